@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package that building, testing and running Brevanto needs.
+# Idempotent and quiet: packages already present are left alone, apt-get update runs at most once.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev libgl-dev fonts-dejavu-core
+  libasound2-dev alsa-utils libasound2-plugins pulseaudio
+  libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
+  lame locales xdg-utils
+)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The CSV writers follow LC_NUMERIC; tests check a decimal-point and a decimal-comma locale.
+need_locales=()
+for loc in en_US.UTF-8 de_DE.UTF-8; do
+  locale -a 2>/dev/null | grep -qi "^${loc%%.*}\.utf-\?8$" || need_locales+=("$loc")
+done
+if [ "${#need_locales[@]}" -gt 0 ]; then
+  for loc in "${need_locales[@]}"; do
+    $SUDO sed -i "s/^# *\(${loc} UTF-8\)/\1/" /etc/locale.gen
+    grep -q "^${loc} UTF-8" /etc/locale.gen || echo "${loc} UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+  done
+  $SUDO locale-gen >/dev/null
+fi

@@ -1,0 +1,43 @@
+#pragma once
+// Calls Engine::Tick every 20 ms on a thread of its own. Deadlines are
+// counted from the start on the steady clock, so the period does not drift;
+// a late tick is followed at once by the next due one, never overlapped.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace brevanto {
+
+class Engine;
+
+class Ticker {
+ public:
+  explicit Ticker(Engine& engine, std::chrono::microseconds period = std::chrono::milliseconds(20))
+      : engine_(engine), period_(period) {}
+  ~Ticker() { Stop(); }
+  Ticker(const Ticker&) = delete;
+  Ticker& operator=(const Ticker&) = delete;
+
+  void Start();
+  // Returns after the last tick has finished; no tick runs afterwards.
+  void Stop();
+  bool Running() const { return thread_.joinable(); }
+  // Longest tick seen so far, in microseconds.
+  long long LongestTickMicros() const { return longest_.load(); }
+
+ private:
+  void Run();
+
+  Engine& engine_;
+  std::chrono::microseconds period_;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  std::atomic<long long> longest_{0};
+};
+
+}  // namespace brevanto
