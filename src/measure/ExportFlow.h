@@ -1,0 +1,43 @@
+#pragma once
+// The File menu of the sweep and averaging windows without the windows: ask
+// for a path (the dialog asks before overwriting), force the extension,
+// write, and report a failure naming the path. Cancelling writes nothing.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/Prompter.h"
+
+namespace brevanto {
+
+struct SaveRequest {
+  std::string Title;
+  std::string Filter;         // Qt filter syntax, e.g. "csv files (*.CSV)"
+  std::string DefaultSuffix;  // added by the dialog to a name without one; may be empty
+  std::string DefaultName;
+  std::string Extension;      // forced after the dialog, e.g. ".csv"
+};
+
+class SaveDialog {
+ public:
+  virtual ~SaveDialog() = default;
+  // The chosen path, or nothing when the user cancelled.
+  virtual std::optional<std::string> AskSavePath(const SaveRequest& request) = 0;
+};
+
+// Writes to the path; returns an empty text on success, else why it failed.
+using FileWriter = std::function<std::string(const std::string& path)>;
+
+enum class SaveOutcome { Cancelled, Saved, Failed };
+
+SaveOutcome RunSave(SaveDialog& dialog, Prompter& prompter, const SaveRequest& request,
+                    const FileWriter& write);
+
+// The four requests of the two windows, default names from the stamp.
+SaveRequest SweepCsvRequest(const std::string& stamp);
+SaveRequest SweepBitmapRequest(const std::string& stamp);
+SaveRequest AverageCsvRequest(const std::string& stamp);
+SaveRequest AverageBitmapRequest(const std::string& stamp);
+
+}  // namespace brevanto

@@ -1,0 +1,56 @@
+#include "measure/Localization.h"
+
+#include "measure/MeasureTexts.h"
+
+namespace brevanto {
+
+namespace {
+
+constexpr float PulseSpacingMs = 20.0f;
+
+}  // namespace
+
+float UpdateMicPosition(SignalState& s) {
+  const float deltaMs = PulseSpacingMs - s.PulseDelayMs;
+  s.MicPosition = s.SoundSpeed * 0.5f * deltaMs / 10.0f;
+  return s.MicPosition;
+}
+
+Localization::Localization(Engine& engine, Prompter& prompter)
+    : engine_(engine), prompter_(prompter) {}
+
+void Localization::Show() {
+  timerEnabled_ = true;
+  auto lock = engine_.Lock();
+  engine_.State().LocalizationOn = true;
+}
+
+void Localization::Close() {
+  timerEnabled_ = false;
+  auto lock = engine_.Lock();
+  engine_.State().LocalizationOn = false;
+}
+
+void Localization::SpeedTextChanged(const std::string& text) {
+  speedText_ = text;
+  const std::optional<double> speed = ParseDecimalText(text);
+  if (!speed) {
+    prompter_.Message("'" + text + "' is not a valid floating point value");
+    return;
+  }
+  auto lock = engine_.Lock();
+  engine_.State().SoundSpeed = static_cast<float>(*speed);
+}
+
+void Localization::Refresh() {
+  auto lock = engine_.Lock();
+  delayText_ = FixedText(PulseSpacingMs - engine_.State().PulseDelayMs, 6, 2);
+}
+
+void Localization::TimerTick() {
+  if (!timerEnabled_) return;
+  auto lock = engine_.Lock();
+  positionText_ = FixedText(UpdateMicPosition(engine_.State()), 6, 0);
+}
+
+}  // namespace brevanto

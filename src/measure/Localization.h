@@ -1,0 +1,44 @@
+#pragma once
+// The microphone localization test without its window: the speed box, the
+// pulse delay text of the main refresh and the 100 ms position update.
+
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/Prompter.h"
+
+namespace brevanto {
+
+// MicPosition (cm, positive towards the right loudspeaker) from SoundSpeed
+// (m/s) and the pulse spacing; m/s times ms is mm, hence the division by 10.
+// The caller holds the engine lock.
+float UpdateMicPosition(SignalState& s);
+
+class Localization {
+ public:
+  Localization(Engine& engine, Prompter& prompter);
+
+  void Show();
+  void Close();
+  // Every edit of the speed box; a text that is no number keeps the speed.
+  void SpeedTextChanged(const std::string& text);
+  // The main 100 ms refresh, after it measured the pulse delay.
+  void Refresh();
+  // The window's own 100 ms timer; it runs from creation until closed.
+  void TimerTick();
+
+  bool TimerEnabled() const { return timerEnabled_; }
+  const std::string& SpeedText() const { return speedText_; }
+  const std::string& DelayText() const { return delayText_; }
+  const std::string& PositionText() const { return positionText_; }
+
+ private:
+  Engine& engine_;
+  Prompter& prompter_;
+  bool timerEnabled_ = true;
+  std::string speedText_ = "340";
+  std::string delayText_ = "000";
+  std::string positionText_;
+};
+
+}  // namespace brevanto

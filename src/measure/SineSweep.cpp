@@ -1,0 +1,102 @@
+#include "measure/SineSweep.h"
+
+#include "measure/MeasureTexts.h"
+#include "measure/SweepGrid.h"
+
+namespace brevanto {
+
+namespace {
+
+constexpr float IdleFreqL = 10.0f;
+constexpr float IdleFreqR = 20.0f;
+constexpr char InterruptQuestion[] = "Are you sure you want to interrupt test?";
+
+void ResetTimeScales(SignalState& s) {
+  for (int panel = 1; panel <= 2; ++panel) s.TimeScale[panel] = 10.0f;
+}
+
+}  // namespace
+
+void SweepStep(SignalState& s) {
+  const int i = s.SweepPoints;
+  if (i >= SweepCapacity) return;  // a sweep never gets here; the arrays end
+  s.SweepLevelL[i] = s.ToneAmpL[2];
+  s.SweepLevelR[i] = s.ToneAmpR[2];
+  s.SweepFreqL[i] = s.FreqL;
+  s.SweepFreqR[i] = s.FreqR;
+  if (s.FreqL >= SweepLastHz) {
+    s.FreqL = 0.0f;
+    ResetTimeScales(s);
+    s.SweepOn = false;
+  } else {
+    s.FreqL = NextSweepFrequency(s.FreqL);
+  }
+  s.FreqR = s.FreqL;
+  s.SweepPoints = i + 1;
+}
+
+SineSweep::SineSweep(Engine& engine, Prompter& prompter, StampSource stamp)
+    : engine_(engine), prompter_(prompter), stamp_(std::move(stamp)) {}
+
+void SineSweep::Show() {
+  auto lock = engine_.Lock();
+  engine_.State().TestStamp = stamp_();
+}
+
+void SineSweep::ToggleStart() {
+  if (Running()) {
+    Stop();
+  } else {
+    Start();
+  }
+}
+
+void SineSweep::Start() {
+  auto lock = engine_.Lock();
+  SignalState& s = engine_.State();
+  s.SweepOn = true;
+  s.FreqL = SweepFirstHz;
+  s.FreqR = SweepFirstHz;
+  s.SweepPoints = 0;
+  s.TestStamp = stamp_();
+  startCaption_ = "Stop";
+}
+
+void SineSweep::Stop() {
+  auto lock = engine_.Lock();
+  SignalState& s = engine_.State();
+  s.SweepOn = false;
+  s.FreqL = IdleFreqL;
+  s.FreqR = IdleFreqR;
+  ResetTimeScales(s);
+  startCaption_ = "Start";
+}
+
+void SineSweep::StatusTick() {
+  auto lock = engine_.Lock();
+  SignalState& s = engine_.State();
+  if (!s.SweepOn) return;
+  frequencyText_ = FixedText(s.FreqL, 6, 0);
+  SweepStep(s);
+}
+
+void SineSweep::IdleTick() { startCaption_ = "Start"; }
+
+bool SineSweep::CloseQuery() {
+  // The question is asked without the lock: the tick must go on meanwhile.
+  if (Running() && !prompter_.Confirm(InterruptQuestion)) return false;
+  auto lock = engine_.Lock();
+  SignalState& s = engine_.State();
+  s.SweepOn = false;
+  s.FreqL = IdleFreqL;
+  s.FreqR = IdleFreqR;
+  startCaption_ = "Start";
+  return true;
+}
+
+bool SineSweep::Running() {
+  auto lock = engine_.Lock();
+  return engine_.State().SweepOn;
+}
+
+}  // namespace brevanto

@@ -1,0 +1,50 @@
+#pragma once
+// The sine sweep test without its window: Start/Stop, the 500 ms step, the
+// close rules and the texts the window shows. The command line drives the
+// same object.
+
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/Prompter.h"
+#include "measure/StampSource.h"
+
+namespace brevanto {
+
+// Stores the tone amplitudes of the recording device for the frequency
+// played since the previous step and moves the generator to the next grid
+// frequency; past 20 kHz it ends the sweep with the generator silent. The
+// caller holds the engine lock.
+void SweepStep(SignalState& s);
+
+class SineSweep {
+ public:
+  SineSweep(Engine& engine, Prompter& prompter, StampSource stamp);
+
+  // The window was shown (it draws the stored points first).
+  void Show();
+  // The Start/Stop button.
+  void ToggleStart();
+  // The 500 ms status timer while a sweep runs.
+  void StatusTick();
+  // The 500 ms status timer while no sweep runs.
+  void IdleTick();
+  // The window is asked to close; false keeps it open.
+  bool CloseQuery();
+
+  bool Running();
+  const std::string& StartCaption() const { return startCaption_; }
+  const std::string& FrequencyText() const { return frequencyText_; }
+
+ private:
+  void Start();
+  void Stop();
+
+  Engine& engine_;
+  Prompter& prompter_;
+  StampSource stamp_;
+  std::string startCaption_ = "Start";
+  std::string frequencyText_ = "0000";
+};
+
+}  // namespace brevanto

@@ -1,0 +1,38 @@
+#pragma once
+// The spectrum averaging window without its window: Start/Stop of the
+// running means that the tick folds in, the show switches and the count text.
+
+#include <string>
+
+#include "engine/Engine.h"
+#include "measure/StampSource.h"
+
+namespace brevanto {
+
+class SpectrumAveraging {
+ public:
+  SpectrumAveraging(Engine& engine, StampSource stamp);
+
+  // The window was shown (it draws the averages first).
+  void Show();
+  // The Start/Stop button: Start clears the averages, Stop keeps them.
+  void ToggleStart();
+  // The window closed: averaging never runs behind a closed window.
+  void Close();
+  void SetShowGenerator(bool show);
+  void SetShowRecordingDevice(bool show);
+  // The 100 ms refresh while averaging runs: the count of spectra folded in.
+  void Refresh();
+
+  bool Running();
+  const std::string& StartCaption() const { return startCaption_; }
+  const std::string& CountText() const { return countText_; }
+
+ private:
+  Engine& engine_;
+  StampSource stamp_;
+  std::string startCaption_ = "Start";
+  std::string countText_ = "0";
+};
+
+}  // namespace brevanto

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "engine/Engine.h"
+#include "measure/Localization.h"
+#include "ScriptedPrompter.h"
+
+namespace brevanto {
+namespace {
+
+class LocalizationRules : public ::testing::Test {
+ protected:
+  LocalizationRules() : engine(clock), test(engine, prompter) { s().SoundSpeed = 340; }
+  SignalState& s() { return engine.State(); }
+  void Measure(float pulseDelayMs) {
+    s().PulseDelayMs = pulseDelayMs;
+    test.Refresh();
+    test.TimerTick();
+  }
+
+  SimClock clock;
+  Engine engine;
+  ScriptedPrompter prompter;
+  Localization test;
+};
+
+TEST_F(LocalizationRules, DelayAndPositionTexts) {
+  struct Case {
+    float pulseDelayMs;
+    const char* delay;
+    const char* position;
+  } cases[] = {
+      {20.0f, "0.00", "0"},
+      {19.0f, "1.00", "17"},
+      {21.0f, "-1.00", "-17"},
+      {100.0f, "-80.00", "-1360"},  // a silent recording device
+  };
+  for (const Case& c : cases) {
+    Measure(c.pulseDelayMs);
+    EXPECT_EQ(test.DelayText(), c.delay) << c.pulseDelayMs;
+    EXPECT_EQ(test.PositionText(), c.position) << c.pulseDelayMs;
+  }
+}
+
+TEST_F(LocalizationRules, TextsBeforeTheFirstRefresh) {
+  EXPECT_EQ(test.DelayText(), "000");
+  EXPECT_EQ(test.SpeedText(), "340");
+}
+
+TEST_F(LocalizationRules, TypedSpeedTakesEffectAtTheNextTick) {
+  Measure(19.0f);
+  test.SpeedTextChanged("343");
+  EXPECT_EQ(s().SoundSpeed, 343.0f);
+  test.TimerTick();
+  EXPECT_FLOAT_EQ(s().MicPosition, 17.15f);
+  EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST_F(LocalizationRules, SpeedTextThatIsNoNumberKeepsTheSpeedAndIsReported) {
+  for (const char* text : {"", "abc", "34 0", "1e", "inf", "nan", "3..4"}) {
+    prompter.messages.clear();
+    test.SpeedTextChanged(text);
+    EXPECT_EQ(s().SoundSpeed, 340.0f) << text;
+    ASSERT_EQ(prompter.messages.size(), 1u) << text;
+    EXPECT_NE(prompter.messages[0].find(text), std::string::npos);
+  }
+}
+
+TEST_F(LocalizationRules, SpeedAcceptsDecimalsSignsAndNoRangeCheck) {
+  struct Case {
+    const char* text;
+    float speed;
+  } cases[] = {{"343.5", 343.5f}, {" 331 ", 331.0f}, {"0", 0.0f}, {"-340", -340.0f}, {"3.4e2", 340.0f}};
+  for (const Case& c : cases) {
+    test.SpeedTextChanged(c.text);
+    EXPECT_EQ(s().SoundSpeed, c.speed) << c.text;
+  }
+  EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST_F(LocalizationRules, CloseStopsMeasuringAndPositionUpdatesShowRestarts) {
+  test.Show();
+  EXPECT_TRUE(s().LocalizationOn);
+  Measure(19.0f);
+  test.Close();
+  EXPECT_FALSE(s().LocalizationOn);
+  EXPECT_FALSE(test.TimerEnabled());
+  s().PulseDelayMs = 21.0f;
+  test.TimerTick();
+  EXPECT_EQ(test.PositionText(), "17");
+  test.Show();
+  test.TimerTick();
+  EXPECT_EQ(test.PositionText(), "-17");
+}
+
+}  // namespace
+}  // namespace brevanto
