@@ -16,8 +16,8 @@ float UpdateMicPosition(SignalState& s) {
   return s.MicPosition;
 }
 
-Localization::Localization(Engine& engine, Prompter& prompter)
-    : engine_(engine), prompter_(prompter) {}
+Localization::Localization(Engine& engine, Prompter& prompter, FormatSettings format)
+    : engine_(engine), prompter_(prompter), format_(std::move(format)) {}
 
 void Localization::Show() {
   timerEnabled_ = true;
@@ -33,7 +33,7 @@ void Localization::Close() {
 
 void Localization::SpeedTextChanged(const std::string& text) {
   speedText_ = text;
-  const std::optional<double> speed = ParseDecimalText(text);
+  const std::optional<double> speed = ParseDecimalText(text, format_.DecimalSeparator);
   if (!speed) {
     prompter_.Message("'" + text + "' is not a valid floating point value");
     return;
@@ -44,13 +44,13 @@ void Localization::SpeedTextChanged(const std::string& text) {
 
 void Localization::Refresh() {
   auto lock = engine_.Lock();
-  delayText_ = FixedText(PulseSpacingMs - engine_.State().PulseDelayMs, 6, 2);
+  delayText_ = FormatFixed(PulseSpacingMs - engine_.State().PulseDelayMs, 6, 2, format_);
 }
 
 void Localization::TimerTick() {
   if (!timerEnabled_) return;
   auto lock = engine_.Lock();
-  positionText_ = FixedText(UpdateMicPosition(engine_.State()), 6, 0);
+  positionText_ = FormatFixed(UpdateMicPosition(engine_.State()), 6, 0, format_);
 }
 
 }  // namespace brevanto

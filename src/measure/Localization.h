@@ -6,6 +6,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Prompter.h"
+#include "files/NumberFormat.h"
 
 namespace brevanto {
 
@@ -16,7 +17,7 @@ float UpdateMicPosition(SignalState& s);
 
 class Localization {
  public:
-  Localization(Engine& engine, Prompter& prompter);
+  Localization(Engine& engine, Prompter& prompter, FormatSettings format);
 
   void Show();
   void Close();
@@ -35,6 +36,7 @@ class Localization {
  private:
   Engine& engine_;
   Prompter& prompter_;
+  FormatSettings format_;
   bool timerEnabled_ = true;
   std::string speedText_ = "340";
   std::string delayText_ = "000";

@@ -2,14 +2,10 @@
 
 #include <cctype>
 #include <charconv>
-#include <cstdio>
-#include <cstdlib>
 
 namespace brevanto {
 
 namespace {
-
-char DecimalSeparator() { return '.'; }
 
 std::string Trimmed(const std::string& text) {
   const auto first = text.find_first_not_of(" \t");
@@ -18,54 +14,54 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
-// Sign, digits with at most one separator, optional exponent; anything else
-// (also "inf" and "nan", which from_chars would take) is refused.
-bool IsDecimalNumber(const std::string& t, char separator) {
+bool DigitAt(const std::string& t, size_t i) {
+  return i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]));
+}
+
+// The text in the plain form from_chars reads, or nothing. Only sign, digits,
+// one separator and an exponent pass: from_chars alone would also take
+// "inf", "nan" and hexadecimal forms.
+std::optional<std::string> PlainDecimal(const std::string& t, const std::string& separator) {
+  std::string plain;
   size_t i = 0;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+    if (t[i] == '-') plain += '-';
+    ++i;
+  }
   int digits = 0;
   bool separatorSeen = false;
-  for (; i < t.size(); ++i) {
-    if (std::isdigit(static_cast<unsigned char>(t[i]))) {
+  while (i < t.size()) {
+    if (DigitAt(t, i)) {
+      plain += t[i++];
       ++digits;
-    } else if (t[i] == separator && !separatorSeen) {
+    } else if (!separatorSeen && !separator.empty() && t.compare(i, separator.size(), separator) == 0) {
+      plain += '.';
+      i += separator.size();
       separatorSeen = true;
     } else {
       break;
     }
   }
-  if (digits == 0) return false;
+  if (digits == 0) return std::nullopt;
   if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-    ++i;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    const size_t expStart = i;
-    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) ++i;
-    if (i == expStart) return false;
+    plain += t[i++];
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) plain += t[i++];
+    if (!DigitAt(t, i)) return std::nullopt;
+    while (DigitAt(t, i)) plain += t[i++];
   }
-  return i == t.size();
+  if (i != t.size()) return std::nullopt;
+  return plain;
 }
 
 }  // namespace
 
-std::string FixedText(double value, int precision, int decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*e", precision - 1, value);
-  const double rounded = std::strtod(buf, nullptr);
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, rounded);
-  return buf;
-}
-
-std::optional<double> ParseDecimalText(const std::string& text) {
-  const char separator = DecimalSeparator();
-  std::string t = Trimmed(text);
-  if (!IsDecimalNumber(t, separator)) return std::nullopt;
-  if (t[0] == '+') t.erase(0, 1);
-  for (char& c : t) {
-    if (c == separator) c = '.';
-  }
+std::optional<double> ParseDecimalText(const std::string& text, const std::string& decimalSeparator) {
+  const std::optional<std::string> plain = PlainDecimal(Trimmed(text), decimalSeparator);
+  if (!plain) return std::nullopt;
   double value = 0;
-  const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
-  if (error != std::errc() || end != t.data() + t.size()) return std::nullopt;
+  const char* end = plain->data() + plain->size();
+  const auto [stop, error] = std::from_chars(plain->data(), end, value);
+  if (error != std::errc() || stop != end) return std::nullopt;
   return value;
 }
 

@@ -1,6 +1,5 @@
 #include "measure/SineSweep.h"
 
-#include "measure/MeasureTexts.h"
 #include "measure/SweepGrid.h"
 
 namespace brevanto {
@@ -35,8 +34,8 @@ void SweepStep(SignalState& s) {
   s.SweepPoints = i + 1;
 }
 
-SineSweep::SineSweep(Engine& engine, Prompter& prompter, StampSource stamp)
-    : engine_(engine), prompter_(prompter), stamp_(std::move(stamp)) {}
+SineSweep::SineSweep(Engine& engine, Prompter& prompter, StampSource stamp, FormatSettings format)
+    : engine_(engine), prompter_(prompter), stamp_(std::move(stamp)), format_(std::move(format)) {}
 
 void SineSweep::Show() {
   auto lock = engine_.Lock();
@@ -76,7 +75,7 @@ void SineSweep::StatusTick() {
   auto lock = engine_.Lock();
   SignalState& s = engine_.State();
   if (!s.SweepOn) return;
-  frequencyText_ = FixedText(s.FreqL, 6, 0);
+  frequencyText_ = FormatFixed(s.FreqL, 6, 0, format_);
   SweepStep(s);
 }
 

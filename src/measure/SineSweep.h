@@ -7,6 +7,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Prompter.h"
+#include "files/NumberFormat.h"
 #include "measure/StampSource.h"
 
 namespace brevanto {
@@ -19,7 +20,7 @@ void SweepStep(SignalState& s);
 
 class SineSweep {
  public:
-  SineSweep(Engine& engine, Prompter& prompter, StampSource stamp);
+  SineSweep(Engine& engine, Prompter& prompter, StampSource stamp, FormatSettings format);
 
   // The window was shown (it draws the stored points first).
   void Show();
@@ -43,6 +44,7 @@ class SineSweep {
   Engine& engine_;
   Prompter& prompter_;
   StampSource stamp_;
+  FormatSettings format_;
   std::string startCaption_ = "Start";
   std::string frequencyText_ = "0000";
 };

@@ -9,7 +9,7 @@ namespace {
 
 class LocalizationRules : public ::testing::Test {
  protected:
-  LocalizationRules() : engine(clock), test(engine, prompter) { s().SoundSpeed = 340; }
+  LocalizationRules() : engine(clock), test(engine, prompter, FormatSettings{}) { s().SoundSpeed = 340; }
   SignalState& s() { return engine.State(); }
   void Measure(float pulseDelayMs) {
     s().PulseDelayMs = pulseDelayMs;
@@ -75,6 +75,21 @@ TEST_F(LocalizationRules, SpeedAcceptsDecimalsSignsAndNoRangeCheck) {
     EXPECT_EQ(s().SoundSpeed, c.speed) << c.text;
   }
   EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST(LocalizationDecimalComma, SpeedAndTextsUseTheLocaleSeparator) {
+  SimClock clock;
+  Engine engine(clock);
+  ScriptedPrompter prompter;
+  Localization test(engine, prompter, FormatSettings{",", ";"});
+  test.SpeedTextChanged("343,5");
+  EXPECT_EQ(engine.State().SoundSpeed, 343.5f);
+  test.SpeedTextChanged("343.5");
+  EXPECT_EQ(engine.State().SoundSpeed, 343.5f);
+  EXPECT_EQ(prompter.messages.size(), 1u);
+  engine.State().PulseDelayMs = 18.75f;
+  test.Refresh();
+  EXPECT_EQ(test.DelayText(), "1,25");
 }
 
 TEST_F(LocalizationRules, CloseStopsMeasuringAndPositionUpdatesShowRestarts) {

@@ -9,7 +9,7 @@ namespace {
 
 class SweepRules : public ::testing::Test {
  protected:
-  SweepRules() : engine(clock), sweep(engine, prompter, [this] { return "stamp" + std::to_string(++stamps); }) {
+  SweepRules() : engine(clock), sweep(engine, prompter, [this] { return "stamp" + std::to_string(++stamps); }, FormatSettings{}) {
     s().FreqL = 10;
     s().FreqR = 20;
     s().TimeScale[1] = 0.5f;
