@@ -1,0 +1,120 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+#include "engine/processing.h"
+
+namespace brevanto {
+
+namespace {
+
+constexpr long double PiL = std::numbers::pi_v<long double>;
+constexpr long double BinWidthL = 10.7666L;
+constexpr double NearestBinLimitHz = 20000;
+constexpr int PulseGuardSamples = 441;       // 10 ms either side of the left peak
+constexpr float MsPerSample = 0.0226757f;
+constexpr float PulsePeriodMs = 100;
+
+float FlooredAmplitude(float a) { return a >= LevelFloor ? a : LevelFloor; }
+
+// Index of the bin of `row` nearest to freq, or -1 when none lies within
+// 20000 Hz; of two equally near bins the lower wins.
+int NearestBin(const SpectrumRow& row, int lastBin, float freq) {
+  double best = NearestBinLimitHz;
+  int nearest = -1;
+  for (int k = 0; k <= lastBin; ++k) {
+    const double d = std::fabs(static_cast<double>(row[k]) - freq);
+    if (d < best) {
+      best = d;
+      nearest = k;
+    }
+  }
+  return nearest;
+}
+
+// Position of the first largest magnitude among block[from..to].
+void TrackPeak(const Block& block, int from, int to, int& peakMagnitude, int& peakAt) {
+  for (int n = from; n <= to; ++n) {
+    const int magnitude = std::abs(static_cast<int>(block[n]));
+    if (magnitude > peakMagnitude) {
+      peakMagnitude = magnitude;
+      peakAt = n;
+    }
+  }
+}
+
+}  // namespace
+
+float LevelDb(float amplitude) {
+  const double a = FlooredAmplitude(amplitude);
+  return static_cast<float>((10.3972 - std::log(a)) / 13.8155 * -120.0);
+}
+
+void CalcToneLevels(SignalState& s, int slot) {
+  float cl = 0, sl = 0, cr = 0, sr = 0;
+  const Block& left = s.AnalysisL[slot];
+  const Block& right = s.AnalysisR[slot];
+  for (int n = 0; n < BlockFramesConst; ++n) {
+    const long double thetaL = 0.1L * s.FreqL * 2 * PiL * n / BlockFramesConst;
+    const long double thetaR = 0.1L * s.FreqR * 2 * PiL * n / BlockFramesConst;
+    cl = static_cast<float>(cl + std::cos(thetaL) * left[n] * 2 / BlockFramesConst);
+    sl = static_cast<float>(sl + std::sin(thetaL) * left[n] * 2 / BlockFramesConst);
+    cr = static_cast<float>(cr + std::cos(thetaR) * right[n] * 2 / BlockFramesConst);
+    sr = static_cast<float>(sr + std::sin(thetaR) * right[n] * 2 / BlockFramesConst);
+  }
+  s.ToneAmpL[slot] = FlooredAmplitude(std::sqrt(cl * cl + sl * sl));
+  s.ToneAmpR[slot] = FlooredAmplitude(std::sqrt(cr * cr + sr * sr));
+  s.ToneDbL[slot] = LevelDb(s.ToneAmpL[slot]);
+  s.ToneDbR[slot] = LevelDb(s.ToneAmpR[slot]);
+}
+
+void FillBinFrequencies(SignalState& s) {
+  for (int k = 0; k <= s.SpectrumBins; ++k) {
+    s.BinFreq[0][k] = s.BinFreq[1][k] = static_cast<float>(k * BinWidthL);
+  }
+}
+
+void CopyToDisplay(SignalState& s, int slot) {
+  s.WaveViewL[slot] = s.AnalysisL[slot];
+  s.WaveViewR[slot] = s.AnalysisR[slot];
+  std::copy_n(s.SpecL[slot].begin(), s.SpectrumBins + 1, s.SpecViewL[slot].begin());
+  std::copy_n(s.SpecR[slot].begin(), s.SpectrumBins + 1, s.SpecViewR[slot].begin());
+}
+
+void MarkToneBins(SignalState& s) {
+  if (!s.SineMode) return;
+  const int kL = NearestBin(s.BinFreq[0], s.SpectrumBins, s.FreqL);
+  const int kR = NearestBin(s.BinFreq[1], s.SpectrumBins, s.FreqR);
+  if (kL >= 0) {
+    if (s.FreqL > 0) s.BinFreq[0][kL] = s.FreqL;
+    s.SpecViewL[1][kL] = s.ToneAmpL[1];
+    s.SpecViewL[2][kL] = s.ToneAmpL[2];
+  }
+  if (kR >= 0) {
+    if (s.FreqR > 0) s.BinFreq[1][kR] = s.FreqR;
+    s.SpecViewR[1][kR] = s.ToneAmpR[1];
+    s.SpecViewR[2][kR] = s.ToneAmpR[2];
+  }
+}
+
+void MeasurePulseDelay(SignalState& s) {
+  const Block& left = s.AnalysisL[2];
+  const Block& right = s.AnalysisR[2];
+  const int last = BlockFramesConst - 1;
+  int peak = 0;
+  s.PulsePeakL = 0;
+  s.PulsePeakR = 0;
+  TrackPeak(left, 0, last, peak, s.PulsePeakL);
+  // The right pulse is searched away from the left one, one running
+  // maximum over both stretches.
+  peak = 0;
+  TrackPeak(right, 0, std::max(s.PulsePeakL - PulseGuardSamples, 0), peak, s.PulsePeakR);
+  TrackPeak(right, std::min(s.PulsePeakL + PulseGuardSamples, last), last, peak, s.PulsePeakR);
+  s.PulseDelayMs = static_cast<float>(std::abs(s.PulsePeakL - s.PulsePeakR)) * MsPerSample;
+  // A right peak from the neighbouring pulse period lands far from 20 ms;
+  // folding brings it back.
+  if (s.PulseDelayMs > 30 || s.PulseDelayMs < 10) s.PulseDelayMs = PulsePeriodMs - s.PulseDelayMs;
+}
+
+}  // namespace brevanto

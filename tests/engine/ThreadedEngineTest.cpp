@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/Defaults.h"
+#include "engine/Engine.h"
+#include "engine/Spectrum.h"
+#include "engine/Ticker.h"
+#include "engine/processing.h"
+
+namespace brevanto {
+namespace {
+
+// Delivers a fresh block to slot 2 on every tick, as a recording device
+// that is never late would.
+class EveryTickCapture : public CapturePort {
+ public:
+  BlockList CheckCaptureBuffers(SignalState& s, int slot) override {
+    BlockList handled;
+    if (slot != 2) return handled;
+    for (int i = 0; i < BlockFramesConst; ++i) {
+      s.AnalysisL[2][i] = s.AnalysisR[1][i];
+      s.AnalysisR[2][i] = s.AnalysisL[1][i];
+    }
+    CalcSpectrum(s, 2);
+    CalcToneLevels(s, 2);
+    handled.Add(calls_++ % 2);
+    return handled;
+  }
+  int Calls() const { return calls_; }
+
+ private:
+  int calls_ = 0;
+};
+
+// The UI thread's side: settings, averaging and snapshots, always under the
+// engine lock, while the real ticker runs.
+void PlayWithTheEngine(Engine& engine, int round) {
+  auto lock = engine.Lock();
+  SignalState& s = engine.State();
+  s.FreqL = static_cast<float>(100 + round % 2000);
+  s.FreqR = static_cast<float>(20000 - round % 2000);
+  s.SineMode = round % 3 == 0;
+  s.NoiseMode = round % 3 == 1;
+  s.PulseMode = round % 3 == 2;
+  if (round % 50 == 0) StartAveraging(s);
+  if (round % 50 == 40) StopAveraging(s);
+  for (int slot = 1; slot <= 2; ++slot) {
+    FillBinFrequencies(s);
+    CopyToDisplay(s, slot);
+    MarkToneBins(s);
+  }
+  MeasurePulseDelay(s);
+}
+
+TEST(ThreadedEngine, TickerAndUiShareTheStateUnderTheLock) {
+  SteadyClock clock;
+  Engine engine(clock);
+  EveryTickCapture capture;
+  {
+    auto lock = engine.Lock();
+    ApplyEngineDefaults(engine.State());
+    engine.State().RecDeviceOpen[2] = true;
+  }
+  engine.SetPorts({nullptr, &capture, nullptr});
+  Ticker ticker(engine);
+  ticker.Start();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  int round = 0;
+  while (std::chrono::steady_clock::now() < end) {
+    PlayWithTheEngine(engine, round++);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  }
+  ticker.Stop();
+  EXPECT_GT(capture.Calls(), 50);
+  EXPECT_GT(round, 100);
+  EXPECT_GT(engine.State().SpecViewL[2][0] + engine.State().AvgCount, 0);
+}
+
+}  // namespace
+}  // namespace brevanto

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EngineFixtures.h"
+#include "engine/Spectrum.h"
+#include "engine/Tick.h"
+#include "engine/processing.h"
+
+namespace brevanto {
+namespace {
+
+using testing::DefaultState;
+using Log = std::vector<std::string>;
+
+BlockList Blocks(std::initializer_list<int> indices) {
+  BlockList list;
+  for (int b : indices) list.Add(b);
+  return list;
+}
+
+// Stand-ins for the devices and the recorder that write what they are
+// asked into one shared log, and analyse what they deliver as real ones do.
+class FakePlayback : public PlaybackPort {
+ public:
+  FakePlayback(Log& log, BlockList finished) : log_(log), finished_(finished) {}
+  BlockList RefillPlayback(SignalState& s) override {
+    log_.push_back("refill");
+    for (int n = 0; n < finished_.Count; ++n) {
+      GenerateBlock(s, finished_.Index[n]);
+      CalcSpectrum(s, 1);
+      CalcToneLevels(s, 1);
+    }
+    return finished_;
+  }
+
+ private:
+  Log& log_;
+  BlockList finished_;
+};
+
+class FakeCapture : public CapturePort {
+ public:
+  FakeCapture(Log& log, BlockList full1, BlockList full2) : log_(log), full_{{}, full1, full2} {}
+  BlockList CheckCaptureBuffers(SignalState& s, int slot) override {
+    log_.push_back("check " + std::to_string(slot));
+    for (int n = 0; n < full_[slot].Count; ++n) {
+      const int b = full_[slot].Index[n];
+      for (int i = 0; i < BlockFramesConst; ++i) {
+        s.AnalysisL[slot][i] = s.CaptureBuffers[slot][b * BlockSamplesConst + 2 * i];
+        s.AnalysisR[slot][i] = s.CaptureBuffers[slot][b * BlockSamplesConst + 2 * i + 1];
+      }
+      CalcSpectrum(s, slot);
+      CalcToneLevels(s, slot);
+    }
+    return full_[slot];
+  }
+
+ private:
+  Log& log_;
+  BlockList full_[3];
+};
+
+class FakeRecorder : public RecorderPort {
+ public:
+  explicit FakeRecorder(Log& log) : log_(log) {}
+  void AppendRecordBlock(SignalState&, RecordSource source, int slot, int index) override {
+    log_.push_back(std::string(source == RecordSource::Generator ? "gen" : "cap") + " " +
+                   std::to_string(slot) + " " + std::to_string(index));
+  }
+
+ private:
+  Log& log_;
+};
+
+TEST(Tick, WithoutPlaybackGeneratesEveryFifthTick) {
+  auto s = DefaultState();
+  s->FreqL = 441;
+  std::vector<int> changedAt;
+  for (int tick = 0; tick < 16; ++tick) {
+    const Block before = s->AnalysisL[1];
+    TickProc(*s, {});
+    if (s->AnalysisL[1] != before) changedAt.push_back(tick);
+  }
+  EXPECT_EQ(changedAt, (std::vector<int>{0, 5, 10, 15}));
+  EXPECT_EQ(s->TickPhase, 1);
+  EXPECT_GT(s->ToneAmpL[1], 30000);  // analysed right after it was made
+}
+
+TEST(Tick, GeneratesOnTheFirstTickAfterThePhaseIsReset) {
+  auto s = DefaultState();
+  s->FreqL = 441;
+  TickProc(*s, {});
+  TickProc(*s, {});
+  const float phase = s->PhaseL;
+  s->TickPhase = 0;  // as when a recording starts
+  TickProc(*s, {});
+  EXPECT_NE(s->PhaseL, phase);
+}
+
+TEST(Tick, NothingIsGeneratedBeforeTheGeneratorIsOn) {
+  auto s = std::make_unique<SignalState>();
+  for (int tick = 0; tick < 10; ++tick) TickProc(*s, {});
+  EXPECT_EQ(s->AnalysisL[1], Block{});
+  EXPECT_EQ(s->ToneDbL[1], 0);
+}
+
+struct OrderCase {
+  const char* Name;
+  bool PlaybackOpen, Rec1Open, Rec2Open;
+  bool Recording, FromGenerator, FromDev1, FromDev2;
+  Log Expected;
+};
+
+TEST(Tick, RunsItsStepsInOrder) {
+  const OrderCase cases[] = {
+      {"all open, recording all",
+       true, true, true, true, true, true, true,
+       {"refill", "gen 1 0", "gen 1 1", "check 1", "cap 1 0", "check 2", "cap 2 1", "cap 2 0"}},
+      {"recording the second device",
+       true, true, true, true, false, false, true,
+       {"refill", "check 1", "check 2", "cap 2 1", "cap 2 0"}},
+      {"sources chosen but not recording",
+       true, true, true, false, true, true, true,
+       {"refill", "check 1", "check 2"}},
+      {"devices closed: display block recorded",
+       false, false, false, true, true, true, true,
+       {"gen 1 0"}},
+  };
+  for (const OrderCase& c : cases) {
+    auto s = DefaultState();
+    s->PlaybackOpen = c.PlaybackOpen;
+    s->RecDeviceOpen[1] = c.Rec1Open;
+    s->RecDeviceOpen[2] = c.Rec2Open;
+    s->Recording = c.Recording;
+    s->RecSourceGenerator = c.FromGenerator;
+    s->RecSourceDev1 = c.FromDev1;
+    s->RecSourceDev2 = c.FromDev2;
+    Log log;
+    FakePlayback playback(log, Blocks({0, 1}));
+    FakeCapture capture(log, Blocks({0}), Blocks({1, 0}));  // buffer 1 was filled first
+    FakeRecorder recorder(log);
+    TickProc(*s, {&playback, &capture, &recorder});
+    EXPECT_EQ(log, c.Expected) << c.Name;
+  }
+}
+
+TEST(Tick, BothFullCaptureBuffersLeaveTheNewerBlockAnalysed) {
+  auto s = DefaultState();
+  s->RecDeviceOpen[2] = true;
+  s->FreqL = 0;  // the tone level is then twice the block's mean
+  for (int i = 0; i < BlockSamplesConst; ++i) {
+    s->CaptureBuffers[2][i] = 1000;                     // buffer 0, the newer
+    s->CaptureBuffers[2][BlockSamplesConst + i] = 2000;  // buffer 1, the older
+  }
+  Log log;
+  FakeCapture capture(log, {}, Blocks({1, 0}));
+  TickProc(*s, {nullptr, &capture, nullptr});
+  EXPECT_EQ(s->AnalysisL[2][0], 1000);
+  EXPECT_FLOAT_EQ(s->SpecL[2][0], 2000);
+  EXPECT_NEAR(s->ToneAmpL[2], 2000, 0.5f);  // single-precision sums drift a little
+}
+
+}  // namespace
+}  // namespace brevanto
