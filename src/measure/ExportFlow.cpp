@@ -1,7 +1,11 @@
 #include "measure/ExportFlow.h"
 
+#include <exception>
 #include <filesystem>
 #include <system_error>
+
+#include "files/FileNames.h"
+#include "files/TestStamp.h"
 
 namespace brevanto {
 
@@ -10,10 +14,6 @@ namespace {
 constexpr char CsvFilter[] = "csv files (*.CSV)";
 constexpr char BitmapFilter[] = "Bitmaps (*.bmp)";
 constexpr char BitmapTitle[] = "Save As Windows Bitmap(*.bmp)";
-
-std::string WithExtension(const std::string& path, const std::string& extension) {
-  return std::filesystem::path(path).replace_extension(extension).string();
-}
 
 bool Exists(const std::string& path) {
   std::error_code error;
@@ -26,33 +26,36 @@ SaveOutcome RunSave(SaveDialog& dialog, Prompter& prompter, const SaveRequest& r
                     const FileWriter& write) {
   const std::optional<std::string> chosen = dialog.AskSavePath(request);
   if (!chosen || chosen->empty()) return SaveOutcome::Cancelled;
-  const std::string path = WithExtension(*chosen, request.Extension);
+  const std::string path = ChangeExtension(*chosen, request.Extension);
   // The dialog only asked about the name as typed; a changed extension can
   // point at another file that exists.
   if (path != *chosen && Exists(path) &&
       !prompter.Confirm(path + " already exists.\rDo you want to replace it?")) {
     return SaveOutcome::Cancelled;
   }
-  const std::string failure = write(path);
-  if (failure.empty()) return SaveOutcome::Saved;
-  prompter.Message("Can not write " + path + ": " + failure);
-  return SaveOutcome::Failed;
+  try {
+    write(path);
+  } catch (const std::exception& error) {
+    prompter.Message(error.what());
+    return SaveOutcome::Failed;
+  }
+  return SaveOutcome::Saved;
 }
 
 SaveRequest SweepCsvRequest(const std::string& stamp) {
-  return {"Save As Text File (*.csv) - ", CsvFilter, "csv", "SineSweep-" + stamp, ".csv"};
+  return {"Save As Text File (*.csv) - ", CsvFilter, "csv", SweepDefaultFileName(stamp), ".csv"};
 }
 
 SaveRequest SweepBitmapRequest(const std::string& stamp) {
-  return {BitmapTitle, BitmapFilter, "", "SineSweep-" + stamp, ".bmp"};
+  return {BitmapTitle, BitmapFilter, "", SweepDefaultFileName(stamp), ".bmp"};
 }
 
 SaveRequest AverageCsvRequest(const std::string& stamp) {
-  return {"Save As Text File (*.csv)", CsvFilter, "csv", "AveragedSpectrum-" + stamp, ".csv"};
+  return {"Save As Text File (*.csv)", CsvFilter, "csv", AverageDefaultFileName(stamp), ".csv"};
 }
 
 SaveRequest AverageBitmapRequest(const std::string& stamp) {
-  return {BitmapTitle, BitmapFilter, "", "AveragedSpectrum-" + stamp, ".bmp"};
+  return {BitmapTitle, BitmapFilter, "", AverageDefaultFileName(stamp), ".bmp"};
 }
 
 }  // namespace brevanto

@@ -26,8 +26,9 @@ class SaveDialog {
   virtual std::optional<std::string> AskSavePath(const SaveRequest& request) = 0;
 };
 
-// Writes to the path; returns an empty text on success, else why it failed.
-using FileWriter = std::function<std::string(const std::string& path)>;
+// Writes to the path; throws an exception whose text names the path when it
+// cannot.
+using FileWriter = std::function<void(const std::string& path)>;
 
 enum class SaveOutcome { Cancelled, Saved, Failed };
 

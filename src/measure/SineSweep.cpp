@@ -1,5 +1,6 @@
 #include "measure/SineSweep.h"
 
+#include "graph/GraphState.h"
 #include "measure/SweepGrid.h"
 
 namespace brevanto {
@@ -11,7 +12,7 @@ constexpr float IdleFreqR = 20.0f;
 constexpr char InterruptQuestion[] = "Are you sure you want to interrupt test?";
 
 void ResetTimeScales(SignalState& s) {
-  for (int panel = 1; panel <= 2; ++panel) s.TimeScale[panel] = 10.0f;
+  for (int panel = 1; panel <= 2; ++panel) SetPlotScale(s, panel, 1, true, true);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ class SaveFlow : public ::testing::Test {
     return RunSave(dialog, prompter, request, [this](const std::string& path) {
       written.push_back(path);
       std::ofstream out(path);
-      return out ? std::string() : std::string("cannot open");
+      if (!out) throw std::runtime_error("Cannot write " + path);
     });
   }
 
