@@ -1,0 +1,26 @@
+#pragma once
+// Several backends shown as one list: the devices of the first backend, then
+// those of the next, and so on. An index is resolved against the current lists.
+
+#include <memory>
+#include <vector>
+
+#include "audio/DeviceLayer.h"
+
+namespace brevanto {
+
+class ChainedDeviceLayer final : public DeviceLayer {
+ public:
+  explicit ChainedDeviceLayer(std::vector<std::unique_ptr<DeviceLayer>> layers)
+      : layers_(std::move(layers)) {}
+
+  std::vector<DeviceCaps> CaptureDevices() override;
+  std::vector<DeviceCaps> PlaybackDevices() override;
+  OpenResult<CaptureStream> OpenCapture(int device, const WaveFormat& format) override;
+  OpenResult<PlaybackStream> OpenPlayback(int device, const WaveFormat& format) override;
+
+ private:
+  std::vector<std::unique_ptr<DeviceLayer>> layers_;
+};
+
+}  // namespace brevanto

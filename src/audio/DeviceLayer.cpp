@@ -1,0 +1,30 @@
+#include "audio/DeviceLayer.h"
+
+namespace brevanto {
+
+std::string DeviceErrorText(int code) {
+  switch (code) {
+    case DeviceOk:
+      return "The operation completed successfully.";
+    case DeviceBadId:
+      return "The device identifier is out of range: no such audio device.";
+    case DeviceBusy:
+      return "The audio device is already in use by another program.";
+    case DeviceNoDriver:
+      return "The audio device has no driver or has gone away.";
+    case DeviceBadFormat:
+      return "The audio device does not support 44100 Hz, stereo, 16 bit.";
+    default:
+      return "The audio device could not be opened.";
+  }
+}
+
+std::string ProductName(const std::string& name) {
+  if (name.size() <= MaxProductNameLength) return name;
+  size_t cut = MaxProductNameLength;
+  // Never split a UTF-8 sequence: back up over continuation bytes.
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  return name.substr(0, cut);
+}
+
+}  // namespace brevanto

@@ -1,0 +1,116 @@
+#pragma once
+// Our own small audio device layer. `WaveIn` and `WaveOut` talk to devices
+// only through these interfaces, so the ALSA backend, the built-in virtual
+// devices and the fakes of the tests are interchangeable.
+//
+// The model is a polled double-buffering one: the caller owns the buffers and
+// their headers, queues them on an open stream, and learns by polling how far
+// the device got (bytes recorded, done flag). Every stream keeps its queue in
+// the order buffers were added and fills or plays them in that order.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/WaveFormat.h"
+#include "engine/SignalState.h"
+
+namespace brevanto {
+
+// A buffer handed to a device. The data stay the caller's; the device writes
+// BytesRecorded and Flags, possibly from an I/O thread of its own, so both
+// are atomic and published with release order after the data.
+struct WaveHeader {
+  static constexpr uint32_t Done = 1;  // played, or returned by a reset
+
+  int16_t* Data = nullptr;
+  uint32_t BufferLength = 0;  // bytes
+  std::atomic<uint32_t> BytesRecorded{0};
+  uint32_t User = 0;
+  std::atomic<uint32_t> Flags{0};
+
+  bool IsDone() const { return (Flags.load(std::memory_order_acquire) & Done) != 0; }
+  uint32_t Recorded() const { return BytesRecorded.load(std::memory_order_acquire); }
+};
+
+// Result codes of an open. 0 is success; the numbers are stable because they
+// are shown to the user as "ErrorCode - N".
+enum DeviceError : int {
+  DeviceOk = 0,
+  DeviceFailed = 1,
+  DeviceBadId = 2,
+  DeviceBusy = 4,
+  DeviceNoDriver = 6,
+  DeviceBadFormat = 32,
+};
+
+// The user-facing text of a result code.
+std::string DeviceErrorText(int code);
+
+// A device name as listed: at most 31 bytes, cut on a character boundary.
+constexpr size_t MaxProductNameLength = 31;
+std::string ProductName(const std::string& name);
+
+class CaptureStream {
+ public:
+  virtual ~CaptureStream() = default;
+  // Queues an empty buffer; the device fills queued buffers in order.
+  virtual void AddBuffer(WaveHeader& header) = 0;
+  // Starts capturing (no effect when already started).
+  virtual void Start() = 0;
+  // Brings the headers' state up to date before the caller reads them.
+  virtual void Poll() = 0;
+  // Stops at once and returns every queued buffer marked done; a buffer
+  // returned part-full keeps the byte count it reached.
+  virtual void Reset() = 0;
+  // Times the device had audio but no queued buffer to put it in.
+  virtual uint32_t Overruns() const = 0;
+};
+
+class PlaybackStream {
+ public:
+  virtual ~PlaybackStream() = default;
+  // Queues a full buffer; playing starts with the first one.
+  virtual void Write(WaveHeader& header) = 0;
+  virtual void Poll() = 0;
+  // Stops at once and marks every queued buffer done.
+  virtual void Reset() = 0;
+  // Left volume in the low 16 bits, right in the high 16 bits; 0..65535 each.
+  virtual uint32_t GetVolume() const = 0;
+  virtual void SetVolume(uint32_t volume) = 0;
+  // Times the device ran out of queued audio after it had started.
+  virtual uint32_t Underruns() const = 0;
+};
+
+template <typename Stream>
+struct OpenResult {
+  int Code = DeviceOk;
+  std::string Text;  // empty on success
+  std::unique_ptr<Stream> Device;
+};
+
+class DeviceLayer {
+ public:
+  virtual ~DeviceLayer() = default;
+  // Every device that can be opened, in a stable order. Cheap enough to call
+  // every 500 ms: a backend probes a device once and remembers the answer.
+  virtual std::vector<DeviceCaps> CaptureDevices() = 0;
+  virtual std::vector<DeviceCaps> PlaybackDevices() = 0;
+  // `device` indexes the current list.
+  virtual OpenResult<CaptureStream> OpenCapture(int device, const WaveFormat& format) = 0;
+  virtual OpenResult<PlaybackStream> OpenPlayback(int device, const WaveFormat& format) = 0;
+};
+
+// The failed open of `code`, with the standard text and an optional detail.
+template <typename Stream>
+OpenResult<Stream> OpenFailure(int code, const std::string& detail = {}) {
+  OpenResult<Stream> r;
+  r.Code = code;
+  r.Text = DeviceErrorText(code);
+  if (!detail.empty()) r.Text += " (" + detail + ")";
+  return r;
+}
+
+}  // namespace brevanto

@@ -1,0 +1,17 @@
+#pragma once
+// The device layer the window and the command line use.
+
+#include <memory>
+
+#include "audio/DeviceLayer.h"
+#include "engine/Clock.h"
+
+namespace brevanto {
+
+// BREVANTO_AUDIO chooses the backends: "alsa", "virtual", or unset (or empty)
+// for ALSA's devices followed by the virtual ones. BREVANTO_VIRTUAL sets up
+// the virtual devices (see VirtualConfig.h). Throws std::invalid_argument,
+// naming the variable or key, for a value it cannot use.
+std::unique_ptr<DeviceLayer> CreateDeviceLayer(Clock& clock);
+
+}  // namespace brevanto

@@ -1,0 +1,96 @@
+#include "audio/VirtualConfig.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <stdexcept>
+
+#include "audio/Biquad.h"
+#include "engine/SignalState.h"
+
+namespace brevanto {
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  const auto first = s.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  const auto last = s.find_last_not_of(" \t");
+  return s.substr(first, last - first + 1);
+}
+
+[[noreturn]] void Fail(const std::string& key, const std::string& why) {
+  throw std::invalid_argument("BREVANTO_VIRTUAL: " + key + ": " + why);
+}
+
+double ParseNumber(const std::string& key, const std::string& value) {
+  double v = 0;
+  const char* end = value.data() + value.size();
+  const auto [ptr, ec] = std::from_chars(value.data(), end, v);
+  if (value.empty() || ec != std::errc() || ptr != end || !std::isfinite(v)) {
+    Fail(key, "'" + value + "' is not a number");
+  }
+  return v;
+}
+
+struct Rule {
+  double VirtualConfig::*Field;
+  std::function<bool(double)> Valid;
+  const char* Expect;
+};
+
+bool IsCorner(double hz) { return hz == 0 || (hz > 0 && hz < SampleRateHz / 2.0); }
+
+const std::map<std::string, Rule>& Rules() {
+  static const std::map<std::string, Rule> rules = {
+      {"latency_ms", {&VirtualConfig::LatencyMs, [](double v) { return v >= 0 && v <= 10000; },
+                      "0 to 10000"}},
+      {"gain_db", {&VirtualConfig::GainDb, [](double v) { return v >= -200 && v <= 60; },
+                   "-200 to 60"}},
+      {"hp_hz", {&VirtualConfig::HighPassHz, IsCorner, "0 (none) or above 0 and below 22050"}},
+      {"lp_hz", {&VirtualConfig::LowPassHz, IsCorner, "0 (none) or above 0 and below 22050"}},
+      {"noise_db", {&VirtualConfig::NoiseDb, [](double v) { return v <= 0; }, "0 or below"}},
+      {"speakers_m", {&VirtualConfig::SpeakersM, [](double v) { return v > 0 && v <= 100; },
+                      "above 0 and at most 100"}},
+      {"mic_cm", {&VirtualConfig::MicCm, [](double) { return true; }, ""}},
+      {"room_c", {&VirtualConfig::SoundSpeed, [](double v) { return v >= 1 && v <= 10000; },
+                  "1 to 10000"}},
+  };
+  return rules;
+}
+
+}  // namespace
+
+VirtualConfig ParseVirtualConfig(const std::string& text) {
+  VirtualConfig config;
+  if (Trim(text).empty()) return config;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t comma = std::min(text.find(',', start), text.size());
+    const std::string item = Trim(text.substr(start, comma - start));
+    start = comma + 1;
+    const auto eq = item.find('=');
+    if (eq == std::string::npos) Fail("'" + item + "'", "expected key=value");
+    const std::string key = Trim(item.substr(0, eq));
+    const auto rule = Rules().find(key);
+    if (rule == Rules().end()) Fail(key, "unknown key");
+    const double v = ParseNumber(key, Trim(item.substr(eq + 1)));
+    if (!rule->second.Valid(v)) Fail(key, "must be " + std::string(rule->second.Expect));
+    config.*(rule->second.Field) = v;
+  }
+  // The microphone stands between the loudspeakers, never on one (1/distance).
+  if (std::abs(config.MicCm) >= config.SpeakersM * 50) {
+    Fail("mic_cm", "must lie strictly between the loudspeakers (|mic_cm| < speakers_m x 50)");
+  }
+  return config;
+}
+
+double CableMagnitude(const VirtualConfig& config, double hz) {
+  double m = std::pow(10.0, config.GainDb / 20);
+  if (config.HighPassHz > 0) m *= Biquad::HighPass(config.HighPassHz, SampleRateHz).Magnitude(hz, SampleRateHz);
+  if (config.LowPassHz > 0) m *= Biquad::LowPass(config.LowPassHz, SampleRateHz).Magnitude(hz, SampleRateHz);
+  return m;
+}
+
+}  // namespace brevanto

@@ -1,0 +1,228 @@
+#include "audio/VirtualHub.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/SignalState.h"
+
+namespace brevanto {
+
+namespace {
+
+constexpr uint32_t FrameBytes = 4;
+
+int64_t FramesOf(double seconds) { return std::llround(seconds * SampleRateHz); }
+
+int16_t ToSample(float v) {
+  return static_cast<int16_t>(std::clamp(std::nearbyint(v), -32768.0f, 32767.0f));
+}
+
+}  // namespace
+
+// ---- hub ----
+
+VirtualHub::VirtualHub(Clock& clock, const VirtualConfig& config) : clock_(clock), config_(config) {
+  const double latency = config.LatencyMs / 1000;
+  const double half = config.SpeakersM / 2, offset = config.MicCm / 100;
+  const double toLeft = half + offset, toRight = half - offset;
+  const double gain = std::pow(10.0, config.GainDb / 20);
+  LatencyFrames = FramesOf(latency);
+  MicDelayL = FramesOf(latency + toLeft / config.SoundSpeed);
+  MicDelayR = FramesOf(latency + toRight / config.SoundSpeed);
+  CableGain = static_cast<float>(gain);
+  MicGainL = static_cast<float>(gain * half / toLeft);
+  MicGainR = static_cast<float>(gain * half / toRight);
+
+  const int64_t longest = std::max({LatencyFrames, MicDelayL, MicDelayR}) + 1;
+  size_t size = 1024;
+  while (size < static_cast<size_t>(longest)) size *= 2;
+  ring_.assign(size, StereoFrame{});
+  mask_ = size - 1;
+  next_ = FrameNow();
+}
+
+int64_t VirtualHub::FrameNow() const { return clock_.NowMicros() * SampleRateHz / 1000000; }
+
+void VirtualHub::CatchUp() {
+  const int64_t now = FrameNow();
+  if (!output_ && inputs_.empty()) {
+    // Nobody listens: the delay line only has to hold silence.
+    if (now > next_) std::fill(ring_.begin(), ring_.end(), StereoFrame{});
+    next_ = std::max(next_, now);
+    return;
+  }
+  for (; next_ < now; ++next_) {
+    ring_[static_cast<size_t>(next_) & mask_] = output_ ? output_->NextFrame() : StereoFrame{};
+    for (VirtualCapture* input : inputs_) input->ProcessFrame(next_);
+  }
+}
+
+bool VirtualHub::Attach(VirtualPlayback* output) {
+  if (output_) return false;
+  output_ = output;
+  return true;
+}
+
+void VirtualHub::Detach(VirtualPlayback* output) {
+  if (output_ == output) output_ = nullptr;
+}
+
+void VirtualHub::Attach(VirtualCapture* input) { inputs_.push_back(input); }
+
+void VirtualHub::Detach(VirtualCapture* input) { std::erase(inputs_, input); }
+
+// ---- playback ----
+
+VirtualPlayback::~VirtualPlayback() {
+  auto lock = hub_->Lock();
+  hub_->CatchUp();
+  ReturnAll();
+  hub_->Detach(this);
+}
+
+void VirtualPlayback::Write(WaveHeader& header) {
+  auto lock = hub_->Lock();
+  hub_->CatchUp();
+  queue_.push_back(&header);
+  started_ = true;
+}
+
+void VirtualPlayback::Poll() {
+  auto lock = hub_->Lock();
+  hub_->CatchUp();
+}
+
+void VirtualPlayback::Reset() {
+  auto lock = hub_->Lock();
+  hub_->CatchUp();
+  ReturnAll();
+  started_ = false;
+}
+
+uint32_t VirtualPlayback::GetVolume() const {
+  auto lock = hub_->Lock();
+  return volume_;
+}
+
+void VirtualPlayback::SetVolume(uint32_t volume) {
+  auto lock = hub_->Lock();
+  hub_->CatchUp();  // frames already due keep the old volume
+  volume_ = volume;
+}
+
+uint32_t VirtualPlayback::Underruns() const {
+  auto lock = hub_->Lock();
+  return underruns_;
+}
+
+StereoFrame VirtualPlayback::NextFrame() {
+  if (queue_.empty()) {
+    if (started_ && !starving_) ++underruns_;
+    starving_ = started_;
+    return {};
+  }
+  starving_ = false;
+  WaveHeader& h = *queue_.front();
+  const int16_t* frame = h.Data + position_ / 2;
+  const StereoFrame out{frame[0] * static_cast<float>(volume_ & 0xFFFF) / 65535.0f,
+                        frame[1] * static_cast<float>(volume_ >> 16) / 65535.0f};
+  position_ += FrameBytes;
+  if (position_ >= h.BufferLength) {
+    position_ = 0;
+    queue_.pop_front();
+    h.Flags.fetch_or(WaveHeader::Done, std::memory_order_release);
+  }
+  return out;
+}
+
+void VirtualPlayback::ReturnAll() {
+  for (WaveHeader* h : queue_) h->Flags.fetch_or(WaveHeader::Done, std::memory_order_release);
+  queue_.clear();
+  position_ = 0;
+}
+
+// ---- capture ----
+
+VirtualCapture::VirtualCapture(std::shared_ptr<VirtualHub> hub, VirtualInputKind kind, unsigned seed)
+    : hub_(std::move(hub)), kind_(kind), rng_(seed) {
+  const VirtualConfig& c = hub_->Config();
+  if (c.HighPassHz > 0) hpL_ = hpR_ = Biquad::HighPass(c.HighPassHz, SampleRateHz);
+  if (c.LowPassHz > 0) lpL_ = lpR_ = Biquad::LowPass(c.LowPassHz, SampleRateHz);
+  const float sigma = static_cast<float>(32767 * std::pow(10.0, c.NoiseDb / 20));
+  noisy_ = sigma > 1e-4f;
+  noise_ = std::normal_distribution<float>(0.0f, noisy_ ? sigma : 1.0f);
+}
+
+VirtualCapture::~VirtualCapture() {
+  auto lock = hub_->Lock();
+  hub_->CatchUp();
+  hub_->Detach(this);
+}
+
+void VirtualCapture::AddBuffer(WaveHeader& header) {
+  auto lock = hub_->Lock();
+  hub_->CatchUp();
+  queue_.push_back(&header);
+}
+
+void VirtualCapture::Start() {
+  auto lock = hub_->Lock();
+  hub_->CatchUp();
+  started_ = true;
+}
+
+void VirtualCapture::Poll() {
+  auto lock = hub_->Lock();
+  hub_->CatchUp();
+}
+
+void VirtualCapture::Reset() {
+  auto lock = hub_->Lock();
+  hub_->CatchUp();
+  for (WaveHeader* h : queue_) h->Flags.fetch_or(WaveHeader::Done, std::memory_order_release);
+  queue_.clear();
+  started_ = false;
+}
+
+uint32_t VirtualCapture::Overruns() const {
+  auto lock = hub_->Lock();
+  return overruns_;
+}
+
+float VirtualCapture::Noise() { return noisy_ ? noise_(rng_) : 0.0f; }
+
+void VirtualCapture::ProcessFrame(int64_t t) {
+  if (kind_ == VirtualInputKind::Loopback) {
+    const StereoFrame& x = hub_->Played(t - hub_->LatencyFrames);
+    const double left = lpL_.Process(hpL_.Process(x.L));
+    const double right = lpR_.Process(hpR_.Process(x.R));
+    Push(static_cast<float>(left) * hub_->CableGain + Noise(),
+         static_cast<float>(right) * hub_->CableGain + Noise());
+    return;
+  }
+  const float mic = hub_->Played(t - hub_->MicDelayL).L * hub_->MicGainL +
+                    hub_->Played(t - hub_->MicDelayR).R * hub_->MicGainR + Noise();
+  Push(mic, mic);
+}
+
+void VirtualCapture::Push(float left, float right) {
+  if (!started_) return;
+  if (queue_.empty()) {
+    if (!overflowing_) ++overruns_;
+    overflowing_ = true;
+    return;
+  }
+  overflowing_ = false;
+  WaveHeader& h = *queue_.front();
+  const uint32_t bytes = h.BytesRecorded.load(std::memory_order_relaxed);
+  int16_t* frame = h.Data + bytes / 2;
+  frame[0] = ToSample(left);
+  frame[1] = ToSample(right);
+  h.BytesRecorded.store(bytes + FrameBytes, std::memory_order_release);
+  if (bytes + FrameBytes >= h.BufferLength) {
+    queue_.pop_front();
+    h.Flags.fetch_or(WaveHeader::Done, std::memory_order_release);
+  }
+}
+
+}  // namespace brevanto

@@ -1,0 +1,55 @@
+#pragma once
+// The recording devices of slots 1 and 2: listing, opening, two capture
+// buffers of one block each kept queued, the tick's check for full buffers,
+// and closing. Every operation is called with the engine lock held (the tick
+// holds it; the UI thread takes it around list, open and close), so opening or
+// closing a slot never overlaps the tick's use of it.
+
+#include <array>
+#include <memory>
+
+#include "audio/DeviceLayer.h"
+#include "engine/Prompter.h"
+#include "engine/Tick.h"
+
+namespace brevanto {
+
+class WaveIn final : public CapturePort {
+ public:
+  WaveIn(DeviceLayer& layer, Prompter& prompter) : layer_(layer), prompter_(prompter) {}
+  ~WaveIn() override;
+  WaveIn(const WaveIn&) = delete;
+  WaveIn& operator=(const WaveIn&) = delete;
+
+  // The current number of recording devices; cheap enough for the status timer.
+  int RecordingDeviceCount();
+  // Fills InCaps (device d at d + 1, at most 11) and InDeviceCount.
+  void ListRecordingDevices(SignalState& s);
+  void OpenRecordingDevice(SignalState& s, int slot, int device);
+  void QueueCaptureBuffer(SignalState& s, int slot, int b);
+  BlockList CheckCaptureBuffers(SignalState& s, int slot) override;
+  void CopyCaptureBuffer(SignalState& s, int slot, int b);
+  void CloseRecordingDevice(SignalState& s, int slot);
+
+  // For tests and the real-time run.
+  uint32_t BufferCounter(int slot) const { return slots_[slot].BufferCounter; }
+  const WaveHeader& Header(int slot, int b) const { return slots_[slot].Headers[b]; }
+  int LastResult() const { return lastResult_; }
+  uint32_t Overruns(int slot) const;
+
+ private:
+  struct Slot {
+    std::unique_ptr<CaptureStream> Device;
+    std::array<WaveHeader, 2> Headers;
+    uint32_t BufferCounter = 0;
+  };
+
+  static bool ValidSlot(int slot) { return slot == 1 || slot == 2; }
+
+  DeviceLayer& layer_;
+  Prompter& prompter_;
+  std::array<Slot, 3> slots_;  // index 1 and 2 used
+  int lastResult_ = DeviceOk;
+};
+
+}  // namespace brevanto

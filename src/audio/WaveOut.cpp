@@ -1,0 +1,100 @@
+#include "audio/WaveOut.h"
+
+#include <algorithm>
+
+#include "engine/Spectrum.h"
+#include "engine/processing.h"
+
+namespace brevanto {
+
+WaveOut::~WaveOut() {
+  if (device_) device_->Reset();
+}
+
+int WaveOut::PlaybackDeviceCount() { return static_cast<int>(layer_.PlaybackDevices().size()); }
+
+void WaveOut::ListPlaybackDevices(SignalState& s) {
+  const std::vector<DeviceCaps> devices = layer_.PlaybackDevices();
+  for (int d = 0; d + 1 < CapsRecords; ++d) {
+    DeviceCaps caps;
+    if (d < static_cast<int>(devices.size())) {
+      caps = devices[d];
+      caps.ProductName = ProductName(caps.ProductName);
+    }
+    s.OutCaps[d + 1] = caps;
+  }
+  s.OutDeviceCount = static_cast<int32_t>(devices.size());
+}
+
+void WaveOut::OpenPlaybackDevice(SignalState& s, int device) {
+  if (s.PlaybackOpen) return;
+  s.BlockFrames = BlockFramesConst;
+  s.BlockSamples = 2 * s.BlockFrames;
+
+  // Only listed devices can be chosen; past the records there is none.
+  OpenResult<PlaybackStream> opened = device >= 0 && device + 1 < CapsRecords
+                                          ? layer_.OpenPlayback(device, StandardWaveFormat())
+                                          : OpenFailure<PlaybackStream>(DeviceBadId);
+  lastResult_ = opened.Code;
+  if (opened.Code != DeviceOk || !opened.Device) {
+    s.ErrorText = opened.Text;
+    prompter_.Message(s.ErrorText);
+    return;
+  }
+  s.PlaybackDeviceName = s.OutCaps[device + 1].ProductName;
+  device_ = std::move(opened.Device);
+  blockCounter_ = 0;
+  s.PhaseL = 0;
+  s.PhaseR = 0;
+  for (int b = 0; b < 2; ++b) {
+    GenerateBlock(s, b);
+    WritePlaybackBlock(s, b);
+  }
+  s.PlaybackOpen = true;  // last: from now on the tick refills
+}
+
+void WaveOut::WritePlaybackBlock(SignalState& s, int b) {
+  if (!device_ || (b != 0 && b != 1)) return;
+  WaveHeader& h = headers_[b];
+  h.Data = s.GenBuffer.data() + b * s.BlockSamples;
+  h.BufferLength = static_cast<uint32_t>(s.BlockSamples) * 2;
+  h.BytesRecorded.store(0, std::memory_order_relaxed);
+  h.User = blockCounter_;
+  h.Flags.store(0, std::memory_order_relaxed);
+  device_->Write(h);
+  ++blockCounter_;
+}
+
+BlockList WaveOut::RefillPlayback(SignalState& s) {
+  BlockList refilled;
+  if (!s.PlaybackOpen) return refilled;
+  device_->Poll();
+  for (int b = 0; b < 2; ++b) {
+    if (!headers_[b].IsDone()) continue;
+    GenerateBlock(s, b);
+    WritePlaybackBlock(s, b);
+    CalcSpectrum(s, 1);
+    CalcToneLevels(s, 1);
+    refilled.Add(b);
+  }
+  return refilled;
+}
+
+void WaveOut::ClosePlaybackDevice(SignalState& s) {
+  if (!s.PlaybackOpen) return;
+  s.PlaybackOpen = false;  // first: later ticks no longer refill
+  device_->Reset();
+  device_.reset();
+}
+
+int WaveOut::GetPlaybackVolume(const SignalState& s) const {
+  if (!s.PlaybackOpen || !device_) return 0;
+  return static_cast<int>(device_->GetVolume() >> 16);
+}
+
+void WaveOut::SetPlaybackVolume(const SignalState& s, int volume) {
+  if (!s.PlaybackOpen || !device_) return;
+  device_->SetVolume(static_cast<uint32_t>(std::clamp(volume, 0, 65535)) * 65537u);
+}
+
+}  // namespace brevanto

@@ -1,0 +1,53 @@
+#pragma once
+// The playback device: listing, opening with the first two generator blocks
+// queued, the tick's refill of every finished block, the two-channel volume,
+// and closing. Called with the engine lock held (the tick holds it; the UI
+// thread takes it around list, open and close), so the open and close
+// sequences never overlap the tick's refill or its own generation of blocks.
+
+#include <array>
+#include <memory>
+
+#include "audio/DeviceLayer.h"
+#include "engine/Prompter.h"
+#include "engine/Tick.h"
+
+namespace brevanto {
+
+class WaveOut final : public PlaybackPort {
+ public:
+  WaveOut(DeviceLayer& layer, Prompter& prompter) : layer_(layer), prompter_(prompter) {}
+  ~WaveOut() override;
+  WaveOut(const WaveOut&) = delete;
+  WaveOut& operator=(const WaveOut&) = delete;
+
+  // The current number of playback devices; cheap enough for the status timer.
+  int PlaybackDeviceCount();
+  // Fills OutCaps (device d at d + 1, at most 11) and OutDeviceCount.
+  void ListPlaybackDevices(SignalState& s);
+  void OpenPlaybackDevice(SignalState& s, int device);
+  void WritePlaybackBlock(SignalState& s, int b);
+  BlockList RefillPlayback(SignalState& s) override;
+  void ClosePlaybackDevice(SignalState& s);
+  // The right channel's volume, 0..65535; 0 while closed.
+  int GetPlaybackVolume(const SignalState& s) const;
+  // Both channels to `volume` (limited to 0..65535); nothing while closed.
+  void SetPlaybackVolume(const SignalState& s, int volume);
+
+  // For tests and the real-time run.
+  uint32_t BlockCounter() const { return blockCounter_; }
+  const WaveHeader& Header(int b) const { return headers_[b]; }
+  int LastResult() const { return lastResult_; }
+  uint32_t Underruns() const { return device_ ? device_->Underruns() : 0; }
+  PlaybackStream* Device() const { return device_.get(); }
+
+ private:
+  DeviceLayer& layer_;
+  Prompter& prompter_;
+  std::unique_ptr<PlaybackStream> device_;
+  std::array<WaveHeader, 2> headers_;
+  uint32_t blockCounter_ = 0;
+  int lastResult_ = DeviceOk;
+};
+
+}  // namespace brevanto
