@@ -1,14 +1,12 @@
 #include "app/Workbench.h"
 
-#include <algorithm>
 #include <stdexcept>
+
+#include "audio/DeviceLayerFactory.h"
 
 namespace brevanto {
 
 namespace {
-constexpr int64_t TickMicros = 20'000;
-constexpr int64_t RefreshMicros = 100'000;
-constexpr int64_t StatusMicros = 500'000;
 
 Clock& ChooseClock(BenchTime time, std::unique_ptr<SimClock>& sim, std::unique_ptr<SteadyClock>& steady) {
   if (time == BenchTime::Simulated) {
@@ -18,26 +16,42 @@ Clock& ChooseClock(BenchTime time, std::unique_ptr<SimClock>& sim, std::unique_p
   steady = std::make_unique<SteadyClock>();
   return *steady;
 }
+
 }  // namespace
 
-Workbench::Workbench(BenchTime time, Prompter& prompter, const PartsFactory& makeParts)
+std::unique_ptr<DeviceLayer> Workbench::EnvironmentLayer(Clock& clock) { return CreateDeviceLayer(clock); }
+
+Workbench::Workbench(BenchTime time, Prompter& prompter, const LayerFactory& makeLayer)
     : clock_(&ChooseClock(time, sim_, steady_)),
       prompter_(prompter),
       engine_(*clock_),
+      layer_(makeLayer(*clock_)),
+      waveIn_(*layer_, prompter_),
+      waveOut_(*layer_, prompter_),
       recorder_(*clock_, prompter_) {
-  parts_ = makeParts(engine_, prompter_);
-  if (!parts_.Devices) throw std::logic_error("workbench parts have no devices");
-  engine_.SetPorts({parts_.Playback, parts_.Capture, &recorder_});
+  engine_.SetPorts({&waveOut_, &waveIn_, &recorder_});
 }
 
-Workbench::~Workbench() { StopTick(); }
+Workbench::~Workbench() {
+  StopTick();
+  // Devices go before the layer that made them.
+  auto lock = engine_.Lock();
+  recorder_.StopRecording(engine_.State());
+  waveIn_.CloseRecordingDevice(engine_.State(), 1);
+  waveIn_.CloseRecordingDevice(engine_.State(), 2);
+  waveOut_.ClosePlaybackDevice(engine_.State());
+}
 
 void Workbench::StartTick() {
   if (ticking_) return;
   ticking_ = true;
   if (Simulated()) {
-    const int64_t now = clock_->NowMicros();
-    due_ = {now + TickMicros, now + RefreshMicros, now + StatusMicros};
+    // The tick first, so at equal times it runs before the timers, as the
+    // tick thread would usually win that race; the refresh before the status timer.
+    schedule_ = std::make_unique<Schedule>(*sim_);
+    schedule_->Every(20, [this] { engine_.Tick(); });
+    schedule_->Every(100, [this] { if (every100ms_) every100ms_(); });
+    schedule_->Every(500, [this] { if (every500ms_) every500ms_(); });
     return;
   }
   ticker_ = std::make_unique<Ticker>(engine_);
@@ -47,6 +61,7 @@ void Workbench::StartTick() {
 void Workbench::StopTick() {
   if (!ticking_) return;
   ticking_ = false;
+  schedule_.reset();
   if (ticker_) ticker_->Stop();
   ticker_.reset();
 }
@@ -58,25 +73,10 @@ void Workbench::SetTimerCallbacks(std::function<void()> every100ms, std::functio
 
 void Workbench::AdvanceMillis(int64_t ms) {
   if (!Simulated()) throw std::logic_error("AdvanceMillis needs a simulated workbench");
-  const int64_t target = sim_->NowMicros() + ms * 1000;
-  // Ticks run before timers due at the same moment, as the tick thread
-  // would usually win that race; the 100 ms refresh runs before the status timer.
-  while (ticking_) {
-    const int64_t next = std::min({due_.Tick, due_.Refresh, due_.Status});
-    if (next > target) break;
-    sim_->Advance(next - sim_->NowMicros());
-    if (due_.Tick == next) {
-      engine_.Tick();
-      due_.Tick += TickMicros;
-    } else if (due_.Refresh == next) {
-      due_.Refresh += RefreshMicros;
-      if (every100ms_) every100ms_();
-    } else {
-      due_.Status += StatusMicros;
-      if (every500ms_) every500ms_();
-    }
-  }
-  sim_->Advance(target - sim_->NowMicros());
+  if (schedule_)
+    schedule_->Advance(ms);
+  else
+    sim_->AdvanceMillis(ms);
 }
 
 }  // namespace brevanto

@@ -1,44 +1,38 @@
 #pragma once
 // One running bench: the engine with its clock, the device layer, the
 // playback and recording devices and the recorder, joined into the tick's
-// ports. The program runs it on the steady clock with the real 20 ms ticker;
-// tests and the fast command line run it on a simulated clock, where
-// AdvanceMillis runs every due tick and every due 100 ms / 500 ms timer
-// callback in time order on the calling thread.
+// ports, so the window, the command line and the tests run the same code.
+// The program runs it on the steady clock with the real 20 ms ticker; tests
+// and the fast command line run it on a simulated clock, where AdvanceMillis
+// runs every due tick and every due 100 ms / 500 ms timer callback in time
+// order on the calling thread.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 
-#include "app/DeviceControl.h"
+#include "audio/DeviceLayer.h"
+#include "audio/WaveIn.h"
+#include "audio/WaveOut.h"
 #include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "engine/Prompter.h"
+#include "engine/Schedule.h"
 #include "engine/Ticker.h"
 #include "files/Recorder.h"
 
 namespace brevanto {
 
-// The device side of a bench: the controls and the tick's playback and
-// capture ports. MakeStandardParts builds it on the device layer the
-// environment selects; tests may build their own.
-struct WorkbenchParts {
-  std::unique_ptr<DeviceControl> Devices;
-  PlaybackPort* Playback = nullptr;
-  CapturePort* Capture = nullptr;
-  // Keeps alive whatever the ports and controls point into.
-  std::shared_ptr<void> Keep;
-};
-
-WorkbenchParts MakeStandardParts(Engine& engine, Prompter& prompter);
-
 enum class BenchTime { Real, Simulated };
 
 class Workbench {
  public:
-  using PartsFactory = std::function<WorkbenchParts(Engine&, Prompter&)>;
+  // Builds the device layer on the bench's clock; the default is the one the
+  // environment selects (BREVANTO_AUDIO, BREVANTO_VIRTUAL).
+  using LayerFactory = std::function<std::unique_ptr<DeviceLayer>(Clock&)>;
+  static std::unique_ptr<DeviceLayer> EnvironmentLayer(Clock& clock);
 
-  Workbench(BenchTime time, Prompter& prompter, const PartsFactory& makeParts = MakeStandardParts);
+  Workbench(BenchTime time, Prompter& prompter, const LayerFactory& makeLayer = EnvironmentLayer);
   ~Workbench();
   Workbench(const Workbench&) = delete;
   Workbench& operator=(const Workbench&) = delete;
@@ -46,7 +40,10 @@ class Workbench {
   Engine& GetEngine() { return engine_; }
   Clock& GetClock() { return *clock_; }
   Prompter& GetPrompter() { return prompter_; }
-  DeviceControl& Devices() { return *parts_.Devices; }
+  DeviceLayer& Layer() { return *layer_; }
+  // Called with the engine lock held, as the device modules require.
+  WaveIn& In() { return waveIn_; }
+  WaveOut& Out() { return waveOut_; }
   Recorder& GetRecorder() { return recorder_; }
   bool Simulated() const { return sim_ != nullptr; }
 
@@ -62,21 +59,19 @@ class Workbench {
   void AdvanceMillis(int64_t ms);
 
  private:
-  struct Due {
-    int64_t Tick = 0, Refresh = 0, Status = 0;
-  };
-
   std::unique_ptr<SimClock> sim_;
   std::unique_ptr<SteadyClock> steady_;
   Clock* clock_;
   Prompter& prompter_;
   Engine engine_;
+  std::unique_ptr<DeviceLayer> layer_;
+  WaveIn waveIn_;
+  WaveOut waveOut_;
   Recorder recorder_;
-  WorkbenchParts parts_;
+  std::unique_ptr<Schedule> schedule_;
   std::unique_ptr<Ticker> ticker_;
   bool ticking_ = false;
   std::function<void()> every100ms_, every500ms_;
-  Due due_;
 };
 
 }  // namespace brevanto

@@ -1,0 +1,513 @@
+#include "app/MainController.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "app/FrequencyMapping.h"
+#include "engine/Defaults.h"
+#include "files/OutputFolder.h"
+#include "files/Settings.h"
+#include "graph/GraphState.h"
+
+namespace brevanto {
+
+namespace {
+
+constexpr int MaxListedDevices = CapsRecords - 1;
+
+std::vector<std::string> DeviceNames(const std::array<DeviceCaps, CapsRecords>& caps, int count) {
+  std::vector<std::string> names;
+  for (int d = 1; d <= count && d <= MaxListedDevices; ++d) names.push_back(caps[d].ProductName);
+  return names;
+}
+
+// A renewed list keeps showing the chosen device while it is still listed.
+void ShowDeviceList(DeviceSelectorView& selector, std::vector<std::string> items, int chosen) {
+  selector.Items = std::move(items);
+  selector.CurrentIndex = chosen >= 0 && chosen < static_cast<int>(selector.Items.size()) ? chosen : -1;
+}
+
+}  // namespace
+
+MainController::MainController(const Services& services)
+    : bench_(services.Bench),
+      engine_(services.Bench.GetEngine()),
+      in_(services.Bench.In()),
+      out_(services.Bench.Out()),
+      plots_(services.Plots),
+      shell_(services.Shell),
+      prompter_(services.Bench.GetPrompter()),
+      helpFilePath_(services.HelpFilePath) {
+  view_.Panels[1].Selector.Visible = false;
+  view_.Panels[2].Selector.OpenButton.Caption = "Open";
+}
+
+// ---------------------------------------------------------------- life cycle
+
+void MainController::FormCreate() {
+  bench_.StartTick();
+  auto lock = engine_.Lock();
+  SignalState& s = State();
+  try {
+    CheckOutputFolder(s);
+  } catch (const std::exception& e) {
+    // Without an output folder only recording fails; the bench itself must
+    // still start with its defaults, so the message does not end start-up.
+    prompter_.Message(e.what());
+  }
+  SetDefaults(s);
+
+  ListRecordingDevicesLocked(s);
+  s.InDeviceCount = in_.RecordingDeviceCount();
+  if (s.InDeviceCount > 0) {
+    s.RecDeviceIndex1 = s.RecDeviceIndex2 = 0;
+    view_.Panels[1].Selector.CurrentIndex = view_.Panels[2].Selector.CurrentIndex = 0;
+  }
+  if (!s.RecDeviceOpen[2]) {
+    view_.Panels[2].Selector.OpenButton.Caption = "Close";
+    s.InDeviceCount = in_.RecordingDeviceCount();
+    in_.OpenRecordingDevice(s, 2, s.RecDeviceIndex2);
+  }
+
+  ListPlaybackDevicesLocked(s);
+  s.OutDeviceCount = out_.PlaybackDeviceCount();
+  if (s.OutDeviceCount > 0) {
+    s.PlaybackDeviceIndex = 0;
+    view_.Playback.CurrentIndex = 0;
+  }
+  format_ = LoadFormatSettings();
+  view_.Caption = "Brevanto";
+}
+
+void MainController::SetDefaults(SignalState& s) {
+  ApplyEngineDefaults(s);
+  DisableGeneratorControls();
+  EnableSineControls();
+  plots_.ApplyColorScheme(s);
+  view_.DarkBackgroundChecked = plots_.DarkBackgroundChecked();
+}
+
+bool MainController::FormCloseQuery() {
+  {
+    auto lock = engine_.Lock();
+    SignalState& s = State();
+    // A recording left running would keep a header that declares no data.
+    bench_.GetRecorder().StopRecording(s);
+    in_.CloseRecordingDevice(s, 1);
+    in_.CloseRecordingDevice(s, 2);
+    out_.ClosePlaybackDevice(s);
+  }
+  WriteSettings(State(), prompter_);
+  return true;
+}
+
+void MainController::FormDestroy() { bench_.StopTick(); }
+
+// ---------------------------------------------------------------- devices
+
+void MainController::ListRecordingDevicesLocked(SignalState& s) {
+  in_.ListRecordingDevices(s);
+  const int count = in_.RecordingDeviceCount();
+  for (int slot = 1; slot <= 2; ++slot) {
+    const int chosen = slot == 1 ? s.RecDeviceIndex1 : s.RecDeviceIndex2;
+    ShowDeviceList(view_.Panels[slot].Selector, DeviceNames(s.InCaps, count), chosen);
+  }
+}
+
+void MainController::ListPlaybackDevicesLocked(SignalState& s) {
+  out_.ListPlaybackDevices(s);
+  ShowDeviceList(view_.Playback, DeviceNames(s.OutCaps, out_.PlaybackDeviceCount()), s.PlaybackDeviceIndex);
+}
+
+void MainController::RecordingOpenClick(int slot) {
+  auto lock = engine_.Lock();
+  SignalState& s = State();
+  ButtonView& button = view_.Panels[slot].Selector.OpenButton;
+  if (s.RecDeviceOpen[slot]) {
+    in_.CloseRecordingDevice(s, slot);
+    button.Caption = "Open";
+    return;
+  }
+  button.Caption = "Close";
+  s.InDeviceCount = in_.RecordingDeviceCount();
+  in_.OpenRecordingDevice(s, slot, slot == 1 ? s.RecDeviceIndex1 : s.RecDeviceIndex2);
+}
+
+void MainController::RecordingDeviceChange(int slot, int index) {
+  auto lock = engine_.Lock();
+  SignalState& s = State();
+  view_.Panels[slot].Selector.CurrentIndex = index;
+  (slot == 1 ? s.RecDeviceIndex1 : s.RecDeviceIndex2) = index;
+  if (!s.RecDeviceOpen[slot]) return;
+  in_.CloseRecordingDevice(s, slot);
+  in_.OpenRecordingDevice(s, slot, index);
+}
+
+void MainController::BtnWOutOpenClick() {
+  auto lock = engine_.Lock();
+  SignalState& s = State();
+  if (s.PlaybackOpen) {
+    out_.ClosePlaybackDevice(s);
+    view_.Playback.OpenButton.Caption = "Open";
+    return;
+  }
+  view_.Playback.OpenButton.Caption = "Close";
+  OpenPlaybackLocked(s);
+}
+
+void MainController::CmbBoxAOutChange(int index) {
+  auto lock = engine_.Lock();
+  SignalState& s = State();
+  view_.Playback.CurrentIndex = index;
+  s.PlaybackDeviceIndex = index;
+  if (!s.PlaybackOpen) return;
+  out_.ClosePlaybackDevice(s);
+  OpenPlaybackLocked(s);
+}
+
+void MainController::OpenPlaybackLocked(SignalState& s) {
+  out_.OpenPlaybackDevice(s, s.PlaybackDeviceIndex);
+  // The bar takes the device's own volume, and moving it applies that
+  // volume to both channels.
+  if (s.PlaybackOpen) SetVolumeBarPosition(out_.GetPlaybackVolume(s));
+}
+
+void MainController::TrBarVolumeChange(int position) {
+  auto lock = engine_.Lock();
+  view_.VolumeBar.Position = position;
+  VolumeBarChangeLocked(position);
+}
+
+void MainController::VolumeBarChangeLocked(int position) {
+  SignalState& s = State();
+  s.VolumePosition = position;
+  out_.SetPlaybackVolume(s, position);
+}
+
+void MainController::SetVolumeBarPosition(int position) {
+  if (view_.VolumeBar.Position == position) return;
+  view_.VolumeBar.Position = position;
+  VolumeBarChangeLocked(position);
+}
+
+// ---------------------------------------------------------------- generator
+
+void MainController::LabEditFr1Change(const std::string& text) {
+  auto lock = engine_.Lock();
+  view_.FreqEdit1.Text = text;
+  FreqEditChangeLocked(1, text);
+}
+
+void MainController::LabEditFr2Change(const std::string& text) {
+  auto lock = engine_.Lock();
+  view_.FreqEdit2.Text = text;
+  FreqEditChangeLocked(2, text);
+}
+
+void MainController::FreqEditChangeLocked(int channel, const std::string& text) {
+  SignalState& s = State();
+  // The guard stays set when the text is refused, so the bars are ignored
+  // until the edit next holds a valid frequency (at the latest when the
+  // refresh writes the current one back).
+  s.FreqEditGuard = true;
+  const float frequency = ParseTypedFrequency(text);
+  (channel == 1 ? s.FreqL : s.FreqR) = frequency;
+  SetFreqBarPosition(channel, BarPositionOfFrequency(frequency));
+  s.FreqEditGuard = false;
+}
+
+void MainController::TrBarFr1Change(int position) {
+  auto lock = engine_.Lock();
+  view_.FreqBar1.Position = position;
+  FreqBarChangeLocked(1, position);
+}
+
+void MainController::TrBarFr2Change(int position) {
+  auto lock = engine_.Lock();
+  view_.FreqBar2.Position = position;
+  FreqBarChangeLocked(2, position);
+}
+
+void MainController::FreqBarChangeLocked(int channel, int position) {
+  SignalState& s = State();
+  if (s.FreqEditGuard) return;
+  (channel == 1 ? s.FreqL : s.FreqR) = FrequencyOfBarPosition(position);
+}
+
+void MainController::SetFreqEditText(int channel, const std::string& text) {
+  EditView& edit = channel == 1 ? view_.FreqEdit1 : view_.FreqEdit2;
+  if (edit.Text == text) return;
+  edit.Text = text;
+  FreqEditChangeLocked(channel, text);
+}
+
+void MainController::SetFreqBarPosition(int channel, int position) {
+  BarView& bar = channel == 1 ? view_.FreqBar1 : view_.FreqBar2;
+  if (bar.Position == position) return;
+  bar.Position = position;
+  FreqBarChangeLocked(channel, position);
+}
+
+void MainController::TrBarP1WidthChange(int position) {
+  auto lock = engine_.Lock();
+  view_.WidthBar1.Position = position;
+  State().PulseWidthL = position;
+}
+
+void MainController::TrBarP2WidthChange(int position) {
+  auto lock = engine_.Lock();
+  view_.WidthBar2.Position = position;
+  State().PulseWidthR = position;
+}
+
+void MainController::TrBarTShiftChange(int position) {
+  auto lock = engine_.Lock();
+  view_.ShiftBar.Position = position;
+  State().PulseShift = static_cast<int32_t>(std::nearbyint(position * 22.05));
+}
+
+void MainController::DisableGeneratorControls() {
+  for (EditView* e : {&view_.FreqEdit1, &view_.FreqEdit2, &view_.ShiftEdit, &view_.WidthEdit1, &view_.WidthEdit2})
+    e->Enabled = false;
+  for (BarView* b : {&view_.FreqBar1, &view_.FreqBar2, &view_.ShiftBar, &view_.WidthBar1, &view_.WidthBar2})
+    b->Enabled = false;
+  view_.Panels[1].Selector.Visible = false;
+  view_.Panels[1].GeneratorLabelVisible = true;
+}
+
+void MainController::EnableSineControls() {
+  view_.FreqEdit1.Enabled = view_.FreqEdit2.Enabled = true;
+  view_.FreqBar1.Enabled = view_.FreqBar2.Enabled = true;
+}
+
+void MainController::EnablePulseControls() {
+  for (EditView* e : {&view_.ShiftEdit, &view_.WidthEdit1, &view_.WidthEdit2}) e->Enabled = true;
+  for (BarView* b : {&view_.ShiftBar, &view_.WidthBar1, &view_.WidthBar2}) b->Enabled = true;
+}
+
+void MainController::RBtnSineClick(bool checked) {
+  auto lock = engine_.Lock();
+  view_.SineButton.Checked = checked;
+  if (!checked) return;
+  view_.WhiteNoiseButton.Checked = view_.PulseButton.Checked = false;
+  SignalState& s = State();
+  DisableGeneratorControls();
+  EnableSineControls();
+  s.PhaseL = s.PhaseR = 0;
+  s.SineMode = true;
+  s.NoiseMode = s.PulseMode = false;
+}
+
+void MainController::RBtnWhiteNoiseClick(bool checked) {
+  auto lock = engine_.Lock();
+  view_.WhiteNoiseButton.Checked = checked;
+  if (!checked) return;
+  view_.SineButton.Checked = view_.PulseButton.Checked = false;
+  SignalState& s = State();
+  DisableGeneratorControls();
+  s.NoiseMode = true;
+  s.SineMode = s.PulseMode = false;
+  SetVolumeBarPosition(0);
+}
+
+void MainController::RBtnPulseClick(bool checked) {
+  auto lock = engine_.Lock();
+  view_.PulseButton.Checked = checked;
+  if (!checked) return;
+  view_.SineButton.Checked = view_.WhiteNoiseButton.Checked = false;
+  SignalState& s = State();
+  DisableGeneratorControls();
+  EnablePulseControls();
+  s.PulseMode = true;
+  s.SineMode = s.NoiseMode = false;
+  SetPlotScale(s, 1, 1, true, true);
+  SetPlotScale(s, 2, 1, true, true);
+  if (view_.Panels[1].TimeScaleBar.Position != 1) {
+    view_.Panels[1].TimeScaleBar.Position = 1;
+    SetPlotScale(s, 1, 1, true, true);
+  }
+}
+
+// ---------------------------------------------------------------- display switches
+
+void MainController::ChBoxSplitClick(int panel, bool checked) {
+  auto lock = engine_.Lock();
+  view_.Panels[panel].SplitBox.Checked = checked;
+  State().SplitChannels[panel] = checked;
+}
+
+void MainController::ChBoxLnClick(int panel, bool checked) {
+  auto lock = engine_.Lock();
+  view_.Panels[panel].LnBox.Checked = checked;
+  State().LogSpectrum[panel] = checked;
+}
+
+void MainController::ChBoxDBClick(bool checked) {
+  auto lock = engine_.Lock();
+  view_.DbBox.Checked = checked;
+  State().LevelInDb = checked;
+  const std::string caption = SetLevelUnitCaptions(checked);
+  for (EditView* e : {&view_.MeterGen1, &view_.MeterGen2, &view_.MeterRec1, &view_.MeterRec2}) e->Label = caption;
+}
+
+void MainController::TBarAXChange(int panel, int position) {
+  auto lock = engine_.Lock();
+  view_.Panels[panel].TimeScaleBar.Position = position;
+  SetPlotScale(State(), panel, position, true, true);
+}
+
+void MainController::TBarAYChange(int panel, int position) {
+  auto lock = engine_.Lock();
+  view_.Panels[panel].WaveAmpBar.Position = position;
+  SetPlotScale(State(), panel, position, false, true);
+}
+
+void MainController::TBarFXChange(int panel, int position) {
+  auto lock = engine_.Lock();
+  view_.Panels[panel].FreqSpanBar.Position = position;
+  SetPlotScale(State(), panel, position, true, false);
+}
+
+void MainController::TBarFYChange(int panel, int position) {
+  auto lock = engine_.Lock();
+  view_.Panels[panel].SpecAmpBar.Position = position;
+  SetPlotScale(State(), panel, position, false, false);
+}
+
+// ---------------------------------------------------------------- recorder
+
+void MainController::RBtnSourceClick(int source) {
+  view_.SourceGenerator.Checked = source == 0;
+  view_.SourceDev1.Checked = source == 1;
+  view_.SourceDev2.Checked = source == 2;
+}
+
+void MainController::BtnRecordClick() {
+  auto lock = engine_.Lock();
+  SignalState& s = State();
+  const RecordSources sources{view_.SourceGenerator.Checked, view_.SourceDev1.Checked, view_.SourceDev2.Checked};
+  bench_.GetRecorder().RecordButtonClick(s, sources);
+  if (s.Recording) {
+    view_.FileText = std::filesystem::path(s.RecordFilePath).filename().string();
+    view_.RecordPicture = StatusPicture::RecorderRunning;
+    view_.RecordButton.Caption = "Stop";
+  } else {
+    if (!s.RecordFilePath.empty())
+      view_.FileText = std::filesystem::path(s.RecordFilePath).filename().string();
+    view_.RecordPicture = StatusPicture::RecorderReady;
+    view_.RecordButton.Caption = "Record";
+  }
+}
+
+void MainController::BrowseForOutputFolder() {
+  std::string start;
+  {
+    auto lock = engine_.Lock();
+    SignalState& s = State();
+    if (s.Recording) return;
+    s.PrevOutputFolder = s.OutputFolder;
+    start = s.OutputFolder;
+  }
+  const std::optional<std::string> picked = shell_.BrowseForFolder("Browse For Folder", start);
+  if (!picked) return;
+  auto lock = engine_.Lock();
+  SignalState& s = State();
+  s.OutputFolder = *picked;
+  if (s.OutputFolder.empty() || s.OutputFolder == s.PrevOutputFolder) return;
+  // The last recording no longer lies in the output folder.
+  s.RecordFilePath.clear();
+  std::error_code ignored;
+  std::filesystem::current_path(s.OutputFolder, ignored);
+}
+
+void MainController::ExploreOutputFolder() {
+  std::string folder;
+  {
+    auto lock = engine_.Lock();
+    SignalState& s = State();
+    std::error_code error;
+    if (!std::filesystem::is_directory(s.OutputFolder, error)) s.OutputFolder = MusicFolderPath();
+    folder = s.OutputFolder;
+  }
+  shell_.OpenWithViewer(folder);
+}
+
+// ---------------------------------------------------------------- menu
+
+bool MainController::ConfirmTestDevices() {
+  std::string question;
+  {
+    auto lock = engine_.Lock();
+    SignalState& s = State();
+    s.ScratchText.clear();
+    if (!s.PlaybackOpen) s.ScratchText = "Playback device is not opened!\n";
+    if (!s.RecDeviceOpen[2]) s.ScratchText += "Recording device is not opened!\n";
+    if (s.ScratchText.size() <= 1) return true;
+    s.ScratchText += "Continue?";
+    question = s.ScratchText;
+  }
+  return prompter_.Confirm(question);
+}
+
+void MainController::menuSineSweepClick() {
+  if (!ConfirmTestDevices()) return;
+  {
+    auto lock = engine_.Lock();
+    SignalState& s = State();
+    s.SineMode = true;
+    s.NoiseMode = s.PulseMode = false;
+  }
+  if (tests_) tests_->ShowSineSweep();
+}
+
+void MainController::menuLocalizationClick() {
+  if (!ConfirmTestDevices()) return;
+  {
+    auto lock = engine_.Lock();
+    SignalState& s = State();
+    s.PulseMode = true;
+    s.SineMode = s.NoiseMode = false;
+  }
+  if (tests_) tests_->ShowLocalization();
+}
+
+void MainController::menuAveragingClick() {
+  if (tests_) tests_->ShowAveraging();
+}
+
+void MainController::menuConvertMP3Click() {
+  if (tests_) tests_->ShowConvertMp3();
+}
+
+void MainController::menuPlaybackDeviceClick() { StartSoundSettings("--tab=3"); }
+
+void MainController::menuSoundDeviceClick() { StartSoundSettings("--tab=4"); }
+
+void MainController::StartSoundSettings(const std::string& tab) {
+  {
+    auto lock = engine_.Lock();
+    if (State().Recording) return;
+  }
+  const std::string program = shell_.FindProgram("pavucontrol");
+  if (program.empty()) {
+    prompter_.Message(
+        "The sound settings open in the PulseAudio Volume Control, which is not installed.\n"
+        "Install the package \"pavucontrol\" to use this command.");
+    return;
+  }
+  shell_.StartProgram(program, {tab});
+}
+
+void MainController::menuColor1Click() {
+  auto lock = engine_.Lock();
+  plots_.ToggleColorScheme(State());
+  view_.DarkBackgroundChecked = plots_.DarkBackgroundChecked();
+}
+
+void MainController::menuHelpContentsClick() { shell_.OpenWithViewer(helpFilePath_); }
+
+std::string MainController::Fixed(double value, int precision, int decimals) const {
+  return FormatFixed(value, precision, decimals, format_);
+}
+
+}  // namespace brevanto

@@ -1,0 +1,137 @@
+#pragma once
+// The main window without the window: its state (MainView) and every
+// handler of its controls, menu and timers. The Qt window binds its widgets
+// to View() and forwards each user action to the handler of the same name;
+// tests call the handlers directly.
+//
+// Handlers take the engine lock themselves around device, recorder and
+// state operations and never hold it while a question or a dialog is open.
+// They may throw (an invalid number, a file that cannot be created); the
+// caller shows the message and the action ends there (see RunHandler).
+
+#include <string>
+
+#include "app/Desktop.h"
+#include "app/MainView.h"
+#include "app/MainPlots.h"
+#include "app/TestWindowHooks.h"
+#include "app/Workbench.h"
+#include "files/NumberFormat.h"
+
+namespace brevanto {
+
+class MainController {
+ public:
+  struct Services {
+    Workbench& Bench;
+    MainPlots& Plots;
+    Desktop& Shell;
+    std::string HelpFilePath;
+  };
+
+  explicit MainController(const Services& services);
+
+  const MainView& View() const { return view_; }
+  SignalState& State() { return bench_.GetEngine().State(); }
+  // The measurement windows; until they exist the test menu items only set
+  // the generator mode and the timers skip their calls.
+  void SetTestWindows(TestWindowHooks* hooks) { tests_ = hooks; }
+
+  // Life cycle.
+  void FormCreate();
+  bool FormCloseQuery();
+  void FormDestroy();
+
+  // Devices.
+  void BtnAIn1OpenClick() { RecordingOpenClick(1); }
+  void BtnAIn2OpenClick() { RecordingOpenClick(2); }
+  void CmbBoxAin1Change(int index) { RecordingDeviceChange(1, index); }
+  void CmbBoxAin2Change(int index) { RecordingDeviceChange(2, index); }
+  void BtnWOutOpenClick();
+  void CmbBoxAOutChange(int index);
+  void TrBarVolumeChange(int position);
+
+  // Generator.
+  void LabEditFr1Change(const std::string& text);
+  void LabEditFr2Change(const std::string& text);
+  void TrBarFr1Change(int position);
+  void TrBarFr2Change(int position);
+  void TrBarP1WidthChange(int position);
+  void TrBarP2WidthChange(int position);
+  void TrBarTShiftChange(int position);
+  void RBtnSineClick(bool checked);
+  void RBtnWhiteNoiseClick(bool checked);
+  void RBtnPulseClick(bool checked);
+
+  // Display switches and scales (panel 1 or 2).
+  void ChBoxSplitClick(int panel, bool checked);
+  void ChBoxLnClick(int panel, bool checked);
+  void ChBoxDBClick(bool checked);
+  void TBarAXChange(int panel, int position);
+  void TBarAYChange(int panel, int position);
+  void TBarFXChange(int panel, int position);
+  void TBarFYChange(int panel, int position);
+
+  // Recorder.
+  void RBtnSourceClick(int source);  // 0 generator, 1 and 2 the recording device slots
+  void BtnRecordClick();
+  void BrowseForOutputFolder();
+  void ExploreOutputFolder();
+
+  // Menu.
+  void menuSineSweepClick();
+  void menuLocalizationClick();
+  void menuAveragingClick();
+  void menuConvertMP3Click();
+  void menuPlaybackDeviceClick();
+  void menuSoundDeviceClick();
+  void menuColor1Click();
+  void menuHelpContentsClick();
+
+  // Timers.
+  void Timer100msTimer();
+  void TimerStatusTimer();
+
+ private:
+  void SetDefaults(SignalState& s);
+  void ListRecordingDevicesLocked(SignalState& s);
+  void ListPlaybackDevicesLocked(SignalState& s);
+  void RecordingOpenClick(int slot);
+  void RecordingDeviceChange(int slot, int index);
+  void OpenPlaybackLocked(SignalState& s);
+  void DisableGeneratorControls();
+  void EnableSineControls();
+  void EnablePulseControls();
+  bool ConfirmTestDevices();
+
+  // The same handlers with the engine lock already held, for the changes
+  // one control's handler makes to another control.
+  void FreqEditChangeLocked(int channel, const std::string& text);
+  void FreqBarChangeLocked(int channel, int position);
+  void VolumeBarChangeLocked(int position);
+  void SetFreqEditText(int channel, const std::string& text);
+  void SetFreqBarPosition(int channel, int position);
+  void SetVolumeBarPosition(int position);
+
+  void ShowRecordingLevels(const SignalState& s);
+  void ShowDeviceStatus(const SignalState& s);
+  void CheckRecordingDeviceCount(SignalState& s);
+  void CheckPlaybackDeviceCount(SignalState& s);
+  void ForgetVanishedRecording(SignalState& s);
+  void StartSoundSettings(const std::string& tab);
+  std::string Fixed(double value, int precision, int decimals) const;
+
+  Workbench& bench_;
+  Engine& engine_;
+  WaveIn& in_;
+  WaveOut& out_;
+  MainPlots& plots_;
+  Desktop& shell_;
+  Prompter& prompter_;
+  std::string helpFilePath_;
+  TestWindowHooks* tests_ = nullptr;
+  FormatSettings format_;
+  MainView view_;
+};
+
+}  // namespace brevanto

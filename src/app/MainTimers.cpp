@@ -1,0 +1,156 @@
+// The main window's 100 ms refresh and 500 ms status timer.
+
+#include <filesystem>
+
+#include "app/MainController.h"
+#include "engine/processing.h"
+
+namespace brevanto {
+
+void MainController::Timer100msTimer() {
+  {
+    auto lock = engine_.Lock();
+    const int volume = out_.GetPlaybackVolume(State());
+    view_.VolumeText = Fixed(volume / 655.35, 4, 0) + "%";
+  }
+  for (int panel = 1; panel <= 2; ++panel) {
+    // Drawing reads recorder and display state that the tick may change, so
+    // each panel is prepared and drawn under the lock.
+    auto lock = engine_.Lock();
+    plots_.RefreshPanel(State(), panel);
+  }
+
+  bool averaging = false, localization = false;
+  {
+    auto lock = engine_.Lock();
+    SignalState& s = State();
+    view_.LengthText = bench_.GetRecorder().RefreshRecordLength(s);
+    averaging = s.AveragingOn;
+    localization = s.LocalizationOn;
+    if (localization) MeasurePulseDelay(s);
+  }
+  if (averaging && tests_) tests_->AveragingRefresh();
+  if (localization && tests_) tests_->LocalizationRefresh();
+
+  auto lock = engine_.Lock();
+  SignalState& s = State();
+  if (s.LevelInDb) {
+    view_.MeterGen1.Text = Fixed(s.ToneDbL[1], 6, 1);
+    view_.MeterGen2.Text = Fixed(s.ToneDbR[1], 6, 1);
+  } else {
+    view_.MeterGen1.Text = Fixed(s.ToneAmpL[1], 6, 0);
+    view_.MeterGen2.Text = Fixed(s.ToneAmpR[1], 6, 0);
+  }
+  // During a sweep the status timer shows the recording levels, in step with its sweep.
+  if (!s.SweepOn) ShowRecordingLevels(s);
+
+  const std::string left = Fixed(s.FreqL, 6, 0), right = Fixed(s.FreqR, 6, 0);
+  view_.MeterFreq1.Text = left;
+  view_.MeterFreq2.Text = right;
+  SetFreqEditText(1, left);
+  SetFreqEditText(2, right);
+
+  view_.ShiftEdit.Text = Fixed(s.PulseShift * 0.0226757, 6, 2);
+  view_.WidthEdit1.Text = Fixed(s.PulseWidthL * 0.0226757, 6, 3);
+  view_.WidthEdit2.Text = Fixed(s.PulseWidthR * 0.0226757, 6, 3);
+}
+
+void MainController::ShowRecordingLevels(const SignalState& s) {
+  if (s.LevelInDb) {
+    view_.MeterRec1.Text = Fixed(s.ToneDbL[2], 6, 1);
+    view_.MeterRec2.Text = Fixed(s.ToneDbR[2], 6, 1);
+  } else {
+    view_.MeterRec1.Text = Fixed(s.ToneAmpL[2], 6, 0);
+    view_.MeterRec2.Text = Fixed(s.ToneAmpR[2], 6, 0);
+  }
+}
+
+void MainController::TimerStatusTimer() {
+  bool sweeping = false;
+  {
+    auto lock = engine_.Lock();
+    SignalState& s = State();
+    s.BlinkPhase = !s.BlinkPhase;
+    CheckRecordingDeviceCount(s);
+    CheckPlaybackDeviceCount(s);
+    if (s.FreqL == 0) s.PhaseL = 0;
+    if (s.FreqR == 0) s.PhaseR = 0;
+    ForgetVanishedRecording(s);
+    sweeping = s.SweepOn;
+  }
+  if (sweeping) {
+    if (tests_) tests_->SweepStatusTick();
+    auto lock = engine_.Lock();
+    ShowRecordingLevels(State());
+  } else if (tests_) {
+    tests_->SweepIdleTick();
+  }
+  auto lock = engine_.Lock();
+  ShowDeviceStatus(State());
+}
+
+void MainController::CheckRecordingDeviceCount(SignalState& s) {
+  const int count = in_.RecordingDeviceCount();
+  if (count == s.InDeviceCount) return;
+  ListRecordingDevicesLocked(s);
+  // Stored before the message, so one change gives one message.
+  s.InDeviceCount = count;
+  if (!s.RecDeviceOpen[1] && !s.RecDeviceOpen[2]) return;
+  in_.CloseRecordingDevice(s, 1);
+  in_.CloseRecordingDevice(s, 2);
+  view_.Panels[1].Selector.OpenButton.Caption = "Open";
+  view_.Panels[2].Selector.OpenButton.Caption = "Open";
+  prompter_.Message("Number of Input Audio Devices\nhas changed!");
+}
+
+void MainController::CheckPlaybackDeviceCount(SignalState& s) {
+  const int count = out_.PlaybackDeviceCount();
+  if (count == s.OutDeviceCount) return;
+  out_.ClosePlaybackDevice(s);
+  view_.Playback.OpenButton.Caption = "Open";
+  ListPlaybackDevicesLocked(s);
+  s.OutDeviceCount = count;
+  prompter_.Message("Number of Output Audio Devices\nhas changed!");
+}
+
+void MainController::ForgetVanishedRecording(SignalState& s) {
+  if (s.Recording || s.RecordFilePath.empty()) return;
+  std::error_code error;
+  if (std::filesystem::exists(s.RecordFilePath, error) || error) return;
+  s.RecordFilePath.clear();
+  view_.FileText.clear();
+  s.RecordSeconds = 0;
+}
+
+void MainController::ShowDeviceStatus(const SignalState& s) {
+  if (s.GeneratorOn)
+    view_.Playback.Picture = s.PlaybackOpen ? StatusPicture::DeviceOn : StatusPicture::DeviceOff;
+
+  const std::array<ButtonView*, 3> sources{nullptr, &view_.SourceDev1, &view_.SourceDev2};
+  for (int slot = 1; slot <= 2; ++slot) {
+    ButtonView& source = *sources[slot];
+    view_.Panels[slot].Selector.Picture = s.RecDeviceOpen[slot] ? StatusPicture::DeviceOn : StatusPicture::DeviceOff;
+    if (s.RecDeviceOpen[slot]) {
+      source.Enabled = true;
+      source.Caption = s.RecDeviceName[slot];
+    } else {
+      source.Caption = slot == 1 ? "1-Recording Device" : "2-Recording Device";
+      source.Enabled = source.Checked = false;
+    }
+  }
+  view_.SourceGenerator.Enabled = s.GeneratorOn;
+  if (!s.GeneratorOn) view_.SourceGenerator.Checked = false;
+
+  const bool chosen = view_.SourceGenerator.Checked || view_.SourceDev1.Checked || view_.SourceDev2.Checked;
+  view_.RecordButton.Enabled = chosen;
+  // The recorder may also stop on its own (a failed write), so the caption
+  // follows its state rather than the last click.
+  view_.RecordButton.Caption = s.Recording ? "Stop" : "Record";
+  if (!chosen)
+    view_.RecordPicture = StatusPicture::RecorderUnavailable;
+  else
+    view_.RecordPicture = s.Recording ? StatusPicture::RecorderRunning : StatusPicture::RecorderReady;
+  view_.FolderText = s.OutputFolder;
+}
+
+}  // namespace brevanto
