@@ -1,0 +1,66 @@
+#pragma once
+// Conversion of the last recording to MP3 by the external encoder "lame",
+// and the state of the conversion window without any window: the two combo
+// box texts, the file label, whether Convert is enabled, and whether an
+// encoder is still running (the window shows the busy cursor while it is).
+
+#include <sys/types.h>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Prompter.h"
+
+namespace brevanto {
+
+// The bit rates offered, kbit/s; any other number becomes 128.
+constexpr std::array<int, 14> Mp3BitRates = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+constexpr int Mp3DefaultBitRate = 128;
+
+// The channel modes offered, with the encoder's letter for each.
+struct Mp3ModeItem {
+  const char* Text;
+  char Letter;
+};
+constexpr std::array<Mp3ModeItem, 4> Mp3Modes = {
+    {{"stereo", 's'}, {"joint stereo", 'j'}, {"dual channels", 'd'}, {"mono", 'm'}}};
+
+// The bit rate for a bit-rate text: none when the text is not a whole
+// number, 128 for a number not offered.
+std::optional<int> Mp3BitRateFor(const std::string& text);
+// The letter of a mode text, compared exactly (case included); 's' for
+// any text that is not one of the items.
+char Mp3ModeLetter(const std::string& text);
+// The encoder's arguments, program name first: lame -b RATE -m MODE input output.
+std::vector<std::string> Mp3Command(int bitRate, char mode, const std::string& inputName,
+                                    const std::string& outputName);
+
+class Mp3Converter {
+ public:
+  // Every showing starts from 128 kbit/s stereo and offers the last
+  // recording, if there is one.
+  void FormShow(const std::string& recordFilePath);
+
+  std::string BitRateText = "128";
+  std::string ModeText = "stereo";
+  const std::string& LabelText() const { return labelText_; }
+  bool ConvertEnabled() const { return convertEnabled_; }
+
+  // Starts the encoder on the recording in `outputFolder` without waiting
+  // for it. A bit-rate text that is not a number, or an encoder that can
+  // not be started, is reported and nothing runs. True when it started.
+  bool Convert(const std::string& recordFilePath, const std::string& outputFolder, Prompter& prompter);
+
+  // True while an encoder started here is still running; finished ones are
+  // collected, so none is left behind as a zombie.
+  bool Busy();
+
+ private:
+  std::string labelText_;
+  bool convertEnabled_ = false;
+  std::vector<pid_t> running_;
+};
+
+}  // namespace brevanto

@@ -1,0 +1,41 @@
+#include "files/OutputFolder.h"
+
+#include <unistd.h>
+
+#include <QDir>
+#include <QStandardPaths>
+#include <filesystem>
+#include <system_error>
+
+#include "files/AtomicFile.h"
+
+namespace brevanto {
+
+std::string MusicFolderPath() {
+  const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+  if (!music.isEmpty()) return music.toStdString();
+  return (QDir::homePath() + "/Music").toStdString();
+}
+
+void CheckOutputFolder(SignalState& s) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (s.OutputFolder.empty() || !fs::is_directory(s.OutputFolder, ec)) {
+    s.OutputFolder = MusicFolderPath();
+    if (!fs::is_directory(s.OutputFolder, ec)) {
+      fs::create_directories(s.OutputFolder, ec);
+      if (!fs::is_directory(s.OutputFolder, ec)) throw FileError("Can not create " + s.OutputFolder);
+    }
+  }
+  // Recording paths are built from the folder after the move into it, so a
+  // relative name would point one level too deep.
+  const fs::path absolute = fs::absolute(s.OutputFolder, ec);
+  if (!ec) s.OutputFolder = absolute.lexically_normal().string();
+  if (s.OutputFolder.size() > 1 && s.OutputFolder.back() == '/') s.OutputFolder.pop_back();
+  s.PrevOutputFolder = s.OutputFolder;
+  // A folder we may not enter still serves for the paths built from it; a
+  // recording there reports its own error.
+  [[maybe_unused]] const int moved = ::chdir(s.OutputFolder.c_str());
+}
+
+}  // namespace brevanto

@@ -1,0 +1,21 @@
+#pragma once
+// The folder that receives the recordings.
+
+#include <string>
+
+#include "engine/SignalState.h"
+
+namespace brevanto {
+
+// The user's music folder as the desktop names it (XDG_MUSIC_DIR, else
+// ~/Music); it may not exist yet.
+std::string MusicFolderPath();
+
+// At start-up: an OutputFolder that is not an existing folder is replaced by
+// the music folder, created if missing; then PrevOutputFolder := OutputFolder
+// and the process moves into it. Throws FileError("Can not create " + path)
+// when the music folder can not be created; the caller reports it and
+// carries on.
+void CheckOutputFolder(SignalState& s);
+
+}  // namespace brevanto

@@ -1,0 +1,170 @@
+#include "files/Recorder.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstring>
+
+#include "files/FileNames.h"
+#include "files/NumberFormat.h"
+
+namespace brevanto {
+
+// Samples go to the file as they lie in memory; WAV wants little-endian.
+static_assert(std::endian::native == std::endian::little);
+
+namespace {
+
+std::string ErrnoText(int err) { return std::strerror(err); }
+
+bool WriteAll(int fd, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, p, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool RewriteHeader(int fd, uint32_t wavDataSize) {
+  const WavHeader header = BuildWavHeader(wavDataSize, SampleRateHz);
+  for (;;) {
+    const ssize_t n = ::pwrite(fd, header.data(), header.size(), 0);
+    if (n == static_cast<ssize_t>(header.size())) return true;
+    if (n >= 0) errno = EIO;
+    if (errno != EINTR) return false;
+  }
+}
+
+}  // namespace
+
+Recorder::Recorder(const Clock& clock, Prompter& prompter, uint32_t maxDataBytes)
+    : clock_(clock), prompter_(prompter), maxDataBytes_(maxDataBytes) {}
+
+Recorder::~Recorder() { CloseRecordFile(); }
+
+void Recorder::RecordButtonClick(SignalState& s, const RecordSources& sources) {
+  s.RecSourceGenerator = sources.Generator;
+  s.RecSourceDev1 = sources.Dev1;
+  s.RecSourceDev2 = sources.Dev2;
+  if (s.Recording) {
+    StopRecording(s);
+  } else {
+    StartRecording(s);
+  }
+}
+
+bool Recorder::StartRecording(SignalState& s) {
+  if (s.Recording) return true;
+  for (int first = 1;;) {
+    const std::optional<int> n = NextRecordFileName(s, first);
+    if (!n) {
+      prompter_.Message("No free recording number is left in " + s.OutputFolder + " (record001 to record" +
+                        RecordNumberText(MaxRecordNumber) + " are taken). The recording did not start.");
+      return false;
+    }
+    s.RecordSeconds = 0;
+    s.RecordStartTime = clock_.NowMillis();
+    // The next tick is a generator tick, so a generator recording starts at once.
+    s.TickPhase = 0;
+    const OpenResult opened = OpenRecordFile(s.RecordFilePath);
+    if (opened == OpenResult::Opened) break;
+    if (opened == OpenResult::Failed) return false;
+    // The name was taken since the search: go on with the next number.
+    first = *n + 1;
+  }
+  s.Recording = true;
+  return true;
+}
+
+std::optional<int> Recorder::NextRecordFileName(SignalState& s, int first) {
+  const std::optional<int> n = NextRecordNumber(s.OutputFolder, first);
+  if (n) s.RecordFilePath = RecordFilePathFor(s.OutputFolder, *n, ".wav");
+  return n;
+}
+
+Recorder::OpenResult Recorder::OpenRecordFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == EEXIST) return OpenResult::NameTaken;
+    prompter_.Message("Can not create " + path + ": " + ErrnoText(errno));
+    return OpenResult::Failed;
+  }
+  const WavHeader header = BuildWavHeader(0, SampleRateHz);
+  if (!WriteAll(fd, header.data(), header.size())) {
+    const int err = errno;
+    ::close(fd);
+    ::unlink(path.c_str());  // created above, so it is ours to remove
+    prompter_.Message("Can not write " + path + ": " + ErrnoText(err));
+    return OpenResult::Failed;
+  }
+  fd_ = fd;
+  wavDataSize_ = 0;
+  filePath_ = path;
+  return OpenResult::Opened;
+}
+
+void Recorder::StopRecording(SignalState& s) {
+  if (!s.Recording) return;
+  s.Recording = false;
+  if (!CloseRecordFile()) prompter_.Message("Can not finish " + filePath_ + ": " + ErrnoText(errno));
+}
+
+bool Recorder::CloseRecordFile() {
+  if (fd_ < 0) return true;
+  const bool headerWritten = RewriteHeader(fd_, wavDataSize_);
+  const int headerError = errno;
+  const bool closed = ::close(fd_) == 0;
+  fd_ = -1;
+  if (!headerWritten) errno = headerError;
+  return headerWritten && closed;
+}
+
+void Recorder::AppendRecordBlock(SignalState& s, RecordSource source, int slot, int index) {
+  if (!s.Recording || fd_ < 0) return;
+  if (uint64_t{wavDataSize_} + BlockBytes > maxDataBytes_) {
+    StopOnTick(s, "The recording stopped: " + filePath_ + " has reached the largest size a WAV file can declare.");
+    return;
+  }
+  const int16_t* block = source == RecordSource::Generator
+                             ? &s.GenBuffer[index * BlockSamplesConst]
+                             : &s.CaptureBuffers[slot][index * BlockSamplesConst];
+  if (!WriteAll(fd_, block, BlockBytes)) {
+    const int err = errno;
+    // Drop a partly written block so the data stays whole blocks; should
+    // that fail too, the header still declares only the whole ones.
+    [[maybe_unused]] const int trimmed = ::ftruncate(fd_, WavHeaderBytes + off_t{wavDataSize_});
+    StopOnTick(s, "The recording stopped: can not write " + filePath_ + ": " + ErrnoText(err) +
+                      ". The file keeps what was recorded before.");
+    return;
+  }
+  wavDataSize_ += BlockBytes;
+}
+
+void Recorder::StopOnTick(SignalState& s, const std::string& why) {
+  s.Recording = false;
+  pendingMessage_ = why;
+  if (!CloseRecordFile()) pendingMessage_ += " Can not finish the file: " + ErrnoText(errno);
+}
+
+std::string Recorder::RefreshRecordLength(SignalState& s) {
+  if (s.Recording) {
+    // Unsigned difference: right across the millisecond clock's wrap.
+    const uint32_t elapsedMs = clock_.NowMillis() - s.RecordStartTime;
+    s.RecordSeconds = static_cast<float>(elapsedMs / 1000.0);
+  }
+  if (!pendingMessage_.empty()) {
+    prompter_.Message(pendingMessage_);
+    pendingMessage_.clear();
+  }
+  return FormatHms(s.RecordSeconds);
+}
+
+}  // namespace brevanto

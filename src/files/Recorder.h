@@ -1,0 +1,87 @@
+#pragma once
+// The WAV recorder: the Record button's start and stop, the tick's appends
+// and the length display. Every call runs with Engine::Lock() held (the tick
+// holds it for appends, the UI thread takes it around the others), so an
+// append never overlaps the start or the finishing of the file.
+//
+// An append that fails, or that would make the file too large to declare
+// its size, stops the recording on the tick; the file is finished with the
+// blocks written so far and the message waits for the UI thread's next
+// RefreshRecordLength, which hands it to the Prompter.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/Clock.h"
+#include "engine/Prompter.h"
+#include "engine/SignalState.h"
+#include "engine/Tick.h"
+#include "files/WavFile.h"
+
+namespace brevanto {
+
+// The recorder's source radio buttons at the time of a click.
+struct RecordSources {
+  bool Generator = false;
+  bool Dev1 = false;
+  bool Dev2 = false;
+};
+
+class Recorder final : public RecorderPort {
+ public:
+  // `maxDataBytes` is the most data a file may hold before the recording
+  // stops by itself; the WAV size fields allow no more than the default.
+  Recorder(const Clock& clock, Prompter& prompter, uint32_t maxDataBytes = MaxWavDataBytes);
+  ~Recorder() override;
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
+
+  // The Record button: takes over the source flags, then starts when idle
+  // and stops when recording.
+  void RecordButtonClick(SignalState& s, const RecordSources& sources);
+
+  // Picks the next free "recordNNN.wav" in OutputFolder, creates it (never
+  // replacing a file) with a header declaring no data and sets Recording.
+  // False, with the user told why, when no file could be created.
+  bool StartRecording(SignalState& s);
+  // Sets RecordFilePath to the first free "recordNNN.wav" in OutputFolder
+  // from number `first` on and returns its number; none (RecordFilePath
+  // kept) when all are taken.
+  std::optional<int> NextRecordFileName(SignalState& s, int first = 1);
+
+  enum class OpenResult { Opened, NameTaken, Failed };
+  // Creates `path` with a header declaring no data. An existing file of
+  // that name is never replaced: NameTaken. Failed is reported to the user.
+  OpenResult OpenRecordFile(const std::string& path);
+
+  // Writes the final sizes and closes the file; nothing when idle. The
+  // window's close and the command line's end call it too, so no recording
+  // is left with a header declaring no data.
+  void StopRecording(SignalState& s);
+
+  // The refresh's recorder step: the elapsed time while recording, any
+  // message left by a recording that stopped on its own, and the length
+  // text to show (hh:mm:ss).
+  std::string RefreshRecordLength(SignalState& s);
+
+  // One block of 17640 bytes from generator block `index` or capture buffer
+  // `index` of `slot`, written straight from the engine's memory.
+  void AppendRecordBlock(SignalState& s, RecordSource source, int slot, int index) override;
+
+ private:
+  // Sizes into the header, then close; false with errno set when the header
+  // could not be written.
+  bool CloseRecordFile();
+  void StopOnTick(SignalState& s, const std::string& why);
+
+  const Clock& clock_;
+  Prompter& prompter_;
+  const uint32_t maxDataBytes_;
+  int fd_ = -1;
+  uint32_t wavDataSize_ = 0;
+  std::string filePath_;
+  std::string pendingMessage_;
+};
+
+}  // namespace brevanto

@@ -1,0 +1,84 @@
+#include "files/Settings.h"
+
+#include <QSettings>
+#include <QString>
+#include <QVariant>
+#include <cmath>
+#include <optional>
+
+namespace brevanto {
+
+namespace {
+
+constexpr const char* Organization = "Mireldon";
+constexpr const char* Application = "Brevanto";
+
+void ReportWrongType(Prompter& prompter, const QSettings& settings, const QString& name, const char* expected) {
+  prompter.Message("The setting \"" + name.toStdString() + "\" in " + settings.fileName().toStdString() +
+                   " is not " + expected + "; it and the settings read after it keep their defaults.");
+}
+
+// The file holds text, so a wrong type shows as text that does not parse,
+// or as a list, which is how an unquoted comma in the file reads. Values
+// this process wrote itself come back with their own types.
+std::optional<QString> TextOf(const QVariant& v) {
+  if (v.typeId() == QMetaType::QStringList || !v.canConvert<QString>()) return std::nullopt;
+  return v.toString();
+}
+
+bool ReadText(const QVariant& v, std::string& out) {
+  const std::optional<QString> text = TextOf(v);
+  if (text) out = text->toStdString();
+  return text.has_value();
+}
+
+bool ReadInt(const QVariant& v, int32_t& out) {
+  const std::optional<QString> text = TextOf(v);
+  bool ok = false;
+  const int value = text ? text->trimmed().toInt(&ok) : 0;
+  if (ok) out = value;
+  return ok;
+}
+
+bool ReadSpeed(const QVariant& v, float& out) {
+  const std::optional<QString> text = TextOf(v);
+  bool ok = false;
+  const double value = text ? text->trimmed().toDouble(&ok) : 0;
+  // A speed that is not finite would turn every distance into nonsense.
+  if (!ok || !std::isfinite(value)) return false;
+  out = static_cast<float>(std::nearbyint(value));  // halves to even
+  return true;
+}
+
+}  // namespace
+
+void ReadSettings(SignalState& s, Prompter& prompter) {
+  s.ColorScheme = 1;
+  s.SoundSpeed = 340;
+  QSettings settings(Organization, Application);
+  if (settings.status() != QSettings::NoError) return;
+
+  const QString folder = "Output Folder", color = "Color", speed = "Sound Speed";
+  if (settings.contains(folder) && !ReadText(settings.value(folder), s.OutputFolder)) {
+    return ReportWrongType(prompter, settings, folder, "a text");
+  }
+  if (settings.contains(color) && !ReadInt(settings.value(color), s.ColorScheme)) {
+    return ReportWrongType(prompter, settings, color, "a whole number");
+  }
+  if (settings.contains(speed) && !ReadSpeed(settings.value(speed), s.SoundSpeed)) {
+    return ReportWrongType(prompter, settings, speed, "a number");
+  }
+}
+
+void WriteSettings(const SignalState& s, Prompter& prompter) {
+  QSettings settings(Organization, Application);
+  settings.setValue("Output Folder", QString::fromStdString(s.OutputFolder));
+  settings.setValue("Color", s.ColorScheme);
+  settings.setValue("Sound Speed", static_cast<double>(s.SoundSpeed));
+  settings.sync();
+  if (settings.status() != QSettings::NoError) {
+    prompter.Message("Can not save the settings to " + settings.fileName().toStdString());
+  }
+}
+
+}  // namespace brevanto

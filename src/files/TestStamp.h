@@ -1,0 +1,18 @@
+#pragma once
+// The date-and-time stamp in the default names of exported test files.
+
+#include <ctime>
+#include <string>
+
+namespace brevanto {
+
+// YYYY-MM-DD-T-hh-mm-ss of a broken-down local time.
+std::string FormatTestStamp(const std::tm& local);
+// The stamp of the current local time.
+std::string MakeTestStamp();
+
+// Default names, to which the save dialog adds the folder and the extension.
+std::string SweepDefaultFileName(const std::string& testStamp);
+std::string AverageDefaultFileName(const std::string& testStamp);
+
+}  // namespace brevanto

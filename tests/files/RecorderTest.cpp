@@ -1,0 +1,242 @@
+#include "files/Recorder.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+
+#include "engine/Clock.h"
+#include "files/FileNames.h"
+#include "TestSupport.h"
+
+namespace brevanto {
+namespace {
+
+using test::Entries;
+using test::ReadFile;
+using test::RecordingPrompter;
+using test::TempDir;
+using test::U16At;
+using test::U32At;
+using test::WriteFile;
+
+class RecorderTest : public ::testing::Test {
+ protected:
+  RecorderTest() { s.OutputFolder = dir.Path(); }
+
+  // Distinct content in every block, so order and completeness show.
+  void FillGeneratorBlock(int b, int16_t seed) {
+    for (int i = 0; i < BlockSamplesConst; ++i) s.GenBuffer[b * BlockSamplesConst + i] = static_cast<int16_t>(seed + i);
+  }
+  void FillCaptureBuffer(int slot, int b, int16_t seed) {
+    for (int i = 0; i < BlockSamplesConst; ++i) {
+      s.CaptureBuffers[slot][b * BlockSamplesConst + i] = static_cast<int16_t>(seed - i);
+    }
+  }
+  std::string GeneratorBytes(int b) const {
+    return {reinterpret_cast<const char*>(&s.GenBuffer[b * BlockSamplesConst]), BlockBytes};
+  }
+  std::string CaptureBytes(int slot, int b) const {
+    return {reinterpret_cast<const char*>(&s.CaptureBuffers[slot][b * BlockSamplesConst]), BlockBytes};
+  }
+
+  TempDir dir;
+  SimClock clock{5'000'000};
+  RecordingPrompter prompter;
+  SignalState s;
+};
+
+TEST(RecordNumberText, PadsToThreeDigitsOnly) {
+  const std::pair<int, const char*> cases[] = {{1, "001"}, {42, "042"}, {999, "999"}, {1000, "1000"}, {100000, "100000"}};
+  for (const auto& [n, text] : cases) EXPECT_EQ(RecordNumberText(n), text) << n;
+  EXPECT_EQ(RecordFilePathFor("/music", 1000, ".wav"), "/music/record1000.wav");
+}
+
+TEST_F(RecorderTest, NextNameSkipsNumbersTakenByWavOrMp3AndRefillsGaps) {
+  Recorder recorder(clock, prompter);
+  WriteFile(dir / "record001.wav", "x");
+  WriteFile(dir / "record002.mp3", "x");
+  EXPECT_EQ(recorder.NextRecordFileName(s), 3);
+  EXPECT_EQ(s.RecordFilePath, dir / "record003.wav");
+
+  std::filesystem::remove(dir / "record001.wav");
+  EXPECT_EQ(recorder.NextRecordFileName(s), 1);
+  EXPECT_EQ(s.RecordFilePath, dir / "record001.wav");
+}
+
+TEST_F(RecorderTest, StartThenStopGivesAnEmptyWavOfHeaderOnly) {
+  Recorder recorder(clock, prompter);
+  s.TickPhase = 3;
+  recorder.RecordButtonClick(s, {.Generator = true});
+  ASSERT_TRUE(s.Recording);
+  EXPECT_TRUE(s.RecSourceGenerator);
+  EXPECT_FALSE(s.RecSourceDev2);
+  EXPECT_EQ(s.TickPhase, 0);
+  EXPECT_EQ(s.RecordStartTime, 5000u);
+  EXPECT_EQ(s.RecordFilePath, dir / "record001.wav");
+
+  recorder.RecordButtonClick(s, {.Dev2 = true});
+  EXPECT_FALSE(s.Recording);
+  EXPECT_TRUE(s.RecSourceDev2);
+  const std::string wav = ReadFile(dir / "record001.wav");
+  ASSERT_EQ(wav.size(), 44u);
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(U32At(wav, 4), 36u);
+  EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(U32At(wav, 16), 16u);
+  EXPECT_EQ(U16At(wav, 20), 1);   // PCM
+  EXPECT_EQ(U16At(wav, 22), 2);   // channels
+  EXPECT_EQ(U32At(wav, 24), 44100u);
+  EXPECT_EQ(U32At(wav, 28), 176400u);
+  EXPECT_EQ(U16At(wav, 32), 4);
+  EXPECT_EQ(U16At(wav, 34), 16);
+  EXPECT_EQ(wav.substr(36, 4), "data");
+  EXPECT_EQ(U32At(wav, 40), 0u);
+  EXPECT_TRUE(prompter.Messages.empty());
+}
+
+TEST_F(RecorderTest, BlocksAreWrittenInOrderAndSizesOnlyAtStop) {
+  Recorder recorder(clock, prompter);
+  ASSERT_TRUE(recorder.StartRecording(s));
+  FillGeneratorBlock(0, 100);
+  FillGeneratorBlock(1, 7000);
+  FillCaptureBuffer(2, 1, -3000);
+  recorder.AppendRecordBlock(s, RecordSource::Generator, 1, 1);
+  recorder.AppendRecordBlock(s, RecordSource::Generator, 1, 0);
+  recorder.AppendRecordBlock(s, RecordSource::Capture, 2, 1);
+
+  std::string wav = ReadFile(s.RecordFilePath);
+  EXPECT_EQ(wav.size(), 44u + 3 * 17640);
+  EXPECT_EQ(U32At(wav, 4), 36u);  // still declares no data
+  EXPECT_EQ(U32At(wav, 40), 0u);
+
+  recorder.StopRecording(s);
+  wav = ReadFile(s.RecordFilePath);
+  ASSERT_EQ(wav.size(), 44u + 3 * 17640);
+  EXPECT_EQ(U32At(wav, 4), 36u + 3 * 17640);
+  EXPECT_EQ(U32At(wav, 40), 3u * 17640);
+  EXPECT_EQ(wav.substr(44), GeneratorBytes(1) + GeneratorBytes(0) + CaptureBytes(2, 1));
+
+  recorder.AppendRecordBlock(s, RecordSource::Generator, 1, 0);  // after the stop: ignored
+  EXPECT_EQ(ReadFile(s.RecordFilePath).size(), 44u + 3 * 17640);
+}
+
+TEST_F(RecorderTest, RecordingLeftRunningIsFinishedWhenTheRecorderGoes) {
+  {
+    Recorder recorder(clock, prompter);
+    ASSERT_TRUE(recorder.StartRecording(s));
+    recorder.AppendRecordBlock(s, RecordSource::Generator, 1, 0);
+  }
+  EXPECT_EQ(U32At(ReadFile(dir / "record001.wav"), 40), 17640u);
+}
+
+TEST_F(RecorderTest, LengthFollowsTheMillisecondClockAcrossItsWrap) {
+  SimClock nearWrap((int64_t{UINT32_MAX} - 499) * 1000);
+  Recorder recorder(nearWrap, prompter);
+  ASSERT_TRUE(recorder.StartRecording(s));
+  nearWrap.AdvanceMillis(61'500);
+  EXPECT_EQ(recorder.RefreshRecordLength(s), "00:01:02");  // 61.5 s, half to even
+  EXPECT_FLOAT_EQ(s.RecordSeconds, 61.5f);
+  recorder.StopRecording(s);
+  nearWrap.AdvanceMillis(10'000);
+  EXPECT_EQ(recorder.RefreshRecordLength(s), "00:01:02");  // keeps the final length
+}
+
+TEST_F(RecorderTest, ExistingFileIsNeverReplaced) {
+  Recorder recorder(clock, prompter);
+  WriteFile(dir / "record001.wav", "someone else's");
+  EXPECT_EQ(recorder.OpenRecordFile(dir / "record001.wav"), Recorder::OpenResult::NameTaken);
+  EXPECT_EQ(ReadFile(dir / "record001.wav"), "someone else's");
+  EXPECT_TRUE(prompter.Messages.empty());
+}
+
+TEST_F(RecorderTest, FileThatCannotBeCreatedIsReportedAndNothingRecords) {
+  Recorder recorder(clock, prompter);
+  s.OutputFolder = dir / "missing";
+  EXPECT_FALSE(recorder.StartRecording(s));
+  EXPECT_FALSE(s.Recording);
+  ASSERT_EQ(prompter.Messages.size(), 1u);
+  EXPECT_EQ(prompter.Messages[0], "Can not create " + dir / "missing/record001.wav" + ": No such file or directory");
+  recorder.AppendRecordBlock(s, RecordSource::Generator, 1, 0);  // must not crash or write
+}
+
+TEST_F(RecorderTest, NoRecordingWhenEveryNumberIsTaken) {
+  // Odd numbers as WAV, even ones as MP3: both kinds hold a number.
+  for (int n = 1; n <= MaxRecordNumber; ++n) {
+    std::ofstream(RecordFilePathFor(dir.Path(), n, n % 2 ? ".wav" : ".mp3"));
+  }
+  Recorder recorder(clock, prompter);
+  s.RecordFilePath = "/earlier/record007.wav";
+  EXPECT_FALSE(recorder.StartRecording(s));
+  EXPECT_FALSE(s.Recording);
+  EXPECT_EQ(s.RecordFilePath, "/earlier/record007.wav");
+  ASSERT_EQ(prompter.Messages.size(), 1u);
+  EXPECT_NE(prompter.Messages[0].find("No free recording number"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir / "record100001.wav"));
+}
+
+// Lowers the file size limit of this process for one test, with the signal
+// that would kill it ignored, so writes past the limit fail with EFBIG.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit saved_{};
+  sighandler_t oldHandler_{};
+};
+
+TEST_F(RecorderTest, FailedAppendStopsAndKeepsEveryWholeBlockWritten) {
+  Recorder recorder(clock, prompter);
+  ASSERT_TRUE(recorder.StartRecording(s));
+  FillGeneratorBlock(0, 1);
+  FillGeneratorBlock(1, 2);
+  {
+    FileSizeLimit limit(44 + 2 * 17640 + 1000);  // the third block breaks off part way
+    recorder.AppendRecordBlock(s, RecordSource::Generator, 1, 0);
+    recorder.AppendRecordBlock(s, RecordSource::Generator, 1, 1);
+    recorder.AppendRecordBlock(s, RecordSource::Generator, 1, 0);
+  }
+  EXPECT_FALSE(s.Recording);
+  EXPECT_TRUE(prompter.Messages.empty());  // not from the tick
+
+  const std::string wav = ReadFile(dir / "record001.wav");
+  ASSERT_EQ(wav.size(), 44u + 2 * 17640);
+  EXPECT_EQ(U32At(wav, 4), 36u + 2 * 17640);
+  EXPECT_EQ(U32At(wav, 40), 2u * 17640);
+  EXPECT_EQ(wav.substr(44), GeneratorBytes(0) + GeneratorBytes(1));
+
+  recorder.AppendRecordBlock(s, RecordSource::Generator, 1, 0);
+  recorder.RefreshRecordLength(s);
+  ASSERT_EQ(prompter.Messages.size(), 1u);
+  EXPECT_NE(prompter.Messages[0].find("can not write " + dir / "record001.wav"), std::string::npos);
+  recorder.RefreshRecordLength(s);
+  EXPECT_EQ(prompter.Messages.size(), 1u);  // told once
+}
+
+TEST_F(RecorderTest, StopsByItselfBeforeTheSizeFieldsWouldOverflow) {
+  Recorder recorder(clock, prompter, 2 * 17640 + 17639);
+  ASSERT_TRUE(recorder.StartRecording(s));
+  for (int i = 0; i < 3; ++i) recorder.AppendRecordBlock(s, RecordSource::Generator, 1, 0);
+  EXPECT_FALSE(s.Recording);
+  const std::string wav = ReadFile(dir / "record001.wav");
+  EXPECT_EQ(wav.size(), 44u + 2 * 17640);
+  EXPECT_EQ(U32At(wav, 40), 2u * 17640);
+  recorder.RefreshRecordLength(s);
+  ASSERT_EQ(prompter.Messages.size(), 1u);
+  EXPECT_NE(prompter.Messages[0].find("largest size"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace brevanto
