@@ -1,0 +1,84 @@
+// How long the plots take at their heaviest settings. Goals: one refresh of
+// the four main-window plots (10 ms time scale on both panels, log spectra,
+// channels not split) under 4 ms; the averaged plot with four curves under
+// 2 ms.
+//
+//   QT_QPA_PLATFORM=offscreen graph_bench
+
+#include <cstdlib>
+#include <memory>
+
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+
+#include "graph/Canvas.h"
+#include "graph/GraphState.h"
+#include "graph/Plots.h"
+#include "graph/tools/DemoScenes.h"
+
+namespace brevanto {
+namespace {
+
+struct Scene {
+  std::unique_ptr<SignalState> State = std::make_unique<SignalState>();
+  GraphState Graph;
+
+  Scene() {
+    FillDemoScene(*State);
+    State->ColorScheme = DarkScheme;
+    ApplyColorScheme(*State, Graph);
+    SetTestPlotFrame(Graph);
+    for (int panel = 1; panel <= 2; ++panel) {
+      State->TimeScale[panel] = 10;
+      State->LogSpectrum[panel] = true;
+      State->SplitChannels[panel] = false;
+    }
+  }
+};
+
+void BM_MainWindowRefresh(benchmark::State& bench) {
+  Scene scene;
+  Canvas wave1(MainImageWidth, MainImageHeight), spectrum1(MainImageWidth, MainImageHeight);
+  Canvas wave2(MainImageWidth, MainImageHeight), spectrum2(MainImageWidth, MainImageHeight);
+  for (auto _ : bench) {
+    DrawWaveform(wave1, *scene.State, scene.Graph, 1);
+    DrawSpectrum(spectrum1, *scene.State, scene.Graph, 1);
+    DrawWaveform(wave2, *scene.State, scene.Graph, 2);
+    DrawSpectrum(spectrum2, *scene.State, scene.Graph, 2);
+    // The windows take the finished picture; that ends any text drawing.
+    benchmark::DoNotOptimize(spectrum2.Image().constBits());
+  }
+}
+BENCHMARK(BM_MainWindowRefresh)->Unit(benchmark::kMillisecond);
+
+void BM_AveragedSpectrum(benchmark::State& bench) {
+  Scene scene;
+  Canvas canvas(TestImageWidth, TestImageHeight);
+  for (auto _ : bench) {
+    DrawSpecAverLn(canvas, *scene.State, scene.Graph);
+    benchmark::DoNotOptimize(canvas.Image().constBits());
+  }
+}
+BENCHMARK(BM_AveragedSpectrum)->Unit(benchmark::kMillisecond);
+
+void BM_SineSweep(benchmark::State& bench) {
+  Scene scene;
+  Canvas canvas(TestImageWidth, TestImageHeight);
+  for (auto _ : bench) {
+    DrawSineSweepLn(canvas, *scene.State, scene.Graph);
+    benchmark::DoNotOptimize(canvas.Image().constBits());
+  }
+}
+BENCHMARK(BM_SineSweep)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace brevanto
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

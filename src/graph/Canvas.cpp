@@ -1,0 +1,184 @@
+#include "graph/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace brevanto {
+
+namespace {
+
+constexpr const char* PlotFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+uint32_t Opaque(Rgb color) { return 0xFF000000u | (color & 0xFFFFFFu); }
+
+// Screen fonts are specified for 96 dots per inch.
+int PointsToPixels(int points) { return static_cast<int>(std::lround(points * 96.0 / 72.0)); }
+
+QFont PlotFont(int points) {
+  QFont font(PlotFontFamily());
+  font.setPixelSize(PointsToPixels(points));
+  // Aliased glyphs: no grey levels that could differ between machines, and a
+  // text drawn twice at one place stays the same.
+  font.setStyleStrategy(QFont::NoAntialias);
+  font.setHintingPreference(QFont::PreferFullHinting);
+  return font;
+}
+
+}  // namespace
+
+const QString& PlotFontFamily() {
+  static const QString family = [] {
+    const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(PlotFontFile));
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    if (id < 0 || families.isEmpty())
+      throw std::runtime_error(std::string("Cannot load the plot font ") + PlotFontFile);
+    return families.front();
+  }();
+  return family;
+}
+
+Canvas::Canvas(int width, int height) : image_(width, height, QImage::Format_RGB32) {
+  image_.fill(Qt::white);
+}
+
+Canvas::~Canvas() { EndText(); }
+
+const QImage& Canvas::Image() {
+  EndText();
+  return image_;
+}
+
+Rgb Canvas::Pixel(int x, int y) {
+  EndText();
+  return image_.pixel(x, y) & 0xFFFFFFu;
+}
+
+void Canvas::SetFontSize(int points) {
+  if (points == fontPoints_) return;
+  fontPoints_ = points;
+  if (textPainter_) textPainter_->setFont(PlotFont(fontPoints_));
+}
+
+uint32_t* Canvas::Bits() {
+  EndText();
+  // bits() also detaches the image from any copy handed out by Image().
+  return reinterpret_cast<uint32_t*>(image_.bits());
+}
+
+void Canvas::Plot(uint32_t* bits, int x, int y, uint32_t argb) const {
+  if (x < 0 || y < 0 || x >= Width() || y >= Height()) return;
+  bits[static_cast<size_t>(y) * Width() + x] = argb;
+}
+
+void Canvas::FillRow(uint32_t* bits, int y, int x1, int x2, uint32_t argb) const {
+  x1 = std::max(x1, 0);
+  x2 = std::min(x2, Width());
+  if (y < 0 || y >= Height() || x1 >= x2) return;
+  std::fill(bits + static_cast<size_t>(y) * Width() + x1, bits + static_cast<size_t>(y) * Width() + x2, argb);
+}
+
+void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  uint32_t* bits = Bits();
+  const uint32_t pen = Opaque(penColor_);
+  const uint32_t brush = Opaque(brushColor_);
+  const int w = penWidth_;
+  for (int y = std::max(y1, 0); y < std::min(y2, Height()); ++y) {
+    if (y < y1 + w || y >= y2 - w) {
+      FillRow(bits, y, x1, x2, pen);
+      continue;
+    }
+    FillRow(bits, y, x1, x1 + w, pen);
+    if (brushStyle_ == BrushStyle::Solid) FillRow(bits, y, x1 + w, x2 - w, brush);
+    FillRow(bits, y, x2 - w, x2, pen);
+  }
+}
+
+void Canvas::MoveTo(int x, int y) {
+  penX_ = x;
+  penY_ = y;
+}
+
+// Bresenham in closed form: after t steps along the major axis the minor
+// offset is t*minor/steps rounded to nearest. That lets the loop start and
+// stop where the line crosses the surface, so far-away end points cost
+// nothing and the pixels inside are the same as for an unclipped line.
+void Canvas::LineTo(int x, int y) {
+  const int64_t x1 = penX_, y1 = penY_;
+  penX_ = x;
+  penY_ = y;
+  const int64_t dx = x - x1, dy = y - y1;
+  const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+  const int64_t steps = xMajor ? std::llabs(dx) : std::llabs(dy);
+  if (steps == 0) return;
+  const int64_t minor = xMajor ? std::llabs(dy) : std::llabs(dx);
+  const int64_t majorStep = (xMajor ? dx : dy) > 0 ? 1 : -1;
+  const int64_t minorStep = (xMajor ? dy : dx) > 0 ? 1 : -1;
+  const int64_t major0 = xMajor ? x1 : y1;
+  const int64_t minor0 = xMajor ? y1 : x1;
+  const int64_t majorLimit = xMajor ? Width() : Height();
+
+  // Steps 0..steps-1: the end point belongs to the next line.
+  int64_t first = 0, last = steps - 1;
+  if (majorStep > 0) {
+    first = std::max(first, -major0);
+    last = std::min(last, majorLimit - 1 - major0);
+  } else {
+    first = std::max(first, major0 - (majorLimit - 1));
+    last = std::min(last, major0);
+  }
+
+  uint32_t* bits = Bits();
+  const uint32_t pen = Opaque(penColor_);
+  const uint32_t gap = Opaque(brushColor_);
+  const bool dotted = penStyle_ == PenStyle::Dot;
+  const bool paintGaps = brushStyle_ == BrushStyle::Solid;
+  for (int64_t t = first; t <= last; ++t) {
+    const bool onDot = !dotted || (t & 1) == 0;
+    if (!onDot && !paintGaps) continue;
+    const uint32_t color = onDot ? pen : gap;
+    const int64_t along = major0 + majorStep * t;
+    const int64_t across = minor0 + minorStep * ((2 * t * minor + steps) / (2 * steps));
+    const int px = static_cast<int>(xMajor ? along : across);
+    const int py = static_cast<int>(xMajor ? across : along);
+    Plot(bits, px, py, color);
+    // A 2-pixel pen adds the neighbour across the line, above or to the left.
+    if (penWidth_ == 2) Plot(bits, xMajor ? px : px - 1, xMajor ? py - 1 : py, color);
+  }
+}
+
+QPainter& Canvas::TextPainter() {
+  if (!textPainter_) {
+    textPainter_ = std::make_unique<QPainter>(&image_);
+    textPainter_->setFont(PlotFont(fontPoints_));
+  }
+  return *textPainter_;
+}
+
+void Canvas::EndText() {
+  if (textPainter_) {
+    textPainter_->end();
+    textPainter_.reset();
+  }
+}
+
+void Canvas::TextOut(int x, int y, std::string_view text) {
+  QPainter& painter = TextPainter();
+  painter.setPen(QColor::fromRgb(Opaque(fontColor_)));
+  const QFontMetrics metrics = painter.fontMetrics();
+  painter.drawText(x, y + metrics.ascent(), QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+int Canvas::TextWidth(std::string_view text) {
+  const QFontMetrics metrics = TextPainter().fontMetrics();
+  return metrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+}  // namespace brevanto

@@ -1,0 +1,85 @@
+#pragma once
+// An off-screen drawing surface with the few primitives the plots use: a pen
+// (colour, width 1 or 2, solid or dotted), a brush (solid or clear), a font
+// (size in points, colour), rectangles, lines and text.
+//
+// Lines are aliased and follow the usual raster rule for polylines: a line
+// includes its start point and excludes its end point, so consecutive
+// LineTo calls never paint a joint twice and the pixel positions of a plot
+// are exact. Everything is clipped to the surface.
+//
+// Text goes through Qt's font engine with DejaVu Sans loaded from its file,
+// so every machine draws the same pixels; it needs a QGuiApplication.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include <QImage>
+
+class QPainter;
+
+namespace brevanto {
+
+using Rgb = uint32_t;  // 0xRRGGBB
+
+enum class PenStyle { Solid, Dot };
+enum class BrushStyle { Solid, Clear };
+
+class Canvas {
+ public:
+  Canvas(int width, int height);
+  ~Canvas();
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+
+  int Width() const { return image_.width(); }
+  int Height() const { return image_.height(); }
+  // The finished picture (Format_RGB32), for copying to the screen or saving.
+  const QImage& Image();
+  Rgb Pixel(int x, int y);
+
+  void SetPenColor(Rgb color) { penColor_ = color; }
+  void SetPenWidth(int width) { penWidth_ = width < 2 ? 1 : 2; }
+  // A dotted pen paints every other pixel; the gaps take the brush colour
+  // while the brush is solid and stay untouched while it is clear.
+  void SetPenStyle(PenStyle style) { penStyle_ = style; }
+  void SetBrushColor(Rgb color) { brushColor_ = color; }
+  void SetBrushStyle(BrushStyle style) { brushStyle_ = style; }
+  void SetFontSize(int points);
+  void SetFontColor(Rgb color) { fontColor_ = color; }
+  int FontSize() const { return fontPoints_; }
+
+  // Covers columns x1..x2-1 and rows y1..y2-1: the outermost ones take the
+  // pen, the inside takes the brush unless the brush is clear.
+  void Rectangle(int x1, int y1, int x2, int y2);
+  void MoveTo(int x, int y);
+  void LineTo(int x, int y);
+  // Text with its top-left corner at (x, y), always without a background.
+  void TextOut(int x, int y, std::string_view text);
+  int TextWidth(std::string_view text);
+
+ private:
+  void Plot(uint32_t* bits, int x, int y, uint32_t argb) const;
+  void FillRow(uint32_t* bits, int y, int x1, int x2, uint32_t argb) const;
+  QPainter& TextPainter();
+  void EndText();
+  uint32_t* Bits();
+
+  QImage image_;
+  std::unique_ptr<QPainter> textPainter_;
+  int penX_ = 0, penY_ = 0;
+  Rgb penColor_ = 0x000000;
+  int penWidth_ = 1;
+  PenStyle penStyle_ = PenStyle::Solid;
+  Rgb brushColor_ = 0xFFFFFF;
+  BrushStyle brushStyle_ = BrushStyle::Solid;
+  int fontPoints_ = 8;
+  Rgb fontColor_ = 0x000000;
+};
+
+// The family name of the plot font, loaded on first use. Throws
+// std::runtime_error when the font file cannot be loaded.
+const QString& PlotFontFamily();
+
+}  // namespace brevanto

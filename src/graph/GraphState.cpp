@@ -1,0 +1,72 @@
+#include "graph/GraphState.h"
+
+namespace brevanto {
+
+namespace {
+
+constexpr PlotColorTable DarkColors{0x00003C, {{{0xFFFF00, 0x00FF00}, {0xFFFF00, 0x00FF00}, {0xFFFF00, 0x00FF00}}}};
+constexpr PlotColorTable LightColors{0xF0F0F0, {{{0x000000, 0x00AF00}, {0xB4B400, 0x009600}, {0xB4B400, 0x009600}}}};
+
+// Margins of every plot area inside its bitmap.
+constexpr int MarginLeft = 25, MarginTop = 16, MarginRight = 16, MarginBottom = 25;
+
+constexpr std::array<float, 7> TimeScales{10, 5, 2, 1, 0.5f, 0.2f, 0.1f};
+constexpr std::array<int, 7> AmplitudeScales{1, 2, 5, 10, 20, 50, 100};
+constexpr std::array<int, 5> FrequencySpans{20, 10, 5, 2, 1};
+
+template <typename Table>
+bool HasPosition(const Table& table, int position) {
+  return position >= 1 && position <= static_cast<int>(table.size());
+}
+
+}  // namespace
+
+void ApplyColorScheme(SignalState& state, GraphState& graph, int imageWidth, int imageHeight) {
+  graph.PlotLeft = MarginLeft;
+  graph.PlotRight = imageWidth - MarginRight;
+  graph.PlotTop = MarginTop;
+  graph.PlotBottom = imageHeight - MarginBottom;
+  const int d = graph.PlotBottom - graph.PlotTop;
+  graph.PlotQuarter1 = graph.PlotTop + d / 4;
+  graph.PlotMiddle = graph.PlotTop + (2 * d) / 4;
+  graph.PlotQuarter3 = graph.PlotTop + (3 * d) / 4;
+
+  if (state.ColorScheme <= 0) state.ColorScheme = DarkScheme;
+  if (state.ColorScheme == DarkScheme) {
+    graph.DarkBackgroundChecked = true;
+    graph.PlotColors = DarkColors;
+  } else if (state.ColorScheme == LightScheme) {
+    graph.DarkBackgroundChecked = false;
+    graph.PlotColors = LightColors;
+  }
+}
+
+void ToggleColorScheme(SignalState& state, GraphState& graph) {
+  state.ColorScheme = state.ColorScheme == DarkScheme ? LightScheme : DarkScheme;
+  ApplyColorScheme(state, graph);
+}
+
+void SetTestPlotFrame(GraphState& graph, int imageWidth, int imageHeight) {
+  graph.TestPlotLeft = MarginLeft;
+  graph.TestPlotTop = MarginTop;
+  graph.TestPlotRight = imageWidth - MarginRight;
+  graph.TestPlotBottom = imageHeight - MarginBottom;
+}
+
+void SetPlotScale(SignalState& state, int panel, int position, bool isXAxis, bool isWaveform) {
+  if (panel < 1 || panel > 2) return;
+  const size_t row = static_cast<size_t>(position - 1);
+  if (isWaveform && isXAxis) {
+    if (HasPosition(TimeScales, position)) state.TimeScale[panel] = TimeScales[row];
+  } else if (isWaveform) {
+    if (HasPosition(AmplitudeScales, position)) state.WaveAmpScale[panel] = AmplitudeScales[row];
+  } else if (isXAxis) {
+    if (HasPosition(FrequencySpans, position)) state.FreqSpan[panel] = FrequencySpans[row];
+  } else {
+    if (HasPosition(AmplitudeScales, position)) state.SpecAmpScale[panel] = AmplitudeScales[row];
+  }
+}
+
+std::string SetLevelUnitCaptions(bool inDb) { return inDb ? "dB" : ""; }
+
+}  // namespace brevanto

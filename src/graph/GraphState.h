@@ -1,0 +1,62 @@
+#pragma once
+// What every plot shares: the colour table of the current scheme, the plot
+// frames of the main window and of the test windows, and the scale settings
+// that the track bars choose.
+
+#include <array>
+#include <string>
+
+#include "engine/SignalState.h"
+#include "graph/Canvas.h"
+
+namespace brevanto {
+
+constexpr int MainImageWidth = 471, MainImageHeight = 300;
+constexpr int TestImageWidth = 673, TestImageHeight = 428;
+
+constexpr int DarkScheme = 1, LightScheme = 2;
+
+struct TraceColors {
+  Rgb Left = 0, Right = 0;
+};
+
+// Trace set 1 is analyser panel 1, set 2 panel 2 (and the sweep and the
+// recording device's averages), set 0 the generator's averages.
+struct PlotColorTable {
+  Rgb Background = 0;
+  std::array<TraceColors, 3> Trace{};
+};
+
+struct GraphState {
+  PlotColorTable PlotColors;
+  // Plot area of the four main-window plots and its quarter rows.
+  int PlotLeft = 0, PlotTop = 0, PlotRight = 0, PlotBottom = 0;
+  int PlotQuarter1 = 0, PlotMiddle = 0, PlotQuarter3 = 0;
+  // Plot area of the sweep and averaged plots.
+  int TestPlotLeft = 0, TestPlotTop = 0, TestPlotRight = 0, TestPlotBottom = 0;
+  // Check mark of the "Dark Background" menu item.
+  bool DarkBackgroundChecked = false;
+};
+
+// Fixes the main plot frame from the main image size and loads the colours
+// of state.ColorScheme. A scheme of 0 or below becomes dark; a value that
+// names no scheme keeps the table (and the menu check) as it was.
+void ApplyColorScheme(SignalState& state, GraphState& graph, int imageWidth = MainImageWidth,
+                      int imageHeight = MainImageHeight);
+
+// The "Dark Background" menu command: dark becomes light, anything else dark.
+void ToggleColorScheme(SignalState& state, GraphState& graph);
+
+// Fixes the test windows' plot frame from their image size.
+void SetTestPlotFrame(GraphState& graph, int imageWidth = TestImageWidth, int imageHeight = TestImageHeight);
+
+// Stores the scale value of one track-bar position of a panel:
+// (isXAxis, isWaveform) picks TimeScale (true, true), WaveAmpScale (false,
+// true), FreqSpan (true, false) or SpecAmpScale (false, false). A position or
+// panel without a value changes nothing.
+void SetPlotScale(SignalState& state, int panel, int position, bool isXAxis, bool isWaveform);
+
+// Caption of the four level fields: "dB" when levels are shown in dB.
+std::string SetLevelUnitCaptions(bool inDb);
+
+}  // namespace brevanto

@@ -1,0 +1,78 @@
+#include "graph/PlotMath.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace brevanto {
+
+namespace {
+
+// Far outside any bitmap, yet small enough that sums of coordinates stay in int.
+constexpr long double CoordLimit = 1 << 24;
+
+// Held in single precision inside the trace loops.
+const float Ln10 = static_cast<float>(std::log(10.0L));
+const float LnFloor = static_cast<float>(std::log(0.032767L));
+
+}  // namespace
+
+int RoundHalfEven(long double value) {
+  if (std::isnan(value)) return 0;
+  if (value > CoordLimit) return static_cast<int>(CoordLimit);
+  if (value < -CoordLimit) return -static_cast<int>(CoordLimit);
+  // The default rounding mode rounds halves to even; nothing here changes it.
+  return static_cast<int>(std::nearbyint(value));
+}
+
+std::string Str(long double x, int width, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%*.*Lf", width, decimals, x);
+  return text;
+}
+
+std::string WholeHertzText(float hertz) {
+  return std::to_string(RoundHalfEven(hertz));
+}
+
+std::string AmplitudeLabel(int waveAmpScalePercent) {
+  switch (waveAmpScalePercent) {
+    case 1: return "328";
+    case 2: return "655";
+    case 5: return "1.6k";
+    case 10: return "3.3k";
+    case 20: return "6.5k";
+    case 50: return "16k";
+    case 100: return "33k";
+    default: return "";
+  }
+}
+
+LogAxes LogAxes::For(int left, int top, int right, int bottom) {
+  LogAxes axes;
+  axes.Left = left;
+  axes.Top = top;
+  axes.Right = right;
+  axes.Bottom = bottom;
+  axes.Sx = static_cast<float>((right - left) / (std::log(20000.0L) - std::log(10.0L)));
+  axes.Sy = static_cast<float>((bottom - top) / (std::log(32767.0L) - std::log(0.032767L)));
+  return axes;
+}
+
+int LogAxes::LogX(float hertz) const {
+  return LogXOfLn(std::log(static_cast<long double>(hertz)));
+}
+
+int LogAxes::LogXOfLn(long double lnHertz) const {
+  return Left + RoundHalfEven((lnHertz - Ln10) * Sx);
+}
+
+int LogAxes::DbY(float magnitude) const {
+  if (!(magnitude >= LevelFloor)) return Bottom;
+  return Bottom - RoundHalfEven((std::log(static_cast<long double>(magnitude)) - LnFloor) * Sy);
+}
+
+int LogAxes::GridX(long double v) const {
+  return Left + RoundHalfEven(std::log(v) * Sx);
+}
+
+}  // namespace brevanto

@@ -1,0 +1,54 @@
+#pragma once
+// Plot arithmetic shared by every plot: rounding, number texts, the label
+// tables and the logarithmic frequency and level axes.
+//
+// Products and logarithms are evaluated in long double before rounding;
+// scale factors are kept in single precision, because the pixel positions
+// depend on exactly those precisions.
+
+#include <string>
+
+namespace brevanto {
+
+// Nearest integer with halves to the even neighbour. Non-finite and huge
+// values become harmless far-away coordinates (NaN becomes 0) so that a bad
+// sample never turns into undefined behaviour; the canvas clips them.
+int RoundHalfEven(long double value);
+
+// The text of x with `decimals` decimals, right-aligned with blanks to at
+// least `width` characters. Always a decimal point: plot labels do not follow
+// the locale.
+std::string Str(long double x, int width, int decimals);
+
+// A frequency as shown in legends and headers: rounded, plain digits.
+std::string WholeHertzText(float hertz);
+
+// The waveform plot's label of the positive full-scale value for an
+// amplitude scale in percent ("328" .. "33k"); empty for a scale outside the
+// table.
+std::string AmplitudeLabel(int waveAmpScalePercent);
+
+// The level floor of every dB axis: 0.032767 is -120 dB, 32767 is 0 dB.
+constexpr float LevelFloor = 0.032767f;
+
+// The logarithmic axes of one plot area: 10 Hz at Left to 20 kHz at Right,
+// 32767 at Top to 0.032767 at Bottom.
+struct LogAxes {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  float Sx = 0;  // pixels per natural-log step of frequency
+  float Sy = 0;  // pixels per natural-log step of magnitude
+
+  static LogAxes For(int left, int top, int right, int bottom);
+
+  // Column of a frequency in hertz.
+  int LogX(float hertz) const;
+  // Column of a precomputed natural logarithm of a frequency.
+  int LogXOfLn(long double lnHertz) const;
+  // Row of a magnitude in sample units; the floor and below sit on Bottom,
+  // above 32767 lands above Top without limit.
+  int DbY(float magnitude) const;
+  // Column of an axis label or grid line: v is the frequency over 10 Hz.
+  int GridX(long double v) const;
+};
+
+}  // namespace brevanto

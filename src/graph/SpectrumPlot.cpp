@@ -1,0 +1,123 @@
+#include <algorithm>
+#include <string>
+
+#include "graph/PlotFrame.h"
+#include "graph/PlotMath.h"
+#include "graph/Plots.h"
+
+namespace brevanto {
+
+namespace {
+
+constexpr long double BinWidth = 10.7666L;
+constexpr int LastStoredBin = SpectrumCapacity - 1;
+
+// Frame, title, level caption and legend, alike for both forms.
+void DrawSpectrumHead(Canvas& canvas, const SignalState& state, const GraphState& graph, int panel,
+                      std::string_view caption) {
+  const int l = graph.PlotLeft, t = graph.PlotTop;
+  DrawPlotFrame(canvas, graph, canvas.Width(), canvas.Height(), l, t, graph.PlotRight, graph.PlotBottom);
+  const std::string title = PanelTitle(state, panel, "Generator : Spectrum", " : Spectrum");
+  canvas.TextOut(l + 80, t - 15, title);
+  DrawLevelCaption(canvas, l, t, caption);
+  DrawChannelLegend(canvas, graph, state, title, panel, ShowsGeneratorFrequencies(state, panel));
+}
+
+void DrawLinearScales(Canvas& canvas, const GraphState& graph, int ampScale, int span) {
+  const int l = graph.PlotLeft, t = graph.PlotTop, r = graph.PlotRight, b = graph.PlotBottom;
+  const int levelDecimals = ampScale >= 10 ? 0 : 1;
+  for (int j = 1; j <= 10; ++j) {
+    const int y = b - (j * (b - t)) / 10;
+    canvas.TextOut(l - 20, y - 5, Str(static_cast<long double>(j) * ampScale / 10, 3, levelDecimals));
+  }
+  const int frequencyDecimals = span >= 10 ? 0 : 1;
+  for (int k = 0; k <= 10; ++k) {
+    canvas.TextOut(l - 8 + (k * (r - l)) / 10, b + 2, Str(static_cast<long double>(k) * span / 10, 3, frequencyDecimals));
+  }
+  canvas.TextOut(l + (r - l) / 2 - 25, b + 12, "Frequency [Hz]");
+
+  BeginGridPen(canvas);
+  for (int k = 1; k <= 9; ++k) {
+    const int y = b - (k * (b - t)) / 10;
+    canvas.MoveTo(l, y);
+    canvas.LineTo(r, y);
+  }
+  for (int k = 1; k <= 9; ++k) {
+    const int x = l + (k * (r - l)) / 10;
+    canvas.MoveTo(x, t);
+    canvas.LineTo(x, b);
+  }
+  EndGridPen(canvas);
+}
+
+void DrawLinearCurve(Canvas& canvas, const SpectrumRow& magnitudes, const SpectrumRow& frequencies, int binCount,
+                     float xs, float ys, const GraphState& graph) {
+  const int l = graph.PlotLeft, t = graph.PlotTop, b = graph.PlotBottom;
+  // The curve stays below the top edge: a row on or above it is drawn one below.
+  auto row = [&](float magnitude) {
+    const int y = b - RoundHalfEven(static_cast<long double>(ys) * magnitude);
+    return y <= t ? t + 1 : y;
+  };
+  canvas.MoveTo(l, row(magnitudes[0]));
+  for (int i = 1; i <= binCount; ++i) {
+    const size_t bin = static_cast<size_t>(i);
+    canvas.LineTo(l + RoundHalfEven(static_cast<long double>(xs) * frequencies[bin]), row(magnitudes[bin]));
+  }
+}
+
+void DrawLogCurve(Canvas& canvas, const SpectrumRow& magnitudes, const SpectrumRow& frequencies, int lastBin,
+                  const LogAxes& axes) {
+  canvas.MoveTo(axes.Left, axes.DbY(magnitudes[0]));
+  for (int i = 1; i <= lastBin; ++i) {
+    const size_t bin = static_cast<size_t>(i);
+    canvas.LineTo(axes.LogX(frequencies[bin]), axes.DbY(magnitudes[bin]));
+  }
+}
+
+}  // namespace
+
+void DrawSpectrumLinear(Canvas& canvas, const SignalState& state, const GraphState& graph, int panel) {
+  const size_t p = PanelIndex(panel);
+  const int l = graph.PlotLeft, t = graph.PlotTop, r = graph.PlotRight, b = graph.PlotBottom;
+  const int span = state.FreqSpan[p];
+  const int ampScale = state.SpecAmpScale[p];
+  const float xs = static_cast<float>(static_cast<long double>(r - l) / (static_cast<long double>(span) * 1000));
+  // Never past the stored bins, whatever the span.
+  const int binCount = std::clamp(RoundHalfEven(static_cast<long double>(span) * 1000 / BinWidth), 0, LastStoredBin);
+  const float ys = static_cast<float>(static_cast<long double>(b - t) * 100 / (static_cast<long double>(ampScale) * 32767));
+
+  DrawSpectrumHead(canvas, state, graph, panel, "%");
+  DrawLinearScales(canvas, graph, ampScale, span);
+
+  canvas.SetPenColor(graph.PlotColors.Trace[p].Left);
+  DrawLinearCurve(canvas, state.SpecViewL[p], state.BinFreq[0], binCount, xs, ys, graph);
+  canvas.SetPenColor(graph.PlotColors.Trace[p].Right);
+  DrawLinearCurve(canvas, state.SpecViewR[p], state.BinFreq[1], binCount, xs, ys, graph);
+  canvas.SetPenColor(Black);
+}
+
+void DrawSpectrumLog(Canvas& canvas, const SignalState& state, const GraphState& graph, int panel) {
+  const size_t p = PanelIndex(panel);
+  const LogAxes axes = LogAxes::For(graph.PlotLeft, graph.PlotTop, graph.PlotRight, graph.PlotBottom);
+  const int lastBin = std::clamp(state.SpectrumBins, 0, LastStoredBin);
+
+  DrawSpectrumHead(canvas, state, graph, panel, "[dB]");
+  DrawLogScales(canvas, axes);
+
+  canvas.SetPenColor(graph.PlotColors.Trace[p].Left);
+  DrawLogCurve(canvas, state.SpecViewL[p], state.BinFreq[0], lastBin, axes);
+  canvas.SetPenColor(graph.PlotColors.Trace[p].Right);
+  DrawLogCurve(canvas, state.SpecViewR[p], state.BinFreq[1], lastBin, axes);
+  canvas.SetPenColor(Black);
+  canvas.SetPenWidth(1);
+}
+
+void DrawSpectrum(Canvas& canvas, const SignalState& state, const GraphState& graph, int panel) {
+  if (state.LogSpectrum[PanelIndex(panel)]) {
+    DrawSpectrumLog(canvas, state, graph, panel);
+  } else {
+    DrawSpectrumLinear(canvas, state, graph, panel);
+  }
+}
+
+}  // namespace brevanto

@@ -1,0 +1,174 @@
+#include "graph/Canvas.h"
+
+#include <set>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+namespace brevanto {
+namespace {
+
+constexpr Rgb White = 0xFFFFFF;
+constexpr Rgb Red = 0xFF0000;
+
+std::set<std::pair<int, int>> PaintedPixels(Canvas& canvas, Rgb background = White) {
+  std::set<std::pair<int, int>> painted;
+  for (int y = 0; y < canvas.Height(); ++y) {
+    for (int x = 0; x < canvas.Width(); ++x) {
+      if (canvas.Pixel(x, y) != background) painted.insert({x, y});
+    }
+  }
+  return painted;
+}
+
+struct LineCase {
+  int x1, y1, x2, y2;
+};
+
+class CanvasLineTest : public testing::TestWithParam<LineCase> {};
+
+// A line paints its start point, never its end point, and exactly one pixel
+// per step along its longer axis, stepping one pixel at a time.
+TEST_P(CanvasLineTest, IncludesStartExcludesEndOnePixelPerStep) {
+  const LineCase c = GetParam();
+  Canvas canvas(40, 40);
+  canvas.SetPenColor(Red);
+  canvas.MoveTo(c.x1, c.y1);
+  canvas.LineTo(c.x2, c.y2);
+  const auto painted = PaintedPixels(canvas);
+
+  const int steps = std::max(std::abs(c.x2 - c.x1), std::abs(c.y2 - c.y1));
+  EXPECT_EQ(static_cast<int>(painted.size()), steps);
+  if (steps == 0) return;
+  EXPECT_TRUE(painted.count({c.x1, c.y1}));
+  EXPECT_FALSE(painted.count({c.x2, c.y2}));
+  for (const auto& [x, y] : painted) {
+    EXPECT_GE(x, std::min(c.x1, c.x2));
+    EXPECT_LE(x, std::max(c.x1, c.x2));
+    EXPECT_GE(y, std::min(c.y1, c.y2));
+    EXPECT_LE(y, std::max(c.y1, c.y2));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, CanvasLineTest,
+                         testing::Values(LineCase{2, 5, 30, 5}, LineCase{30, 5, 2, 5}, LineCase{7, 3, 7, 35},
+                                         LineCase{7, 35, 7, 3}, LineCase{1, 1, 21, 21}, LineCase{30, 2, 3, 11},
+                                         LineCase{4, 30, 13, 2}, LineCase{9, 9, 9, 9}));
+
+TEST(CanvasTest, PolylineJointsArePaintedOnceAndLastPointIsLeftOpen) {
+  Canvas canvas(20, 20);
+  canvas.SetPenColor(Red);
+  canvas.MoveTo(2, 2);
+  canvas.LineTo(10, 2);
+  canvas.LineTo(10, 12);
+  EXPECT_EQ(canvas.Pixel(10, 2), Red);   // joint: start of the second line
+  EXPECT_EQ(canvas.Pixel(10, 11), Red);
+  EXPECT_EQ(canvas.Pixel(10, 12), White);  // end of the polyline
+  EXPECT_EQ(PaintedPixels(canvas).size(), 18u);
+}
+
+// Lines that leave the surface are clipped to exactly the pixels the same
+// line paints on a larger surface, however far away their ends are.
+TEST(CanvasTest, ClippedLinesMatchTheUnclippedLine) {
+  const LineCase cases[] = {{-30, -7, 50, 41}, {45, -20, -12, 33}, {-5, 10, 60, 12}, {10, -40, 14, 80}};
+  constexpr int Offset = 100;
+  for (const LineCase& c : cases) {
+    Canvas small(30, 30), large(230, 230);
+    small.SetPenColor(Red);
+    large.SetPenColor(Red);
+    small.MoveTo(c.x1, c.y1);
+    small.LineTo(c.x2, c.y2);
+    large.MoveTo(c.x1 + Offset, c.y1 + Offset);
+    large.LineTo(c.x2 + Offset, c.y2 + Offset);
+    for (int y = 0; y < 30; ++y) {
+      for (int x = 0; x < 30; ++x) {
+        ASSERT_EQ(small.Pixel(x, y), large.Pixel(x + Offset, y + Offset)) << "line " << c.x1 << "," << c.y1 << " at " << x << "," << y;
+      }
+    }
+  }
+  Canvas canvas(20, 20);
+  canvas.SetPenColor(Red);
+  canvas.MoveTo(-16000000, 5);
+  canvas.LineTo(10, 5);
+  EXPECT_EQ(PaintedPixels(canvas).size(), 10u);
+}
+
+TEST(CanvasTest, DottedPenPaintsGapsInSolidBrushColourOnly) {
+  Canvas canvas(12, 4);
+  canvas.SetPenStyle(PenStyle::Dot);
+  canvas.SetPenColor(Red);
+  canvas.SetBrushColor(0x000000);
+  canvas.MoveTo(0, 1);
+  canvas.LineTo(10, 1);
+  canvas.SetBrushStyle(BrushStyle::Clear);
+  canvas.MoveTo(0, 2);
+  canvas.LineTo(10, 2);
+  for (int x = 0; x < 10; ++x) {
+    EXPECT_EQ(canvas.Pixel(x, 1), x % 2 == 0 ? Red : 0x000000) << x;
+    EXPECT_EQ(canvas.Pixel(x, 2), x % 2 == 0 ? Red : White) << x;
+  }
+}
+
+TEST(CanvasTest, WidePenAddsTheRowAboveAHorizontalLine) {
+  Canvas canvas(20, 20);
+  canvas.SetPenColor(Red);
+  canvas.SetPenWidth(2);
+  canvas.MoveTo(3, 8);
+  canvas.LineTo(13, 8);
+  const auto painted = PaintedPixels(canvas);
+  EXPECT_EQ(painted.size(), 20u);
+  EXPECT_TRUE(painted.count({3, 7}) && painted.count({12, 8}));
+  EXPECT_FALSE(painted.count({3, 9}));
+}
+
+TEST(CanvasTest, RectangleOutlinesWithPenAndFillsWithSolidBrushOnly) {
+  Canvas canvas(10, 10);
+  canvas.SetPenColor(Red);
+  canvas.SetBrushColor(0x0000FF);
+  canvas.Rectangle(1, 1, 6, 5);
+  EXPECT_EQ(canvas.Pixel(1, 1), Red);
+  EXPECT_EQ(canvas.Pixel(5, 4), Red);  // right and bottom edge are x2-1, y2-1
+  EXPECT_EQ(canvas.Pixel(6, 4), White);
+  EXPECT_EQ(canvas.Pixel(3, 2), 0x0000FFu);
+
+  canvas.SetBrushStyle(BrushStyle::Clear);
+  canvas.SetPenColor(0x00FF00);
+  canvas.Rectangle(0, 0, 10, 10);
+  EXPECT_EQ(canvas.Pixel(9, 9), 0x00FF00u);
+  EXPECT_EQ(canvas.Pixel(3, 2), 0x0000FFu);
+}
+
+TEST(CanvasTest, TextIsDrawnBelowAndRightOfItsTopLeftCorner) {
+  Canvas canvas(120, 60);
+  canvas.SetFontColor(Red);
+  canvas.TextOut(20, 10, "Hz 120");
+  const int width8 = canvas.TextWidth("Hz 120");
+  canvas.SetFontSize(12);
+  const int width12 = canvas.TextWidth("Hz 120");
+  EXPECT_GT(width8, 20);
+  EXPECT_GT(width12, width8);
+
+  const auto painted = PaintedPixels(canvas);
+  ASSERT_FALSE(painted.empty());
+  for (const auto& [x, y] : painted) {
+    EXPECT_GE(x, 20);
+    EXPECT_LT(x, 20 + width8);
+    EXPECT_GE(y, 10);
+    EXPECT_LT(y, 10 + 14);
+    EXPECT_EQ(canvas.Pixel(x, y), Red);  // aliased: no blended edge pixels
+  }
+}
+
+// A picture handed out must not change when the canvas draws on.
+TEST(CanvasTest, ImageHandedOutIsNotChangedByLaterDrawing) {
+  Canvas canvas(10, 10);
+  const QImage before = canvas.Image();
+  canvas.SetPenColor(Red);
+  canvas.MoveTo(0, 0);
+  canvas.LineTo(9, 0);
+  EXPECT_EQ(before.pixel(0, 0) & 0xFFFFFFu, White);
+  EXPECT_EQ(canvas.Pixel(0, 0), Red);
+}
+
+}  // namespace
+}  // namespace brevanto

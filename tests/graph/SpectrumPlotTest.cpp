@@ -1,0 +1,98 @@
+#include "PlotFixture.h"
+#include "graph/PlotFrame.h"
+#include "graph/Plots.h"
+
+namespace brevanto {
+namespace {
+
+class SpectrumPlotTest : public PlotFixture {
+ protected:
+  // A full-scale 1000 Hz tone on the left channel, its bin moved onto the
+  // generator frequency as in sine mode.
+  void FullScaleTone() {
+    S().SpecViewL[1][93] = 32767;
+    S().BinFreq[0][93] = 1000;
+  }
+
+  Canvas canvas_{MainImageWidth, MainImageHeight};
+};
+
+// 0.0215 pixels per hertz put 1000 Hz at 21.5 columns, which rounds to the
+// even 22: the tone stands at column 47, where the bin before it (column 46)
+// rises towards it.
+TEST_F(SpectrumPlotTest, LinearToneAt1kHzPeaksOneRowBelowTheTop) {
+  FullScaleTone();
+  DrawSpectrumLinear(canvas_, S(), graph_, 1);
+  EXPECT_EQ(canvas_.Pixel(47, 17), Trace(1).Left);
+  EXPECT_EQ(canvas_.Pixel(46, 200), Trace(1).Left);
+  EXPECT_TRUE(InkBox(canvas_, 25, 16, 456, 17, Trace(1).Left).Empty());
+}
+
+TEST_F(SpectrumPlotTest, LinearCurveAboveTheTopRunsFlatAlongRow17) {
+  for (size_t i = 200; i <= 300; ++i) S().SpecViewL[1][i] = 60000;
+  DrawSpectrumLinear(canvas_, S(), graph_, 1);
+  const int first = 25 + RoundHalfEven(0.0215L * S().BinFreq[0][200]);
+  const int last = 25 + RoundHalfEven(0.0215L * S().BinFreq[0][300]);
+  for (int x = first; x < last; ++x) EXPECT_EQ(canvas_.Pixel(x, 17), Trace(1).Left) << x;
+  EXPECT_TRUE(InkBox(canvas_, 25, 16, 456, 17, Trace(1).Left).Empty());
+}
+
+// The 1 kHz span draws 93 bins; the last one lies just past the span, one
+// column right of the plot area.
+TEST_F(SpectrumPlotTest, LinearSpanSetsBinCountAndLastColumn) {
+  const std::pair<int, int> cases[] = {{20, 455}, {10, 455}, {5, 455}, {2, 456}, {1, 456}};
+  for (const auto& [span, lastColumn] : cases) {
+    S().FreqSpan[1] = span;
+    S().SpecViewR[1].fill(0);
+    S().SpecViewR[1][0] = 100;  // the curve starts high, then runs along the bottom
+    DrawSpectrumLinear(canvas_, S(), graph_, 1);
+    EXPECT_EQ(LastColumnOf(canvas_, graph_.PlotBottom, Trace(1).Right), lastColumn - 1) << span;
+  }
+}
+
+TEST_F(SpectrumPlotTest, LogToneBinSitsAtItsGeneratorFrequencyOnTheTopRow) {
+  FullScaleTone();
+  S().SpecViewR[1].fill(1);
+  DrawSpectrumLog(canvas_, S(), graph_, 1);
+  EXPECT_EQ(canvas_.Pixel(286, 16), Trace(1).Left);
+  EXPECT_EQ(canvas_.Pixel(200, 211), Trace(1).Right);  // magnitude 1
+  // Zeros sit on the bottom row; nothing else of the left curve shows here.
+  EXPECT_EQ(canvas_.Pixel(200, 275), Trace(1).Left);
+  EXPECT_TRUE(InkBox(canvas_, 150, 16, 250, 275, Trace(1).Left).Empty());
+}
+
+TEST_F(SpectrumPlotTest, MinusHundredDbLabelStartsAtColumn2Row226) {
+  DrawSpectrumLog(canvas_, S(), graph_, 1);
+  const Box label = InkBox(canvas_, 0, 222, 25, 245, Black);
+  ASSERT_FALSE(label.Empty());
+  EXPECT_GE(label.Left, 2);
+  EXPECT_LE(label.Left, 4);
+  EXPECT_GE(label.Top, 226);
+  EXPECT_LE(label.Bottom, 226 + 13);
+  EXPECT_NEAR(label.Right, 2 + canvas_.TextWidth("-100"), 3);
+}
+
+TEST_F(SpectrumPlotTest, DeviceTitleWithoutOpenDeviceAndLnChoosesTheForm) {
+  S().LogSpectrum[2] = false;
+  DrawSpectrum(canvas_, S(), graph_, 2);
+  EXPECT_FALSE(InkBox(canvas_, 0, 0, 25, 6, Black).Empty());  // "%" caption at (5, -1)
+  S().LogSpectrum[2] = true;
+  DrawSpectrum(canvas_, S(), graph_, 2);
+  EXPECT_FALSE(InkBox(canvas_, 0, 0, 25, 6, Black).Empty());  // "[dB]"
+  // " : Spectrum" from the empty device name.
+  const Box title = InkBox(canvas_, 100, 0, 200, 14, Black);
+  EXPECT_NEAR(title.Right, 105 + canvas_.TextWidth(" : Spectrum"), 3);
+  EXPECT_THROW(DrawSpectrum(canvas_, S(), graph_, 3), std::invalid_argument);
+}
+
+TEST_F(SpectrumPlotTest, LightSchemeColours) {
+  UseScheme(LightScheme);
+  S().SpecViewL[2].fill(1);
+  DrawSpectrumLog(canvas_, S(), graph_, 2);
+  EXPECT_EQ(canvas_.Pixel(30, 100), 0xF0F0F0u);
+  EXPECT_EQ(canvas_.Pixel(200, 211), 0xB4B400u);
+  EXPECT_EQ(canvas_.Pixel(200, 275), 0x009600u);
+}
+
+}  // namespace
+}  // namespace brevanto
