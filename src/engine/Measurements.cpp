@@ -1,7 +1,10 @@
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <vector>
 
 #include "engine/processing.h"
 
@@ -15,6 +18,50 @@ constexpr double NearestBinLimitHz = 20000;
 constexpr int PulseGuardSamples = 441;       // 10 ms either side of the left peak
 constexpr float MsPerSample = 0.0226757f;
 constexpr float PulsePeriodMs = 100;
+
+// cos and sin of the tone's phase at every position of a block, in extended
+// precision. Frequencies change seldom, and evaluating 17640 extended sines
+// per block would take most of a tick, so the last two are kept, per
+// thread (the tick's and the UI's never share one).
+struct ToneBasis {
+  uint32_t FreqBits = 0;
+  bool Filled = false;
+  std::vector<long double> Cos = std::vector<long double>(BlockFramesConst);
+  std::vector<long double> Sin = std::vector<long double>(BlockFramesConst);
+
+  void Fill(float freq) {
+    for (int n = 0; n < BlockFramesConst; ++n) {
+      const long double theta = 0.1L * freq * 2 * PiL * n / BlockFramesConst;
+      Cos[n] = std::cos(theta);
+      Sin[n] = std::sin(theta);
+    }
+    FreqBits = std::bit_cast<uint32_t>(freq);
+    Filled = true;
+  }
+};
+
+const ToneBasis& BasisFor(float freq) {
+  thread_local std::array<ToneBasis, 2> kept;
+  thread_local int older = 0;
+  for (const ToneBasis& b : kept) {
+    if (b.Filled && b.FreqBits == std::bit_cast<uint32_t>(freq)) return b;
+  }
+  ToneBasis& replaced = kept[older];
+  older = 1 - older;
+  replaced.Fill(freq);
+  return replaced;
+}
+
+// The block's component at the basis frequency: a single DFT term summed in
+// single precision from terms computed in extended precision.
+float ToneAmplitude(const Block& x, const ToneBasis& basis) {
+  float c = 0, s = 0;
+  for (int n = 0; n < BlockFramesConst; ++n) {
+    c = static_cast<float>(c + basis.Cos[n] * x[n] * 2 / BlockFramesConst);
+    s = static_cast<float>(s + basis.Sin[n] * x[n] * 2 / BlockFramesConst);
+  }
+  return std::sqrt(c * c + s * s);
+}
 
 float FlooredAmplitude(float a) { return a >= LevelFloor ? a : LevelFloor; }
 
@@ -52,19 +99,10 @@ float LevelDb(float amplitude) {
 }
 
 void CalcToneLevels(SignalState& s, int slot) {
-  float cl = 0, sl = 0, cr = 0, sr = 0;
-  const Block& left = s.AnalysisL[slot];
-  const Block& right = s.AnalysisR[slot];
-  for (int n = 0; n < BlockFramesConst; ++n) {
-    const long double thetaL = 0.1L * s.FreqL * 2 * PiL * n / BlockFramesConst;
-    const long double thetaR = 0.1L * s.FreqR * 2 * PiL * n / BlockFramesConst;
-    cl = static_cast<float>(cl + std::cos(thetaL) * left[n] * 2 / BlockFramesConst);
-    sl = static_cast<float>(sl + std::sin(thetaL) * left[n] * 2 / BlockFramesConst);
-    cr = static_cast<float>(cr + std::cos(thetaR) * right[n] * 2 / BlockFramesConst);
-    sr = static_cast<float>(sr + std::sin(thetaR) * right[n] * 2 / BlockFramesConst);
-  }
-  s.ToneAmpL[slot] = FlooredAmplitude(std::sqrt(cl * cl + sl * sl));
-  s.ToneAmpR[slot] = FlooredAmplitude(std::sqrt(cr * cr + sr * sr));
+  const ToneBasis& left = BasisFor(s.FreqL);
+  s.ToneAmpL[slot] = FlooredAmplitude(ToneAmplitude(s.AnalysisL[slot], left));
+  const ToneBasis& right = BasisFor(s.FreqR);
+  s.ToneAmpR[slot] = FlooredAmplitude(ToneAmplitude(s.AnalysisR[slot], right));
   s.ToneDbL[slot] = LevelDb(s.ToneAmpL[slot]);
   s.ToneDbR[slot] = LevelDb(s.ToneAmpR[slot]);
 }

@@ -1,23 +1,12 @@
 #include "engine/Spectrum.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "engine/SpectrumTransform.h"
 
 namespace brevanto {
 
 namespace {
-
-// Scales the transform so that a sine on a bin reads its amplitude (the DC
-// bin is not halved) and stores the magnitudes of bins 0..lastBin.
-void StoreMagnitudes(const TransformArrays& t, int lastBin, SpectrumRow& out) {
-  for (int b = 0; b <= lastBin; ++b) {
-    const float re = 2 * t.Re[b] / TransformSize;
-    const float im = 2 * t.Im[b] / TransformSize;
-    out[b] = static_cast<float>(std::sqrt(static_cast<double>(im) * im + static_cast<double>(re) * re));
-  }
-}
 
 // Running mean over n spectra: ((n - 1) a + x) / n.
 void FoldIntoAverage(const SpectrumRow& spectrum, uint32_t n, int lastBin, SpectrumRow& average) {
@@ -38,18 +27,11 @@ void FoldIntoAverages(SignalState& s, int slot) {
   FoldIntoAverage(s.SpecR[slot], n, s.SpectrumBins, s.AvgSpectra[row + 1]);
 }
 
-void SpectrumOf(const Block& x, int lastBin, SpectrumRow& out) {
-  TransformArrays t;
-  LoadBitReversed(x, t);
-  Transform(t);
-  StoreMagnitudes(t, lastBin, out);
-}
-
 }  // namespace
 
 void CalcSpectrum(SignalState& s, int slot) {
-  SpectrumOf(s.AnalysisL[slot], s.SpectrumBins, s.SpecL[slot]);
-  SpectrumOf(s.AnalysisR[slot], s.SpectrumBins, s.SpecR[slot]);
+  MagnitudeSpectra(s.AnalysisL[slot], s.AnalysisR[slot], s.SpectrumBins, s.SpecL[slot].data(),
+                   s.SpecR[slot].data());
   if (s.AveragingOn) FoldIntoAverages(s, slot);
 }
 

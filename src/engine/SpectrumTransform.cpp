@@ -1,5 +1,8 @@
 #include "engine/SpectrumTransform.h"
 
+#include <immintrin.h>
+
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -13,74 +16,49 @@ constexpr int Stages = 12;
 constexpr double AngleConstant = 3.1416;  // not pi: the spectra are defined with this value
 constexpr int Lanes = 8;
 
-using V8d = double __attribute__((vector_size(64)));
-using V8f = float __attribute__((vector_size(32)));
-using V8i = int64_t __attribute__((vector_size(64)));
-
 // Twiddles of the stage with half-width h at offset h - 1: entry m is the
 // pair the recurrence ur' = ur wr - ui wi, ui' = ui wr + ur wi reaches
 // after m steps from (1, 0).
 struct Tables {
   std::array<double, TransformSize - 1> Ur{}, Ui{};
   std::array<uint16_t, TransformSize> Reversed{};
-  Tables() {
-    for (int half = 1; half < TransformSize; half *= 2) {
-      const double wr = std::cos(AngleConstant / half);
-      const double wi = -std::sin(AngleConstant / half);
-      double ur = 1, ui = 0;
-      for (int m = 0; m < half; ++m) {
-        Ur[half - 1 + m] = ur;
-        Ui[half - 1 + m] = ui;
-        const double next = ur * wr - ui * wi;
-        ui = ui * wr + ur * wi;
-        ur = next;
-      }
-    }
-    for (int p = 0; p < TransformSize; ++p) {
-      int r = 0;
-      for (int bit = 0; bit < Stages; ++bit) r |= ((p >> bit) & 1) << (Stages - 1 - bit);
-      Reversed[p] = static_cast<uint16_t>(r);
+  Tables();
+};
+
+Tables::Tables() {
+  for (int half = 1; half < TransformSize; half *= 2) {
+    const double wr = std::cos(AngleConstant / half);
+    const double wi = -std::sin(AngleConstant / half);
+    double ur = 1, ui = 0;
+    for (int m = 0; m < half; ++m) {
+      Ur[half - 1 + m] = ur;
+      Ui[half - 1 + m] = ui;
+      const double next = ur * wr - ui * wi;
+      ui = ui * wr + ur * wi;
+      ur = next;
     }
   }
-};
-
-const Tables& GetTables() {
-  static const Tables tables;
-  return tables;
+  for (int p = 0; p < TransformSize; ++p) {
+    int r = 0;
+    for (int bit = 0; bit < Stages; ++bit) r |= ((p >> bit) & 1) << (Stages - 1 - bit);
+    Reversed[p] = static_cast<uint16_t>(r);
+  }
 }
 
-template <typename V, typename T>
-[[gnu::always_inline]] inline V Load(const T* p) {
-  V v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-[[gnu::always_inline]] inline V8d LoadWide(const float* p) {
-  return __builtin_convertvector(Load<V8f>(p), V8d);
-}
-
-[[gnu::always_inline]] inline void StoreNarrow(float* p, V8d v) {
-  const V8f f = __builtin_convertvector(v, V8f);
-  std::memcpy(p, &f, sizeof f);
-}
-
-// The same value rounded to single precision, as storing it would.
-[[gnu::always_inline]] inline V8d RoundToFloat(V8d v) {
-  return __builtin_convertvector(__builtin_convertvector(v, V8f), V8d);
-}
-
-// Stages with half-width 1, 2 and 4 pair lanes of one 8-element group, so
-// they run in registers: each lane takes its pair's upper element B times
-// the lane's twiddle and adds it to (lower lane) or subtracts it from
-// (upper lane, sign -1, exact) the pair's lower element A.
+// Lane pattern of one in-register stage (half-width 1, 2 or 4): for each
+// lane, where its pair's lower and upper elements sit, its twiddle, and
+// whether it takes the sum (+1) or the difference (-1).
 struct InGroupStage {
-  V8i LowerOf, UpperOf;
-  V8d Ur, Ui, Sign;
+  alignas(64) int64_t LowerOf[Lanes];
+  alignas(64) int64_t UpperOf[Lanes];
+  alignas(64) double Ur[Lanes];
+  alignas(64) double Ui[Lanes];
+  alignas(64) double Sign[Lanes];
 };
+using InGroupStages = std::array<InGroupStage, 3>;
 
-std::array<InGroupStage, 3> MakeInGroupStages(const Tables& t) {
-  std::array<InGroupStage, 3> stages{};
+InGroupStages MakeInGroupStages(const Tables& t) {
+  InGroupStages stages{};
   for (int s = 0; s < 3; ++s) {
     const int half = 1 << s;
     for (int q = 0; q < Lanes; ++q) {
@@ -94,60 +72,125 @@ std::array<InGroupStage, 3> MakeInGroupStages(const Tables& t) {
   return stages;
 }
 
-const std::array<InGroupStage, 3>& GetInGroupStages() {
-  static const std::array<InGroupStage, 3> stages = MakeInGroupStages(GetTables());
-  return stages;
-}
+// One channel's working arrays, 0-based: element p holds the textbook's
+// 1-based element p + 1. The gaps keep the arrays from starting a multiple
+// of 4 KiB apart, where the CPU would take loads for stores to each other.
+struct TransformArrays {
+  alignas(64) float Re[TransformSize];
+  float Gap[16];
+  alignas(64) float Im[TransformSize];
+};
+struct TransformPair {
+  TransformArrays A;
+  float Gap[32];
+  TransformArrays B;
+};
 
-[[gnu::always_inline]] inline void RunInGroupStage(const InGroupStage& st, V8d& re, V8d& im) {
-  const V8d aRe = __builtin_shuffle(re, st.LowerOf), bRe = __builtin_shuffle(re, st.UpperOf);
-  const V8d aIm = __builtin_shuffle(im, st.LowerOf), bIm = __builtin_shuffle(im, st.UpperOf);
-  const V8d tr = bRe * st.Ur - bIm * st.Ui;
-  const V8d ti = bIm * st.Ur + bRe * st.Ui;
-  re = RoundToFloat(aRe + st.Sign * tr);
-  im = RoundToFloat(aIm + st.Sign * ti);
-}
+struct Prepared {
+  Tables Twiddles;
+  InGroupStages InGroup = MakeInGroupStages(Twiddles);
+};
 
-// Eight butterflies between lower elements at i and upper ones at i + half.
-[[gnu::always_inline]] inline void Butterflies(float* re, float* im, int i, int half,
-                                               const double* ur, const double* ui) {
-  const V8d wr = Load<V8d>(ur), wi = Load<V8d>(ui);
-  const V8d bRe = LoadWide(re + i + half), bIm = LoadWide(im + i + half);
-  const V8d tr = bRe * wr - bIm * wi;
-  const V8d ti = bIm * wr + bRe * wi;
-  const V8d aRe = LoadWide(re + i), aIm = LoadWide(im + i);
-  StoreNarrow(re + i + half, aRe - tr);
-  StoreNarrow(im + i + half, aIm - ti);
-  StoreNarrow(re + i, aRe + tr);
-  StoreNarrow(im + i, aIm + ti);
+const Prepared& GetPrepared() {
+  static const Prepared prepared;
+  return prepared;
 }
 
 }  // namespace
 
-void LoadBitReversed(const Block& x, TransformArrays& t) {
-  const auto& reversed = GetTables().Reversed;
-  for (int p = 0; p < TransformSize; ++p) {
-    t.Re[p] = x[1 + reversed[p]];
-    t.Im[p] = 0;
-  }
+// AVX-512: eight doubles per register, conversions in one instruction each.
+// GCC 12's own headers trip -Wmaybe-uninitialized in the conversions.
+namespace avx512 {
+namespace {
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+using Vd = __m512d;
+[[gnu::always_inline]] inline Vd Zero() { return _mm512_setzero_pd(); }
+[[gnu::always_inline]] inline Vd Splat(double v) { return _mm512_set1_pd(v); }
+[[gnu::always_inline]] inline Vd LoadWide(const float* p) { return _mm512_cvtps_pd(_mm256_loadu_ps(p)); }
+[[gnu::always_inline]] inline void StoreNarrow(float* p, Vd v) { _mm256_storeu_ps(p, _mm512_cvtpd_ps(v)); }
+[[gnu::always_inline]] inline Vd RoundToFloat(Vd v) { return _mm512_cvtps_pd(_mm512_cvtpd_ps(v)); }
+[[gnu::always_inline]] inline Vd Sqrt(Vd v) { return _mm512_sqrt_pd(v); }
+[[gnu::always_inline]] inline Vd LoadDoubles(const double* p) { return _mm512_loadu_pd(p); }
+[[gnu::always_inline]] inline __m512i LoadLanes(const int64_t* p) { return _mm512_loadu_si512(p); }
+[[gnu::always_inline]] inline Vd Permute(Vd v, __m512i lanes) { return _mm512_permutexvar_pd(lanes, v); }
+// Samples 1 + first + rev12(q) for q = 0..7: the low three bits of a group
+// index become the top three of its reversal. Each 32-bit gather takes the
+// sample as its low half.
+[[gnu::always_inline]] inline Vd LoadReversedGroup(const Block& x, int first) {
+  const __m256i offsets = _mm256_setr_epi32(0, 2048, 1024, 3072, 512, 2560, 1536, 3584);
+  const __m256i index = _mm256_add_epi32(offsets, _mm256_set1_epi32(first));
+  const __m256i pairs = _mm256_i32gather_epi32(reinterpret_cast<const int*>(x.data() + 1), index, 2);
+  return _mm512_cvtepi32_pd(_mm256_srai_epi32(_mm256_slli_epi32(pairs, 16), 16));
 }
+#define STAGES_TARGET
+#include "engine/SpectrumStages.inc"
+#undef STAGES_TARGET
+#pragma GCC diagnostic pop
+#pragma GCC pop_options
+}  // namespace
+}  // namespace avx512
 
-__attribute__((target_clones("avx512f", "avx2", "default")))
-void Transform(TransformArrays& t) {
-  const Tables& tables = GetTables();
-  const auto& inGroup = GetInGroupStages();
-  for (int g = 0; g < TransformSize; g += Lanes) {
-    V8d re = LoadWide(t.Re + g), im = LoadWide(t.Im + g);
-    for (const InGroupStage& st : inGroup) RunInGroupStage(st, re, im);
-    StoreNarrow(t.Re + g, re);
-    StoreNarrow(t.Im + g, im);
-  }
-  for (int half = Lanes; half < TransformSize; half *= 2) {
-    const double* ur = tables.Ur.data() + half - 1;
-    const double* ui = tables.Ui.data() + half - 1;
-    for (int k = 0; k < TransformSize; k += 2 * half) {
-      for (int m = 0; m < half; m += Lanes) Butterflies(t.Re, t.Im, k + m, half, ur + m, ui + m);
-    }
+// Any other x86-64: GCC's generic vectors, built for AVX2 where present.
+namespace portable {
+namespace {
+using Vd = double __attribute__((vector_size(64)));
+using Vf = float __attribute__((vector_size(32)));
+using Vi = int64_t __attribute__((vector_size(64)));
+[[gnu::always_inline]] inline Vd Zero() { return Vd{}; }
+[[gnu::always_inline]] inline Vd Splat(double v) { return Vd{} + v; }
+[[gnu::always_inline]] inline Vd LoadWide(const float* p) {
+  Vf f;
+  std::memcpy(&f, p, sizeof f);
+  return __builtin_convertvector(f, Vd);
+}
+[[gnu::always_inline]] inline void StoreNarrow(float* p, Vd v) {
+  const Vf f = __builtin_convertvector(v, Vf);
+  std::memcpy(p, &f, sizeof f);
+}
+[[gnu::always_inline]] inline Vd RoundToFloat(Vd v) {
+  return __builtin_convertvector(__builtin_convertvector(v, Vf), Vd);
+}
+[[gnu::always_inline]] inline Vd Sqrt(Vd v) {
+  for (int q = 0; q < Lanes; ++q) v[q] = std::sqrt(v[q]);
+  return v;
+}
+[[gnu::always_inline]] inline Vd LoadDoubles(const double* p) {
+  Vd v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+[[gnu::always_inline]] inline Vi LoadLanes(const int64_t* p) {
+  Vi v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+[[gnu::always_inline]] inline Vd Permute(Vd v, Vi lanes) { return __builtin_shuffle(v, lanes); }
+[[gnu::always_inline]] inline Vd LoadReversedGroup(const Block& x, int first) {
+  constexpr int offsets[Lanes] = {0, 2048, 1024, 3072, 512, 2560, 1536, 3584};
+  Vd v;
+  for (int q = 0; q < Lanes; ++q) v[q] = x[1 + first + offsets[q]];
+  return v;
+}
+#define STAGES_TARGET __attribute__((target_clones("avx2", "default")))
+#include "engine/SpectrumStages.inc"
+#undef STAGES_TARGET
+}  // namespace
+}  // namespace portable
+
+void MagnitudeSpectra(const Block& left, const Block& right, int lastBin, float* leftOut,
+                      float* rightOut) {
+  static const bool hasAvx512 = __builtin_cpu_supports("avx512f");
+  const Prepared& prepared = GetPrepared();
+  lastBin = std::min(lastBin, TransformSize / 2 - 1);
+  TransformPair work;
+  if (hasAvx512) {
+    avx512::RunTransforms(left, right, lastBin, leftOut, rightOut, work, prepared);
+  } else {
+    portable::RunTransforms(left, right, lastBin, leftOut, rightOut, work, prepared);
   }
 }
 

@@ -12,17 +12,10 @@ namespace brevanto {
 
 constexpr int TransformSize = 4096;
 
-// One channel's working arrays, 0-based: element p holds the textbook's
-// 1-based element p + 1.
-struct alignas(64) TransformArrays {
-  float Re[TransformSize];
-  float Im[TransformSize];
-};
-
-// Loads positions 1..4096 of the block in bit-reversed order, Im = 0.
-void LoadBitReversed(const Block& x, TransformArrays& t);
-
-// The twelve butterfly stages, forward (kernel e^-i theta), in place.
-void Transform(TransformArrays& t);
+// Magnitudes, scaled by 2/4096, of bins 0..lastBin (at most 2047) of the
+// transforms of positions 1..4096 of two blocks. Nothing past lastBin is
+// written.
+void MagnitudeSpectra(const Block& left, const Block& right, int lastBin, float* leftOut,
+                      float* rightOut);
 
 }  // namespace brevanto

@@ -33,6 +33,22 @@ TEST(Generator, SineAt441HzContinuesAcrossBlocks) {
   EXPECT_FLOAT_EQ(s->PhaseL, static_cast<float>(3 * 0.2 * std::numbers::pi));
 }
 
+// The generator reduces its arguments itself for speed; every sample must
+// still round exactly as the library's extended sine of the full argument.
+TEST(Generator, SineMatchesTheExtendedSineOfTheFullArgument) {
+  const float settings[][2] = {{1000, 0}, {19999, 3.5f}, {441, 123456.7f}, {-2500, -7.25f}, {0.5f, 1e6f}};
+  for (const auto& [freq, phase] : settings) {
+    auto s = DefaultState();
+    s->FreqL = freq;
+    s->PhaseL = phase;
+    GenerateBlock(*s, 0);
+    for (int i = 0; i < BlockFramesConst; ++i) {
+      const long double x = 2.0L * i * std::numbers::pi_v<long double> * freq / 44100 + phase;
+      ASSERT_EQ(LeftValue(*s, 0, i), std::lrint(std::sin(x) * 32767)) << freq << " Hz, frame " << i;
+    }
+  }
+}
+
 TEST(Generator, SineEdgeFrequencies) {
   auto s = DefaultState();
   s->FreqL = 0;

@@ -1,0 +1,151 @@
+// Speed of the engine's per-block work, with FFTW's single-precision real
+// transform of the same two channels as the yardstick for CalcSpectrum.
+// Goals: CalcSpectrum within 3x of FFTW; a tick with two analysed slots
+// under 1 ms.
+
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "engine/Defaults.h"
+#include "engine/Spectrum.h"
+#include "engine/Tick.h"
+#include "engine/processing.h"
+
+namespace brevanto {
+namespace {
+
+constexpr int FftPoints = 4096;
+
+Block NoiseBlock(unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> draw(-32768, 32767);
+  Block b;
+  for (int16_t& v : b) v = static_cast<int16_t>(draw(rng));
+  return b;
+}
+
+std::unique_ptr<SignalState> BenchState() {
+  auto s = std::make_unique<SignalState>();
+  ApplyEngineDefaults(*s);
+  s->FreqL = 1000;
+  s->FreqR = 3000;
+  s->AnalysisL[2] = NoiseBlock(1);
+  s->AnalysisR[2] = NoiseBlock(2);
+  return s;
+}
+
+void BM_CalcSpectrum(benchmark::State& state) {
+  auto s = BenchState();
+  for (auto _ : state) {
+    CalcSpectrum(*s, 2);
+    benchmark::DoNotOptimize(s->SpecL[2].data());
+  }
+}
+BENCHMARK(BM_CalcSpectrum);
+
+// The same job done by FFTW: both channels from 16-bit samples to scaled
+// magnitudes of bins 0..1858.
+void BM_FftwYardstick(benchmark::State& state) {
+  auto s = BenchState();
+  float* in = fftwf_alloc_real(FftPoints);
+  fftwf_complex* out = fftwf_alloc_complex(FftPoints / 2 + 1);
+  fftwf_plan plan = fftwf_plan_dft_r2c_1d(FftPoints, in, out, FFTW_MEASURE);
+  auto channel = [&](const Block& x, SpectrumRow& magnitudes) {
+    for (int n = 0; n < FftPoints; ++n) in[n] = x[n + 1];
+    fftwf_execute(plan);
+    for (int b = 0; b <= SpectrumBinsConst; ++b) {
+      magnitudes[b] = 2.0f / FftPoints * std::sqrt(out[b][0] * out[b][0] + out[b][1] * out[b][1]);
+    }
+  };
+  for (auto _ : state) {
+    channel(s->AnalysisL[2], s->SpecL[2]);
+    channel(s->AnalysisR[2], s->SpecR[2]);
+    benchmark::DoNotOptimize(s->SpecL[2].data());
+  }
+  fftwf_destroy_plan(plan);
+  fftwf_free(out);
+  fftwf_free(in);
+}
+BENCHMARK(BM_FftwYardstick);
+
+void BM_CalcToneLevels(benchmark::State& state) {
+  auto s = BenchState();
+  for (auto _ : state) {
+    CalcToneLevels(*s, 2);
+    benchmark::DoNotOptimize(s->ToneAmpL[2]);
+  }
+}
+BENCHMARK(BM_CalcToneLevels);
+
+// A recording device that delivers one block to slot 2 on every tick.
+class EveryTickCapture : public CapturePort {
+ public:
+  BlockList CheckCaptureBuffers(SignalState& s, int slot) override {
+    BlockList handled;
+    if (slot != 2) return handled;
+    for (int i = 0; i < BlockFramesConst; ++i) {
+      s.AnalysisL[2][i] = s.CaptureBuffers[2][2 * i];
+      s.AnalysisR[2][i] = s.CaptureBuffers[2][2 * i + 1];
+    }
+    CalcSpectrum(s, 2);
+    CalcToneLevels(s, 2);
+    handled.Add(0);
+    return handled;
+  }
+};
+
+// The generator's block and a captured block analysed in one tick.
+void BM_TickTwoSlots(benchmark::State& state) {
+  auto s = BenchState();
+  s->RecDeviceOpen[2] = true;
+  s->AveragingOn = true;
+  const Block noise = NoiseBlock(3);
+  for (int i = 0; i < BlockSamplesConst; ++i) s->CaptureBuffers[2][i] = noise[i % BlockFramesConst];
+  EveryTickCapture capture;
+  const TickPorts ports{nullptr, &capture, nullptr};
+  for (auto _ : state) {
+    s->TickPhase = 0;
+    TickProc(*s, ports);
+    benchmark::DoNotOptimize(s->SpecL[2].data());
+  }
+}
+BENCHMARK(BM_TickTwoSlots)->Unit(benchmark::kMicrosecond);
+
+// Prints the benchmarks as usual and then the CalcSpectrum/FFTW ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration) nanos_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void PrintRatio() const {
+    const auto ours = nanos_.find("BM_CalcSpectrum"), fftw = nanos_.find("BM_FftwYardstick");
+    if (ours == nanos_.end() || fftw == nanos_.end() || fftw->second <= 0) return;
+    std::printf("CalcSpectrum / FFTW: %.2fx (goal: at most 3x)\n", ours->second / fftw->second);
+  }
+
+ private:
+  std::map<std::string, double> nanos_;
+};
+
+}  // namespace
+}  // namespace brevanto
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  brevanto::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatio();
+  benchmark::Shutdown();
+  return 0;
+}
