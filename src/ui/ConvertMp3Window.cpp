@@ -1,0 +1,105 @@
+#include "ui/ConvertMp3Window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+
+#include "ui/TestWindowStyle.h"
+
+namespace brevanto {
+
+namespace {
+
+QComboBox* PlaceEditableCombo(QWidget* parent, int x, int y, int w, int h) {
+  auto* box = new QComboBox(parent);
+  box->setEditable(true);
+  box->setInsertPolicy(QComboBox::NoInsert);
+  box->setGeometry(x, y, w, h);
+  return box;
+}
+
+}  // namespace
+
+ConvertMp3Window::ConvertMp3Window(Engine& engine, Prompter& prompter, QWidget* owner)
+    : QWidget(owner, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      engine_(engine),
+      prompter_(prompter) {
+  setObjectName("TFConvertMP3");
+  setWindowTitle("Convert to MP3");
+  setWindowModality(Qt::ApplicationModal);
+  ApplyTestWindowLook(*this);
+  setFixedSize(325, 166);
+
+  PlaceLabel(this, 118, 3, "MP3 Settings")->setObjectName("LabMP3Settings");
+  PlaceLabel(this, 58, 22, "Bit rate, kbps")->setObjectName("LabBitRate");
+  PlaceLabel(this, 159, 22, "Channel mode")->setObjectName("LabMode");
+  cmbBoxBitRate_ = PlaceEditableCombo(this, 58, 38, 57, 21);
+  cmbBoxBitRate_->setObjectName("CmbBoxBitRate");
+  for (int rate : Mp3BitRates) cmbBoxBitRate_->addItem(QString::number(rate));
+  cmbBoxMode_ = PlaceEditableCombo(this, 159, 38, 105, 21);
+  cmbBoxMode_->setObjectName("CmbBoxMode");
+  for (const Mp3ModeItem& mode : Mp3Modes) cmbBoxMode_->addItem(mode.Text);
+  labFileName_ = PlaceLabel(this, 64, 72, "");
+  labFileName_->setObjectName("LabFileName");
+  btnConvert_ = PlaceButton(this, 62, 94, 60, 25, "Convert", "Convert");
+  btnConvert_->setObjectName("BtnConvert");
+  QPushButton* btnClose = PlaceButton(this, 184, 94, 60, 25, "Close", "Close");
+  btnClose->setObjectName("BtnClose");
+
+  connect(btnConvert_, &QPushButton::clicked, this, [this] { BtnConvertClick(); });
+  connect(btnClose, &QPushButton::clicked, this, [this] { close(); });
+  timer1_.setInterval(100);
+  connect(&timer1_, &QTimer::timeout, this, [this] { Timer1Timer(); });
+}
+
+ConvertMp3Window::~ConvertMp3Window() { SetBusyCursor(false); }
+
+void ConvertMp3Window::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (event->spontaneous()) return;
+  std::string recording;
+  {
+    auto lock = engine_.Lock();
+    recording = engine_.State().RecordFilePath;
+  }
+  converter_.FormShow(recording);
+  cmbBoxBitRate_->setEditText(QString::fromStdString(converter_.BitRateText));
+  cmbBoxMode_->setEditText(QString::fromStdString(converter_.ModeText));
+  labFileName_->setText(QString::fromStdString(converter_.LabelText()));
+  labFileName_->adjustSize();
+  btnConvert_->setEnabled(converter_.ConvertEnabled());
+  timer1_.start();
+}
+
+void ConvertMp3Window::closeEvent(QCloseEvent* event) {
+  timer1_.stop();
+  SetBusyCursor(false);
+  event->accept();
+}
+
+void ConvertMp3Window::BtnConvertClick() {
+  std::string recording, folder;
+  {
+    auto lock = engine_.Lock();
+    recording = engine_.State().RecordFilePath;
+    folder = engine_.State().OutputFolder;
+  }
+  if (recording.empty()) return;
+  converter_.BitRateText = cmbBoxBitRate_->currentText().toStdString();
+  converter_.ModeText = cmbBoxMode_->currentText().toStdString();
+  if (converter_.Convert(recording, folder, prompter_)) SetBusyCursor(true);
+}
+
+void ConvertMp3Window::Timer1Timer() { SetBusyCursor(converter_.Busy()); }
+
+void ConvertMp3Window::SetBusyCursor(bool busy) {
+  if (busy == busyCursor_) return;
+  if (busy) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+  busyCursor_ = busy;
+}
+
+}  // namespace brevanto

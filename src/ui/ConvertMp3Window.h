@@ -1,0 +1,48 @@
+#pragma once
+// TFConvertMP3: the MP3 conversion window. The conversion rules live in the
+// files module's Mp3Converter; this window binds its two boxes, label and
+// button, and shows the busy cursor while an encoder it started runs.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+#include "engine/Engine.h"
+#include "files/Mp3Converter.h"
+
+namespace brevanto {
+
+class ConvertMp3Window final : public QWidget {
+  Q_OBJECT
+ public:
+  ConvertMp3Window(Engine& engine, Prompter& prompter, QWidget* owner);
+  ~ConvertMp3Window() override;
+
+  Mp3Converter& Model() { return converter_; }
+  bool BusyCursorShown() const { return busyCursor_; }
+  bool Timer1Running() const { return timer1_.isActive(); }
+
+  void BtnConvertClick();
+  void Timer1Timer();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void SetBusyCursor(bool busy);
+
+  Engine& engine_;
+  Prompter& prompter_;
+  Mp3Converter converter_;
+  QComboBox* cmbBoxBitRate_;
+  QComboBox* cmbBoxMode_;
+  QLabel* labFileName_;
+  QPushButton* btnConvert_;
+  QTimer timer1_;
+  bool busyCursor_ = false;
+};
+
+}  // namespace brevanto

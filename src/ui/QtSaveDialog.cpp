@@ -1,0 +1,22 @@
+#include "ui/QtSaveDialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+
+namespace brevanto {
+
+std::optional<std::string> QtSaveDialog::AskSavePath(const SaveRequest& request) {
+  // Over the window that asked, so a stay-on-top test window cannot hide it.
+  QWidget* parent = QApplication::activeWindow() ? QApplication::activeWindow() : owner_.data();
+  QFileDialog dialog(parent, QString::fromStdString(request.Title));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(QString::fromStdString(request.Filter));
+  dialog.setDefaultSuffix(QString::fromStdString(request.DefaultSuffix));
+  dialog.selectFile(QString::fromStdString(request.DefaultName));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return QDir::toNativeSeparators(dialog.selectedFiles().first()).toStdString();
+}
+
+}  // namespace brevanto

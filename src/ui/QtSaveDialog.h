@@ -1,0 +1,23 @@
+#pragma once
+// The test windows' save dialogs: Qt's file dialog in save mode, which asks
+// before replacing a file. It opens in the current directory, which is the
+// output folder.
+
+#include <QPointer>
+#include <QWidget>
+
+#include "measure/ExportFlow.h"
+
+namespace brevanto {
+
+class QtSaveDialog final : public SaveDialog {
+ public:
+  explicit QtSaveDialog(QWidget* owner = nullptr) : owner_(owner) {}
+  void SetOwner(QWidget* owner) { owner_ = owner; }
+  std::optional<std::string> AskSavePath(const SaveRequest& request) override;
+
+ private:
+  QPointer<QWidget> owner_;
+};
+
+}  // namespace brevanto
