@@ -4,9 +4,12 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "engine/Clock.h"
+#include "engine/Defaults.h"
+#include "engine/Engine.h"
 #include "files/FileNames.h"
 #include "TestSupport.h"
 
@@ -236,6 +239,49 @@ TEST_F(RecorderTest, StopsByItselfBeforeTheSizeFieldsWouldOverflow) {
   recorder.RefreshRecordLength(s);
   ASSERT_EQ(prompter.Messages.size(), 1u);
   EXPECT_NE(prompter.Messages[0].find("largest size"), std::string::npos);
+}
+
+// The real tick with no playback device: a generator recording gets its
+// first block on the very next tick and then one block per 100 ms, each
+// once and in order (the sine runs on without a jump at any block edge).
+TEST(RecorderOnTheTick, GeneratorRecordingTakesEveryBlockOnce) {
+  TempDir dir;
+  SimClock clock;
+  RecordingPrompter prompter;
+  Engine engine(clock);
+  Recorder recorder(clock, prompter);
+  {
+    auto lock = engine.Lock();
+    ApplyEngineDefaults(engine.State());
+    engine.State().FreqL = 443;  // not a whole number of periods per block
+    engine.State().OutputFolder = dir.Path();
+    engine.State().TickPhase = 2;
+    engine.SetPorts({nullptr, nullptr, &recorder});
+    recorder.RecordButtonClick(engine.State(), {.Generator = true});
+  }
+  engine.Tick();
+  EXPECT_EQ(std::filesystem::file_size(dir / "record001.wav"), 44u + 17640);
+  for (int tick = 1; tick < 50; ++tick) {
+    clock.AdvanceMillis(20);
+    engine.Tick();
+  }
+  clock.AdvanceMillis(20);
+  std::string length;
+  {
+    auto lock = engine.Lock();
+    length = recorder.RefreshRecordLength(engine.State());
+    recorder.RecordButtonClick(engine.State(), {.Generator = true});
+  }
+  EXPECT_EQ(length, "00:00:01");
+  const std::string wav = ReadFile(dir / "record001.wav");
+  ASSERT_EQ(wav.size(), 44u + 10 * 17640);
+  EXPECT_EQ(U32At(wav, 40), 10u * 17640);
+  const auto* samples = reinterpret_cast<const int16_t*>(wav.data() + 44);
+  const int frames = 10 * BlockFramesConst;
+  const double step = 2 * M_PI * 443 / 44100 * 32767;  // the largest change between samples
+  int largestJump = 0;
+  for (int f = 1; f < frames; ++f) largestJump = std::max(largestJump, std::abs(samples[2 * f] - samples[2 * (f - 1)]));
+  EXPECT_LE(largestJump, step + 1);
 }
 
 }  // namespace
