@@ -1,0 +1,113 @@
+// Plays the generator into a private sound server's null sink through ALSA's
+// "pulse" device and captures the sink's monitor back. scripts/test.sh starts
+// the server and exports BREVANTO_PULSE_SINK and BREVANTO_PULSE_SOURCE; in CI
+// a missing server is a failure, elsewhere the test is skipped.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FakeDevices.h"
+#include "audio/AlsaDevices.h"
+#include "audio/WaveIn.h"
+#include "audio/WaveOut.h"
+#include "engine/Defaults.h"
+#include "engine/Engine.h"
+#include "engine/Ticker.h"
+
+namespace brevanto::test {
+namespace {
+
+class BlockTimes final : public RecorderPort {
+ public:
+  int Captured = 0;
+  void AppendRecordBlock(SignalState&, RecordSource source, int, int) override {
+    if (source == RecordSource::Capture) Times.push_back(std::chrono::steady_clock::now());
+  }
+  std::vector<std::chrono::steady_clock::time_point> Times;
+};
+
+double SecondsBetween(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+int IndexOfPcm(AlsaDeviceLayer& layer, bool capture, const std::string& pcm) {
+  const auto entries = layer.Entries(capture);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].Pcm == pcm) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+TEST(AlsaPulse, ToneComesBackFromTheNullSinkMonitorWithoutLosingBlocks) {
+  const char* sink = std::getenv("BREVANTO_PULSE_SINK");
+  const char* source = std::getenv("BREVANTO_PULSE_SOURCE");
+  if (!sink || !source) {
+    const char* ci = std::getenv("CI");
+    if (ci && std::string(ci) == "true") FAIL() << "CI needs the sound server of scripts/test.sh";
+    GTEST_SKIP() << "no sound server: run through scripts/test.sh";
+  }
+  setenv("PULSE_SINK", sink, 1);
+  setenv("PULSE_SOURCE", source, 1);
+
+  SteadyClock clock;
+  Engine engine(clock);
+  AlsaDeviceLayer layer;
+  RecordingPrompter prompter;
+  WaveIn in(layer, prompter);
+  WaveOut out(layer, prompter);
+  BlockTimes blocks;
+  const int output = IndexOfPcm(layer, false, "pulse");
+  const int input = IndexOfPcm(layer, true, "pulse");
+  ASSERT_GE(output, 0) << "ALSA lists no pulse playback device";
+  ASSERT_GE(input, 0) << "ALSA lists no pulse capture device";
+  {
+    auto lock = engine.Lock();
+    SignalState& s = engine.State();
+    ApplyEngineDefaults(s);
+    s.FreqL = 1000;
+    s.FreqR = 3000;
+    in.ListRecordingDevices(s);
+    out.ListPlaybackDevices(s);
+    ASSERT_GE(s.InCaps[input + 1].Formats, Format44Stereo16);
+    out.OpenPlaybackDevice(s, output);
+    in.OpenRecordingDevice(s, 2, input);
+    ASSERT_TRUE(s.PlaybackOpen && s.RecDeviceOpen[2]) << (prompter.Messages.empty() ? "" : prompter.Messages[0]);
+    s.Recording = s.RecSourceDev2 = true;
+    engine.SetPorts({&out, &in, &blocks});
+  }
+  Ticker ticker(engine);
+  ticker.Start();
+  std::this_thread::sleep_for(std::chrono::seconds(10));
+  ticker.Stop();
+
+  auto lock = engine.Lock();
+  SignalState& s = engine.State();
+  EXPECT_NEAR(s.ToneDbL[2], s.ToneDbL[1], 0.5);
+  EXPECT_NEAR(s.ToneDbR[2], s.ToneDbR[1], 0.5);
+  EXPECT_GT(s.ToneDbL[1], -1.0f) << "the generator played at full scale";
+  // The server takes a second or two to start the monitor stream; from the
+  // first block on, one block arrives per 100 ms and none is dropped.
+  const auto& times = blocks.Times;
+  ASSERT_GE(times.size(), 50u);
+  const double span = SecondsBetween(times.front(), times.back());
+  EXPECT_NEAR(span, 0.1 * static_cast<double>(times.size() - 1), 0.15);
+  double longestGap = 0;
+  for (size_t i = 1; i < times.size(); ++i) longestGap = std::max(longestGap, SecondsBetween(times[i - 1], times[i]));
+  EXPECT_LT(longestGap, 0.2);
+  EXPECT_EQ(in.Overruns(2), 0u);
+  EXPECT_EQ(out.Underruns(), 0u);
+  std::printf("pulse loop: %zu capture blocks over %.2f s, tone %.2f/%.2f dB vs played %.2f/%.2f dB, "
+              "longest tick %lld us\n",
+              times.size(), span, s.ToneDbL[2], s.ToneDbR[2], s.ToneDbL[1], s.ToneDbR[1], ticker.LongestTickMicros());
+  in.CloseRecordingDevice(s, 2);
+  out.ClosePlaybackDevice(s);
+}
+
+}  // namespace
+}  // namespace brevanto::test

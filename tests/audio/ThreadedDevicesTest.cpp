@@ -1,0 +1,73 @@
+// The real 20 ms ticker moving audio through the virtual devices while the
+// UI thread opens, closes and lists devices under the engine lock; run under
+// ThreadSanitizer by scripts/tsan.sh.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "FakeDevices.h"
+#include "audio/VirtualDevices.h"
+#include "audio/WaveIn.h"
+#include "audio/WaveOut.h"
+#include "engine/Defaults.h"
+#include "engine/Engine.h"
+#include "engine/Ticker.h"
+
+namespace brevanto::test {
+namespace {
+
+class BlockCounter final : public RecorderPort {
+ public:
+  int Captured = 0;
+  void AppendRecordBlock(SignalState&, RecordSource source, int, int) override {
+    if (source == RecordSource::Capture) ++Captured;
+  }
+};
+
+TEST(ThreadedVirtualDevices, TickerRunsWhileTheOtherThreadOpensAndClosesDevices) {
+  SteadyClock clock;
+  Engine engine(clock);
+  VirtualDeviceLayer layer(clock, VirtualConfig{});
+  RecordingPrompter prompter;
+  WaveIn in(layer, prompter);
+  WaveOut out(layer, prompter);
+  BlockCounter counter;
+  {
+    auto lock = engine.Lock();
+    SignalState& s = engine.State();
+    ApplyEngineDefaults(s);
+    s.FreqL = s.FreqR = 1000;
+    s.Recording = s.RecSourceDev2 = true;
+    in.ListRecordingDevices(s);
+    out.ListPlaybackDevices(s);
+    out.OpenPlaybackDevice(s, 0);
+    in.OpenRecordingDevice(s, 2, 0);
+    engine.SetPorts({&out, &in, &counter});
+  }
+  Ticker ticker(engine);
+  ticker.Start();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  for (int round = 0; std::chrono::steady_clock::now() < end; ++round) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(90));
+    auto lock = engine.Lock();
+    SignalState& s = engine.State();
+    in.CloseRecordingDevice(s, 2);
+    in.ListRecordingDevices(s);
+    in.OpenRecordingDevice(s, 2, round % 2);
+    if (round % 3 == 0) {
+      out.ClosePlaybackDevice(s);
+      out.OpenPlaybackDevice(s, 0);
+    }
+    out.SetPlaybackVolume(s, 40000 + round);
+  }
+  ticker.Stop();
+  auto lock = engine.Lock();
+  EXPECT_GT(counter.Captured, 0);
+  EXPECT_TRUE(prompter.Messages.empty());
+  in.CloseRecordingDevice(engine.State(), 2);
+  out.ClosePlaybackDevice(engine.State());
+}
+
+}  // namespace
+}  // namespace brevanto::test

@@ -1,0 +1,66 @@
+#include "audio/VirtualConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace brevanto::test {
+namespace {
+
+TEST(VirtualConfig, ParsesEveryKeyAndKeepsDefaultsForTheRest) {
+  const VirtualConfig d = ParseVirtualConfig("");
+  EXPECT_EQ(d.LatencyMs, 5);
+  EXPECT_EQ(d.GainDb, -3);
+  EXPECT_EQ(d.HighPassHz, 20);
+  EXPECT_EQ(d.LowPassHz, 18000);
+  EXPECT_EQ(d.NoiseDb, -96);
+  EXPECT_EQ(d.SpeakersM, 2);
+  EXPECT_EQ(d.MicCm, 10);
+  EXPECT_EQ(d.SoundSpeed, 343);
+
+  const VirtualConfig c = ParseVirtualConfig(
+      "latency_ms=12.5, gain_db=-1,hp_hz=0,lp_hz=8000,noise_db=-80,speakers_m=4,mic_cm=-150,room_c=331.5");
+  EXPECT_EQ(c.LatencyMs, 12.5);
+  EXPECT_EQ(c.GainDb, -1);
+  EXPECT_EQ(c.HighPassHz, 0);
+  EXPECT_EQ(c.LowPassHz, 8000);
+  EXPECT_EQ(c.NoiseDb, -80);
+  EXPECT_EQ(c.SpeakersM, 4);
+  EXPECT_EQ(c.MicCm, -150);
+  EXPECT_EQ(c.SoundSpeed, 331.5);
+}
+
+TEST(VirtualConfig, BadPairIsAnErrorThatNamesItsKey) {
+  const struct {
+    const char* Text;
+    const char* Key;
+  } cases[] = {
+      {"latency_ms=abc", "latency_ms"}, {"gain_db=", "gain_db"},        {"hp_hz=30000", "hp_hz"},
+      {"lp_hz=-5", "lp_hz"},            {"noise_db=3", "noise_db"},     {"speakers_m=0", "speakers_m"},
+      {"mic_cm=100", "mic_cm"},         {"room_c=nan", "room_c"},       {"latency=5", "latency"},
+      {"gain_db=1,,hp_hz=2", "''"},     {"lp_hz=5k", "lp_hz"},          {"speakers_m=1,mic_cm=50", "mic_cm"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ParseVirtualConfig(c.Text);
+      ADD_FAILURE() << c.Text << " was accepted";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find(c.Key), std::string::npos) << c.Text << ": " << e.what();
+    }
+  }
+}
+
+TEST(VirtualConfig, CableMagnitudeIsTheGainTimesBothSections) {
+  VirtualConfig c;
+  const double gain = std::pow(10.0, -3.0 / 20);
+  EXPECT_NEAR(CableMagnitude(c, 1000), gain, gain * 0.001);
+  // Q = 0.7071 puts each corner 3 dB down.
+  EXPECT_NEAR(20 * std::log10(CableMagnitude(c, 20)), -6.01, 0.02);
+  EXPECT_NEAR(20 * std::log10(CableMagnitude(c, 18000)), -6.01, 0.02);
+  c.HighPassHz = c.LowPassHz = 0;
+  EXPECT_DOUBLE_EQ(CableMagnitude(c, 5), gain);
+}
+
+}  // namespace
+}  // namespace brevanto::test

@@ -1,0 +1,147 @@
+#include "audio/VirtualDevices.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "VirtualBench.h"
+#include "audio/VirtualHub.h"
+#include "engine/processing.h"
+
+namespace brevanto::test {
+namespace {
+
+constexpr int Loopback = 0, RoomMic = 1;
+// A cable that passes samples unchanged, so streams compare exactly.
+constexpr const char* ExactCable = "gain_db=0,hp_hz=0,lp_hz=0,noise_db=-200,latency_ms=10";
+
+TEST(VirtualDevices, ListTheOutputAndBothInputsInOrder) {
+  VirtualBench bench("");
+  const SignalState& s = bench.State();
+  EXPECT_EQ(s.InDeviceCount, 2);
+  EXPECT_EQ(s.InCaps[1].ProductName, "Virtual Loopback");
+  EXPECT_EQ(s.InCaps[2].ProductName, "Virtual Room Mic");
+  EXPECT_EQ(s.OutDeviceCount, 1);
+  EXPECT_EQ(s.OutCaps[1].ProductName, "Virtual Output");
+  EXPECT_EQ(s.OutCaps[1].Formats, Format44Stereo16);
+}
+
+TEST(VirtualDevices, LoopbackReturnsEveryPlayedSampleAfterTheLatencyForAMinute) {
+  VirtualBench bench(ExactCable);
+  SignalState& s = bench.State();
+  s.SineMode = false;
+  s.NoiseMode = true;  // no period, so a lost or repeated block cannot hide
+  bench.OpenBoth(Loopback);
+  bench.RunMillis(60000);
+
+  const std::vector<int16_t>& played = bench.collector.Played;
+  const std::vector<int16_t>& captured = bench.collector.Captured;
+  const size_t latency = 2 * 441;  // 10 ms of interleaved values
+  ASSERT_GE(captured.size(), 599u * BlockSamplesConst);
+  ASSERT_LE(captured.size(), 600u * BlockSamplesConst);
+  ASSERT_GE(played.size(), captured.size());
+  for (size_t i = 0; i < latency; ++i) ASSERT_EQ(captured[i], 0) << i;
+  size_t mismatches = 0;
+  for (size_t i = latency; i < captured.size(); ++i) mismatches += captured[i] != played[i - latency];
+  EXPECT_EQ(mismatches, 0u);
+  EXPECT_EQ(bench.out.Underruns(), 0u);
+  EXPECT_EQ(bench.in.Overruns(2), 0u);
+  EXPECT_TRUE(bench.prompter.Messages.empty());
+}
+
+TEST(VirtualDevices, LoopbackToneLevelFollowsTheConfiguredGainAndFilters) {
+  // Corners close to the tones, so the filters matter.
+  const std::string config = "gain_db=-6,hp_hz=400,lp_hz=12000";
+  VirtualBench bench(config);
+  SignalState& s = bench.State();
+  s.FreqL = 1000;
+  s.FreqR = 15000;
+  bench.OpenBoth(Loopback);
+  bench.RunMillis(3000);
+
+  const VirtualConfig parsed = ParseVirtualConfig(config);
+  const double wantL = 20 * std::log10(CableMagnitude(parsed, 1000));
+  const double wantR = 20 * std::log10(CableMagnitude(parsed, 15000));
+  EXPECT_LT(wantR, -10) << "the low-pass really cuts at 15 kHz";
+  EXPECT_NEAR(s.ToneDbL[2] - s.ToneDbL[1], wantL, 0.1);
+  EXPECT_NEAR(s.ToneDbR[2] - s.ToneDbR[1], wantR, 0.1);
+
+  VirtualBench defaults("");
+  SignalState& d = defaults.State();
+  d.FreqL = d.FreqR = 1000;
+  defaults.OpenBoth(Loopback);
+  defaults.RunMillis(1000);
+  const double want = 20 * std::log10(CableMagnitude(VirtualConfig{}, 1000));
+  EXPECT_NEAR(want, -3.0, 0.01);
+  EXPECT_NEAR(d.ToneDbL[2] - d.ToneDbL[1], want, 0.1);
+}
+
+TEST(VirtualDevices, OutputVolumeScalesEachChannelAndZeroMutes) {
+  VirtualBench bench(ExactCable);
+  SignalState& s = bench.State();
+  s.FreqL = s.FreqR = 1000;
+  bench.OpenBoth(Loopback);
+  bench.out.SetPlaybackVolume(s, 0);
+  bench.RunMillis(1000);
+  EXPECT_LT(s.ToneDbL[2], -119.9);
+  EXPECT_LT(s.ToneDbR[2], -119.9);
+  bench.out.SetPlaybackVolume(s, 65535);
+  bench.RunMillis(1000);
+  EXPECT_NEAR(s.ToneDbL[2], s.ToneDbL[1], 0.01);
+  // Left at half, right full: each channel keeps its own volume.
+  bench.out.Device()->SetVolume(0xFFFF0000u | 32768u);
+  bench.RunMillis(1000);
+  EXPECT_NEAR(s.ToneDbL[2] - s.ToneDbL[1], -6.02, 0.05);
+  EXPECT_NEAR(s.ToneDbR[2], s.ToneDbR[1], 0.01);
+}
+
+TEST(VirtualDevices, RoomMicPulseSpacingMatchesTheGeometry) {
+  const struct {
+    const char* Config;
+    double SpeakersM, MicM, SpeedC;
+  } rooms[] = {
+      {"", 2, 0.10, 343},
+      {"speakers_m=3,mic_cm=-45,room_c=340", 3, -0.45, 340},
+      {"speakers_m=1,mic_cm=0", 1, 0, 343},
+  };
+  for (const auto& room : rooms) {
+    VirtualBench bench(room.Config);
+    SignalState& s = bench.State();
+    s.SineMode = false;
+    s.PulseMode = true;
+    bench.OpenBoth(RoomMic);
+    bench.RunMillis(1000);
+    MeasurePulseDelay(s);
+    const double toLeft = room.SpeakersM / 2 + room.MicM, toRight = room.SpeakersM / 2 - room.MicM;
+    const double spacing = 882 + (toRight - toLeft) / room.SpeedC * SampleRateHz;
+    EXPECT_NEAR(s.PulseDelayMs / 0.0226757, spacing, 1.0) << room.Config;
+    EXPECT_GT(s.PulsePeakL, 0) << "the block holds both pulses: " << room.Config;
+  }
+}
+
+TEST(VirtualDevices, StarvedOutputAndFullInputAreCountedOncePerGap) {
+  VirtualBench bench(ExactCable);
+  bench.OpenBoth(Loopback);
+  bench.RunMillis(1000);
+  bench.clock.AdvanceMillis(450);  // the tick stalls past both queued blocks
+  bench.RunMillis(1000);
+  EXPECT_EQ(bench.out.Underruns(), 1u);
+  EXPECT_EQ(bench.in.Overruns(2), 1u);
+}
+
+TEST(VirtualDevices, SecondOpenOfTheOutputIsRefusedAsBusy) {
+  SimClock clock;
+  VirtualDeviceLayer layer(clock, VirtualConfig{});
+  auto first = layer.OpenPlayback(0, StandardWaveFormat());
+  ASSERT_EQ(first.Code, DeviceOk);
+  EXPECT_EQ(layer.OpenPlayback(0, StandardWaveFormat()).Code, DeviceBusy);
+  WaveFormat mono = StandardWaveFormat();
+  mono.Channels = 1;
+  EXPECT_EQ(layer.OpenCapture(0, mono).Code, DeviceBadFormat);
+  EXPECT_EQ(layer.OpenCapture(2, StandardWaveFormat()).Code, DeviceBadId);
+  first.Device.reset();
+  EXPECT_EQ(layer.OpenPlayback(0, StandardWaveFormat()).Code, DeviceOk);
+}
+
+}  // namespace
+}  // namespace brevanto::test
