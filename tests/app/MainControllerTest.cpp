@@ -1,0 +1,199 @@
+// Start-up, close, the generator controls and the menu commands of the main
+// window, driven through its handlers.
+
+#include <fstream>
+
+#include "AppFixture.h"
+
+namespace brevanto::test {
+namespace {
+
+uint32_t LittleEndianAt(const std::string& path, int offset) {
+  std::ifstream in(path, std::ios::binary);
+  in.seekg(offset);
+  unsigned char b[4] = {};
+  in.read(reinterpret_cast<char*>(b), 4);
+  return b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
+}
+
+TEST_F(AppTest, StartsInSineModeWithTheRecordingDeviceOpenAndPlaybackClosed) {
+  Create();
+  EXPECT_EQ(View().Caption, "Brevanto");
+  EXPECT_TRUE(State().GeneratorOn && State().SineMode);
+  EXPECT_EQ(State().FreqL, 10.0f);
+  EXPECT_EQ(State().FreqR, 20.0f);
+  EXPECT_TRUE(View().FreqBar1.Enabled);
+  EXPECT_FALSE(View().ShiftBar.Enabled);
+  EXPECT_TRUE(State().RecDeviceOpen[2]);
+  EXPECT_EQ(State().RecDeviceName[2], "Virtual Loopback");
+  EXPECT_EQ(View().Panels[2].Selector.OpenButton.Caption, "Close");
+  EXPECT_EQ(View().Panels[2].Selector.Items, (std::vector<std::string>{"Virtual Loopback", "Virtual Room Mic"}));
+  EXPECT_FALSE(View().Panels[1].Selector.Visible);
+  EXPECT_FALSE(State().PlaybackOpen);
+  EXPECT_EQ(View().Playback.CurrentIndex, 0);
+  EXPECT_EQ(View().Playback.OpenButton.Caption, "Open");
+  EXPECT_TRUE(View().DarkBackgroundChecked);
+  EXPECT_EQ(std::filesystem::current_path().string(), std::filesystem::path(folder_.Path()).string());
+  EXPECT_TRUE(prompter_.Messages.empty());
+}
+
+TEST_F(AppTest, AnOutputFolderThatCannotBeMadeIsReportedAndStartUpGoesOn) {
+  SetMusicFolder("/proc/brevanto-no-such-folder/Music");
+  controller_->FormCreate();  // no output folder stored
+  ASSERT_EQ(prompter_.Messages.size(), 1u);
+  EXPECT_EQ(prompter_.Messages[0], "Can not create /proc/brevanto-no-such-folder/Music");
+  EXPECT_TRUE(State().SineMode);
+  EXPECT_EQ(State().FreqR, 20.0f);
+  EXPECT_EQ(State().SpectrumBins, SpectrumBinsConst);
+  EXPECT_TRUE(State().RecDeviceOpen[2]);
+  EXPECT_EQ(View().Caption, "Brevanto");
+}
+
+TEST_F(AppTest, ClosingFinishesARunningRecordingAndClosesEveryDevice) {
+  Create();
+  Window().BtnWOutOpenClick();
+  Window().RBtnSourceClick(0);
+  Window().BtnRecordClick();
+  ASSERT_TRUE(State().Recording);
+  const std::string file = State().RecordFilePath;
+  Run(1000);
+
+  EXPECT_TRUE(Window().FormCloseQuery());
+  EXPECT_FALSE(State().Recording);
+  EXPECT_FALSE(State().PlaybackOpen || State().RecDeviceOpen[1] || State().RecDeviceOpen[2]);
+  const auto size = std::filesystem::file_size(file);
+  EXPECT_GT(size, 44u);
+  EXPECT_EQ(LittleEndianAt(file, 40), size - 44) << "the data size must describe the data written";
+  EXPECT_TRUE(std::filesystem::exists(config_.Path() + "/Mireldon/Brevanto.conf"));
+  Window().FormDestroy();
+  EXPECT_FALSE(bench_->Ticking());
+}
+
+TEST_F(AppTest, TypedFrequencyMovesTheBarWithoutTheBarOverridingIt) {
+  Create();
+  Window().LabEditFr1Change("1000");
+  EXPECT_EQ(State().FreqL, 1000.0f);
+  EXPECT_EQ(View().FreqBar1.Position, 61);
+  EXPECT_FALSE(State().FreqEditGuard);
+
+  Window().LabEditFr2Change("25000");
+  EXPECT_EQ(State().FreqR, 25000.0f) << "typed frequencies are kept exactly, beyond the bar's range too";
+  EXPECT_EQ(View().FreqBar2.Position, 275);
+}
+
+TEST_F(AppTest, RefusedFrequencyTextKeepsTheFrequencyUntilTheRefreshWritesItBack) {
+  Create();
+  Window().LabEditFr1Change("1000");
+  for (const char* text : {"abc", "-5", ""}) {
+    EXPECT_THROW(Window().LabEditFr1Change(text), std::invalid_argument) << text;
+    EXPECT_EQ(State().FreqL, 1000.0f);
+    EXPECT_EQ(View().FreqBar1.Position, 61);
+  }
+  // The refused text leaves the bars ignored ...
+  Window().TrBarFr1Change(100);
+  EXPECT_EQ(State().FreqL, 1000.0f);
+  // ... until the refresh shows the frequency again, which clears the guard.
+  Window().Timer100msTimer();
+  EXPECT_EQ(View().FreqEdit1.Text, "1000");
+  Window().TrBarFr1Change(100);
+  EXPECT_EQ(State().FreqL, 2640.0f);
+}
+
+TEST_F(AppTest, PulseBarsSetShiftAndWidthsInFrames) {
+  Create();
+  Window().RBtnPulseClick(true);
+  EXPECT_TRUE(State().PulseMode && !State().SineMode && !State().NoiseMode);
+  EXPECT_TRUE(View().ShiftBar.Enabled && !View().FreqBar1.Enabled);
+  for (auto [position, frames] : {std::pair{100, 2205}, {1, 22}, {0, 0}, {3, 66}}) {
+    Window().TrBarTShiftChange(position);
+    EXPECT_EQ(State().PulseShift, frames) << "position " << position;
+  }
+  Window().TrBarP2WidthChange(20);
+  EXPECT_EQ(State().PulseWidthR, 20);
+  Window().Timer100msTimer();
+  EXPECT_EQ(View().ShiftEdit.Text, "1.50");
+  EXPECT_EQ(View().WidthEdit2.Text, "0.454");
+}
+
+TEST_F(AppTest, ModeButtonsResetWhatTheyOwn) {
+  Create();
+  Window().BtnWOutOpenClick();
+  Window().TBarAXChange(1, 5);
+  Window().TBarAXChange(2, 6);
+  Window().RBtnPulseClick(true);
+  EXPECT_EQ(State().TimeScale[1], 10.0f);
+  EXPECT_EQ(State().TimeScale[2], 10.0f);
+  EXPECT_EQ(View().Panels[1].TimeScaleBar.Position, 1);
+  EXPECT_EQ(View().Panels[2].TimeScaleBar.Position, 6) << "only panel 1's bar moves back";
+
+  Window().RBtnWhiteNoiseClick(true);
+  EXPECT_EQ(View().VolumeBar.Position, 0);
+  {
+    auto lock = bench_->GetEngine().Lock();
+    EXPECT_EQ(bench_->Out().GetPlaybackVolume(State()), 0) << "white noise starts muted";
+  }
+  State().PhaseL = 3;
+  Window().RBtnSineClick(true);
+  EXPECT_EQ(State().PhaseL, 0.0f);
+  EXPECT_TRUE(View().SineButton.Checked && !View().WhiteNoiseButton.Checked);
+}
+
+TEST_F(AppTest, ChoosingThePlaybackDeviceAgainReopensItAtPhaseZero) {
+  Create();
+  Window().LabEditFr2Change("25");  // 2.5 cycles a block: the phase grows by pi per block
+  Window().BtnWOutOpenClick();
+  EXPECT_EQ(View().Playback.OpenButton.Caption, "Close");
+  Run(1000);
+  EXPECT_GT(State().PhaseR, 8 * 3.1415f);
+  Window().CmbBoxAOutChange(0);
+  EXPECT_TRUE(State().PlaybackOpen);
+  EXPECT_NEAR(State().PhaseR, 2 * 3.14159265f, 1e-4) << "two blocks from phase 0";
+}
+
+TEST_F(AppTest, OptionsStartTheSoundSettingsWithArgumentsButNotWhileRecording) {
+  Create();
+  Window().menuPlaybackDeviceClick();
+  EXPECT_TRUE(desktop_.Started.empty());
+  ASSERT_EQ(prompter_.Messages.size(), 1u);
+  EXPECT_NE(prompter_.Messages[0].find("pavucontrol"), std::string::npos);
+
+  desktop_.InstalledProgram = "/usr/bin/pavucontrol";
+  Window().menuPlaybackDeviceClick();
+  Window().menuSoundDeviceClick();
+  EXPECT_EQ(desktop_.Started,
+            (std::vector<std::string>{"/usr/bin/pavucontrol", "--tab=3", "/usr/bin/pavucontrol", "--tab=4"}));
+
+  Window().RBtnSourceClick(0);
+  Window().BtnRecordClick();
+  desktop_.Started.clear();
+  Window().menuPlaybackDeviceClick();
+  Window().menuSoundDeviceClick();
+  EXPECT_TRUE(desktop_.Started.empty());
+}
+
+TEST_F(AppTest, FolderCommandsFollowTheOutputFolder) {
+  Create();
+  TempDir other;
+  State().RecordFilePath = folder_.Path() + "/record001.wav";
+  desktop_.PickedFolder = other.Path();
+  Window().BrowseForOutputFolder();
+  EXPECT_EQ(desktop_.BrowseStarts, std::vector<std::string>{folder_.Path()});
+  EXPECT_EQ(State().OutputFolder, other.Path());
+  EXPECT_EQ(State().PrevOutputFolder, folder_.Path());
+  EXPECT_TRUE(State().RecordFilePath.empty());
+
+  // A vanished folder falls back to the music folder before it is shown.
+  TempDir music;
+  SetMusicFolder(music.Path());
+  State().OutputFolder = other.Path() + "/gone";
+  Window().ExploreOutputFolder();
+  EXPECT_EQ(desktop_.Opened, std::vector<std::string>{music.Path()});
+
+  Window().RBtnSourceClick(0);
+  Window().BtnRecordClick();
+  Window().BrowseForOutputFolder();
+  EXPECT_EQ(desktop_.BrowseStarts.size(), 1u) << "no folder dialog while recording";
+}
+
+}  // namespace
+}  // namespace brevanto::test

@@ -1,0 +1,52 @@
+// The real 20 ms ticker beside the window's handlers and timers, run from
+// this thread for about two seconds; ThreadSanitizer runs it too.
+
+#include <chrono>
+#include <thread>
+
+#include "AppFixture.h"
+
+namespace brevanto::test {
+namespace {
+
+TEST(ThreadedMainWindow, HandlersAndTimersRunBesideTheTicker) {
+  TempDir config, folder;
+  setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+  ScriptedPrompter prompter;
+  RecordingDesktop desktop;
+  Workbench bench(BenchTime::Real, prompter,
+                  [](Clock& clock) { return std::make_unique<VirtualDeviceLayer>(clock, VirtualConfig{}); });
+  MainPlots plots;
+  MainController window({bench, plots, desktop, ""});
+  bench.GetEngine().State().OutputFolder = folder.Path();
+  window.FormCreate();
+  ASSERT_TRUE(bench.Ticking());
+
+  window.LabEditFr1Change("1000");
+  window.BtnWOutOpenClick();
+  window.RBtnSourceClick(0);
+  window.BtnRecordClick();
+  const auto start = std::chrono::steady_clock::now();
+  for (int step = 0; std::chrono::steady_clock::now() - start < std::chrono::seconds(2); ++step) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (step % 5 == 0) window.Timer100msTimer();
+    if (step % 25 == 0) window.TimerStatusTimer();
+    if (step % 7 == 0) window.TrBarFr2Change(1 + step % 275);
+    if (step % 11 == 0) window.RBtnPulseClick(true);
+    if (step % 13 == 0) window.RBtnSineClick(true);
+    if (step % 31 == 0) window.CmbBoxAin2Change(step % 2);
+    if (step % 37 == 0) window.menuColor1Click();
+  }
+  window.BtnRecordClick();
+  EXPECT_TRUE(window.FormCloseQuery());
+  window.FormDestroy();
+
+  auto lock = bench.GetEngine().Lock();
+  const SignalState& s = bench.GetEngine().State();
+  EXPECT_FALSE(s.Recording || s.PlaybackOpen || s.RecDeviceOpen[2]);
+  EXPECT_GT(std::filesystem::file_size(s.RecordFilePath), 44u + 10 * 17640u);
+  EXPECT_TRUE(prompter.Messages.empty());
+}
+
+}  // namespace
+}  // namespace brevanto::test
