@@ -1,0 +1,99 @@
+#pragma once
+// A simulated workbench on the virtual devices with the four test windows,
+// and the main window's 100 ms and 500 ms timer steps that call into them.
+// Minutes of device time pass in well under a second.
+
+#include <memory>
+#include <string>
+
+#include "app/Workbench.h"
+#include "audio/VirtualDevices.h"
+#include "engine/Defaults.h"
+#include "engine/processing.h"
+#include "ui/TestWindows.h"
+#include "ScriptedPrompter.h"
+
+namespace brevanto {
+
+class FakeSaveDialog : public SaveDialog {
+ public:
+  std::optional<std::string> AskSavePath(const SaveRequest& request) override {
+    asked.push_back(request);
+    return answer;
+  }
+  std::optional<std::string> answer;
+  std::vector<SaveRequest> asked;
+};
+
+class MeasureBench {
+ public:
+  static constexpr int Loopback = 0;
+  static constexpr int RoomMic = 1;
+
+  explicit MeasureBench(const std::string& virtualConfig = "")
+      : bench(BenchTime::Simulated, prompter,
+              [virtualConfig](Clock& clock) {
+                return std::make_unique<VirtualDeviceLayer>(clock, ParseVirtualConfig(virtualConfig));
+              }),
+        windows(TestWindows::Services{bench.GetEngine(), prompter, FormatSettings{}, &dialog,
+                                      [this] { return "stamp" + std::to_string(++stamps); }},
+                nullptr) {
+    {
+      auto lock = bench.GetEngine().Lock();
+      SignalState& s = State();
+      ApplyEngineDefaults(s);
+      s.SoundSpeed = 340;
+      bench.In().ListRecordingDevices(s);
+      bench.Out().ListPlaybackDevices(s);
+    }
+    bench.SetTimerCallbacks([this] { Every100ms(); }, [this] { Every500ms(); });
+    bench.StartTick();
+  }
+
+  SignalState& State() { return bench.GetEngine().State(); }
+
+  void OpenPlayback() {
+    auto lock = bench.GetEngine().Lock();
+    bench.Out().OpenPlaybackDevice(State(), 0);
+  }
+  void OpenRecording(int device) {
+    auto lock = bench.GetEngine().Lock();
+    bench.In().OpenRecordingDevice(State(), 2, device);
+  }
+  void Run(int ms) { bench.AdvanceMillis(ms); }
+
+  // What the main window's refresh and status timers do for the test windows.
+  void Every100ms() {
+    bool averaging = false, localization = false;
+    {
+      auto lock = bench.GetEngine().Lock();
+      SignalState& s = State();
+      averaging = s.AveragingOn;
+      localization = s.LocalizationOn;
+      if (localization) MeasurePulseDelay(s);
+    }
+    if (averaging) windows.AveragingRefresh();
+    if (localization) windows.LocalizationRefresh();
+    windows.Pulse().Timer1Timer();  // the window's own 100 ms timer
+  }
+  void Every500ms() {
+    bool sweeping = false;
+    {
+      auto lock = bench.GetEngine().Lock();
+      sweeping = State().SweepOn;
+    }
+    if (sweeping) {
+      windows.SweepStatusTick();
+    } else {
+      windows.SweepIdleTick();
+    }
+  }
+
+  ScriptedPrompter prompter;
+  FakeSaveDialog dialog;
+  int stamps = 0;
+  Workbench bench;
+  TestWindows windows;
+};
+
+}  // namespace brevanto
