@@ -15,6 +15,7 @@
 
 #include "engine/Defaults.h"
 #include "engine/Spectrum.h"
+#include "engine/SpectrumTransform.h"
 #include "engine/Tick.h"
 #include "engine/processing.h"
 
@@ -49,6 +50,17 @@ void BM_CalcSpectrum(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CalcSpectrum);
+
+// The code that CPUs without AVX-512 run.
+void BM_SpectraWithoutAvx512(benchmark::State& state) {
+  auto s = BenchState();
+  for (auto _ : state) {
+    MagnitudeSpectra(s->AnalysisL[2], s->AnalysisR[2], SpectrumBinsConst, s->SpecL[2].data(), s->SpecR[2].data(),
+                     VectorUnit::WithoutAvx512);
+    benchmark::DoNotOptimize(s->SpecL[2].data());
+  }
+}
+BENCHMARK(BM_SpectraWithoutAvx512);
 
 // The same job done by FFTW: both channels from 16-bit samples to scaled
 // magnitudes of bins 0..1858.
@@ -118,12 +130,13 @@ void BM_TickTwoSlots(benchmark::State& state) {
 }
 BENCHMARK(BM_TickTwoSlots)->Unit(benchmark::kMicrosecond);
 
-// Prints the benchmarks as usual and then the CalcSpectrum/FFTW ratio.
+// Prints the benchmarks as usual and then the CalcSpectrum/FFTW ratio, on
+// CPU time: the machine may be shared.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration) nanos_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Iteration) nanos_[run.benchmark_name()] = run.GetAdjustedCPUTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }

@@ -108,7 +108,6 @@ namespace {
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 using Vd = __m512d;
-[[gnu::always_inline]] inline Vd Zero() { return _mm512_setzero_pd(); }
 [[gnu::always_inline]] inline Vd Splat(double v) { return _mm512_set1_pd(v); }
 [[gnu::always_inline]] inline Vd LoadWide(const float* p) { return _mm512_cvtps_pd(_mm256_loadu_ps(p)); }
 [[gnu::always_inline]] inline void StoreNarrow(float* p, Vd v) { _mm256_storeu_ps(p, _mm512_cvtpd_ps(v)); }
@@ -140,7 +139,6 @@ namespace {
 using Vd = double __attribute__((vector_size(64)));
 using Vf = float __attribute__((vector_size(32)));
 using Vi = int64_t __attribute__((vector_size(64)));
-[[gnu::always_inline]] inline Vd Zero() { return Vd{}; }
 [[gnu::always_inline]] inline Vd Splat(double v) { return Vd{} + v; }
 [[gnu::always_inline]] inline Vd LoadWide(const float* p) {
   Vf f;
@@ -182,12 +180,12 @@ using Vi = int64_t __attribute__((vector_size(64)));
 }  // namespace portable
 
 void MagnitudeSpectra(const Block& left, const Block& right, int lastBin, float* leftOut,
-                      float* rightOut) {
+                      float* rightOut, VectorUnit unit) {
   static const bool hasAvx512 = __builtin_cpu_supports("avx512f");
   const Prepared& prepared = GetPrepared();
   lastBin = std::min(lastBin, TransformSize / 2 - 1);
   TransformPair work;
-  if (hasAvx512) {
+  if (hasAvx512 && unit == VectorUnit::Widest) {
     avx512::RunTransforms(left, right, lastBin, leftOut, rightOut, work, prepared);
   } else {
     portable::RunTransforms(left, right, lastBin, leftOut, rightOut, work, prepared);

@@ -12,10 +12,14 @@ namespace brevanto {
 
 constexpr int TransformSize = 4096;
 
+// Which vector code runs: the widest the CPU has, or the code for CPUs
+// without AVX-512 (so that tests and benchmarks reach it on any machine).
+enum class VectorUnit { Widest, WithoutAvx512 };
+
 // Magnitudes, scaled by 2/4096, of bins 0..lastBin (at most 2047) of the
 // transforms of positions 1..4096 of two blocks. Nothing past lastBin is
 // written.
 void MagnitudeSpectra(const Block& left, const Block& right, int lastBin, float* leftOut,
-                      float* rightOut);
+                      float* rightOut, VectorUnit unit = VectorUnit::Widest);
 
 }  // namespace brevanto

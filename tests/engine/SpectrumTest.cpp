@@ -6,6 +6,7 @@
 #include "EngineFixtures.h"
 #include "LiteralSpectrum.h"
 #include "engine/Spectrum.h"
+#include "engine/SpectrumTransform.h"
 #include "engine/processing.h"
 
 namespace brevanto {
@@ -36,20 +37,23 @@ Block PulseBlock() {
   return b;
 }
 
+// Both vector paths, whichever this CPU would take.
 TEST(Spectrum, MatchesTheLiteralLoopBitForBit) {
   const Block blocks[] = {NoiseBlock(1), NoiseBlock(2), SineBlock(10000, 1000), SineBlock(32767, 19999.5),
                           ExtremesBlock(), PulseBlock(), ConstantBlock(0), ConstantBlock(-32768)};
-  for (size_t n = 0; n + 1 < std::size(blocks); n += 2) {
-    auto fast = DefaultState();
-    fast->AnalysisL[2] = blocks[n];
-    fast->AnalysisR[2] = blocks[n + 1];
-    auto literal = std::make_unique<SignalState>(*fast);
-    CalcSpectrum(*fast, 2);
-    testing::LiteralCalcSpectrum(*literal, 2);
-    for (int b = 0; b <= SpectrumBinsConst; ++b) {
-      // Bit for bit: EXPECT_EQ on floats compares exactly.
-      ASSERT_EQ(fast->SpecL[2][b], literal->SpecL[2][b]) << "pair " << n << " bin " << b;
-      ASSERT_EQ(fast->SpecR[2][b], literal->SpecR[2][b]) << "pair " << n << " bin " << b;
+  for (VectorUnit unit : {VectorUnit::Widest, VectorUnit::WithoutAvx512}) {
+    for (size_t n = 0; n + 1 < std::size(blocks); n += 2) {
+      auto s = DefaultState();
+      s->AnalysisL[2] = blocks[n];
+      s->AnalysisR[2] = blocks[n + 1];
+      testing::LiteralCalcSpectrum(*s, 2);
+      SpectrumRow left{}, right{};
+      MagnitudeSpectra(s->AnalysisL[2], s->AnalysisR[2], SpectrumBinsConst, left.data(), right.data(), unit);
+      for (int b = 0; b <= SpectrumBinsConst; ++b) {
+        // ASSERT_EQ on floats compares exactly.
+        ASSERT_EQ(left[b], s->SpecL[2][b]) << "pair " << n << " bin " << b;
+        ASSERT_EQ(right[b], s->SpecR[2][b]) << "pair " << n << " bin " << b;
+      }
     }
   }
 }
