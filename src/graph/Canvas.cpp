@@ -20,6 +20,18 @@ uint32_t Opaque(Rgb color) { return 0xFF000000u | (color & 0xFFFFFFu); }
 // Screen fonts are specified for 96 dots per inch.
 int PointsToPixels(int points) { return static_cast<int>(std::lround(points * 96.0 / 72.0)); }
 
+// Loaded on first use, which needs a QGuiApplication.
+const QString& PlotFontFamily() {
+  static const QString family = [] {
+    const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(PlotFontFile));
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    if (id < 0 || families.isEmpty())
+      throw std::runtime_error(std::string("Cannot load the plot font ") + PlotFontFile);
+    return families.front();
+  }();
+  return family;
+}
+
 QFont PlotFont(int points) {
   QFont font(PlotFontFamily());
   font.setPixelSize(PointsToPixels(points));
@@ -32,18 +44,8 @@ QFont PlotFont(int points) {
 
 }  // namespace
 
-const QString& PlotFontFamily() {
-  static const QString family = [] {
-    const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(PlotFontFile));
-    const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    if (id < 0 || families.isEmpty())
-      throw std::runtime_error(std::string("Cannot load the plot font ") + PlotFontFile);
-    return families.front();
-  }();
-  return family;
-}
-
-Canvas::Canvas(int width, int height) : image_(width, height, QImage::Format_RGB32) {
+Canvas::Canvas(int width, int height)
+    : image_(width, height, QImage::Format_RGB32), width_(image_.width()), height_(image_.height()) {
   image_.fill(Qt::white);
 }
 
@@ -71,16 +73,12 @@ uint32_t* Canvas::Bits() {
   return reinterpret_cast<uint32_t*>(image_.bits());
 }
 
-void Canvas::Plot(uint32_t* bits, int x, int y, uint32_t argb) const {
-  if (x < 0 || y < 0 || x >= Width() || y >= Height()) return;
-  bits[static_cast<size_t>(y) * Width() + x] = argb;
-}
-
 void Canvas::FillRow(uint32_t* bits, int y, int x1, int x2, uint32_t argb) const {
   x1 = std::max(x1, 0);
-  x2 = std::min(x2, Width());
-  if (y < 0 || y >= Height() || x1 >= x2) return;
-  std::fill(bits + static_cast<size_t>(y) * Width() + x1, bits + static_cast<size_t>(y) * Width() + x2, argb);
+  x2 = std::min(x2, width_);
+  if (y < 0 || y >= height_ || x1 >= x2) return;
+  uint32_t* row = bits + static_cast<size_t>(y) * width_;
+  std::fill(row + x1, row + x2, argb);
 }
 
 void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
@@ -90,7 +88,7 @@ void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
   const uint32_t pen = Opaque(penColor_);
   const uint32_t brush = Opaque(brushColor_);
   const int w = penWidth_;
-  for (int y = std::max(y1, 0); y < std::min(y2, Height()); ++y) {
+  for (int y = std::max(y1, 0); y < std::min(y2, height_); ++y) {
     if (y < y1 + w || y >= y2 - w) {
       FillRow(bits, y, x1, x2, pen);
       continue;
@@ -106,10 +104,11 @@ void Canvas::MoveTo(int x, int y) {
   penY_ = y;
 }
 
-// Bresenham in closed form: after t steps along the major axis the minor
-// offset is t*minor/steps rounded to nearest. That lets the loop start and
-// stop where the line crosses the surface, so far-away end points cost
-// nothing and the pixels inside are the same as for an unclipped line.
+// Bresenham with the error term started in closed form: after t steps along
+// the major axis the minor offset is t*minor/steps rounded to nearest. That
+// lets the loop start and stop where the line crosses the surface, so
+// far-away end points cost nothing and the pixels inside are the same as for
+// an unclipped line.
 void Canvas::LineTo(int x, int y) {
   const int64_t x1 = penX_, y1 = penY_;
   penX_ = x;
@@ -123,7 +122,8 @@ void Canvas::LineTo(int x, int y) {
   const int64_t minorStep = (xMajor ? dy : dx) > 0 ? 1 : -1;
   const int64_t major0 = xMajor ? x1 : y1;
   const int64_t minor0 = xMajor ? y1 : x1;
-  const int64_t majorLimit = xMajor ? Width() : Height();
+  const int64_t majorLimit = xMajor ? width_ : height_;
+  const int64_t minorLimit = xMajor ? height_ : width_;
 
   // Steps 0..steps-1: the end point belongs to the next line.
   int64_t first = 0, last = steps - 1;
@@ -134,23 +134,44 @@ void Canvas::LineTo(int x, int y) {
     first = std::max(first, major0 - (majorLimit - 1));
     last = std::min(last, major0);
   }
+  if (first > last) return;
 
   uint32_t* bits = Bits();
   const uint32_t pen = Opaque(penColor_);
   const uint32_t gap = Opaque(brushColor_);
   const bool dotted = penStyle_ == PenStyle::Dot;
   const bool paintGaps = brushStyle_ == BrushStyle::Solid;
+  // Index steps along both axes in the pixel buffer; an index is used only
+  // while its pixel lies on the surface.
+  const int64_t majorPitch = (xMajor ? 1 : width_) * majorStep;
+  const int64_t minorPitch = (xMajor ? width_ : 1) * minorStep;
+  const int64_t minorBack = xMajor ? width_ : 1;  // towards the row above or the column left
+
+  const int64_t denominator = 2 * steps;
+  int64_t numerator = 2 * first * minor + steps;
+  int64_t across = minor0 + minorStep * (numerator / denominator);
+  numerator %= denominator;
+  int64_t pixel = (major0 + majorStep * first) * (xMajor ? 1 : width_) + across * (xMajor ? width_ : 1);
+  const bool plain = !dotted && penWidth_ == 1;
   for (int64_t t = first; t <= last; ++t) {
-    const bool onDot = !dotted || (t & 1) == 0;
-    if (!onDot && !paintGaps) continue;
-    const uint32_t color = onDot ? pen : gap;
-    const int64_t along = major0 + majorStep * t;
-    const int64_t across = minor0 + minorStep * ((2 * t * minor + steps) / (2 * steps));
-    const int px = static_cast<int>(xMajor ? along : across);
-    const int py = static_cast<int>(xMajor ? across : along);
-    Plot(bits, px, py, color);
-    // A 2-pixel pen adds the neighbour across the line, above or to the left.
-    if (penWidth_ == 2) Plot(bits, xMajor ? px : px - 1, xMajor ? py - 1 : py, color);
+    if (plain) {
+      if (across >= 0 && across < minorLimit) bits[pixel] = pen;
+    } else {
+      const bool onDot = !dotted || (t & 1) == 0;
+      if (onDot || paintGaps) {
+        const uint32_t color = onDot ? pen : gap;
+        if (across >= 0 && across < minorLimit) bits[pixel] = color;
+        // A 2-pixel pen adds the neighbour across the line, above or to the left.
+        if (penWidth_ == 2 && across > 0 && across <= minorLimit) bits[pixel - minorBack] = color;
+      }
+    }
+    pixel += majorPitch;
+    numerator += 2 * minor;
+    if (numerator >= denominator) {
+      numerator -= denominator;
+      across += minorStep;
+      pixel += minorPitch;
+    }
   }
 }
 

@@ -33,8 +33,8 @@ class Canvas {
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
 
-  int Width() const { return image_.width(); }
-  int Height() const { return image_.height(); }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
   // The finished picture (Format_RGB32), for copying to the screen or saving.
   const QImage& Image();
   Rgb Pixel(int x, int y);
@@ -48,7 +48,6 @@ class Canvas {
   void SetBrushStyle(BrushStyle style) { brushStyle_ = style; }
   void SetFontSize(int points);
   void SetFontColor(Rgb color) { fontColor_ = color; }
-  int FontSize() const { return fontPoints_; }
 
   // Covers columns x1..x2-1 and rows y1..y2-1: the outermost ones take the
   // pen, the inside takes the brush unless the brush is clear.
@@ -60,13 +59,13 @@ class Canvas {
   int TextWidth(std::string_view text);
 
  private:
-  void Plot(uint32_t* bits, int x, int y, uint32_t argb) const;
   void FillRow(uint32_t* bits, int y, int x1, int x2, uint32_t argb) const;
   QPainter& TextPainter();
   void EndText();
   uint32_t* Bits();
 
   QImage image_;
+  int width_, height_;
   std::unique_ptr<QPainter> textPainter_;
   int penX_ = 0, penY_ = 0;
   Rgb penColor_ = 0x000000;
@@ -77,9 +76,5 @@ class Canvas {
   int fontPoints_ = 8;
   Rgb fontColor_ = 0x000000;
 };
-
-// The family name of the plot font, loaded on first use. Throws
-// std::runtime_error when the font file cannot be loaded.
-const QString& PlotFontFamily();
 
 }  // namespace brevanto

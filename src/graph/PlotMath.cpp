@@ -7,22 +7,11 @@ namespace brevanto {
 
 namespace {
 
-// Far outside any bitmap, yet small enough that sums of coordinates stay in int.
-constexpr long double CoordLimit = 1 << 24;
-
 // Held in single precision inside the trace loops.
 const float Ln10 = static_cast<float>(std::log(10.0L));
 const float LnFloor = static_cast<float>(std::log(0.032767L));
 
 }  // namespace
-
-int RoundHalfEven(long double value) {
-  if (std::isnan(value)) return 0;
-  if (value > CoordLimit) return static_cast<int>(CoordLimit);
-  if (value < -CoordLimit) return -static_cast<int>(CoordLimit);
-  // The default rounding mode rounds halves to even; nothing here changes it.
-  return static_cast<int>(std::nearbyint(value));
-}
 
 std::string Str(long double x, int width, int decimals) {
   char text[64];

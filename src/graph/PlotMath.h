@@ -6,6 +6,7 @@
 // scale factors are kept in single precision, because the pixel positions
 // depend on exactly those precisions.
 
+#include <cmath>
 #include <string>
 
 namespace brevanto {
@@ -13,7 +14,15 @@ namespace brevanto {
 // Nearest integer with halves to the even neighbour. Non-finite and huge
 // values become harmless far-away coordinates (NaN becomes 0) so that a bad
 // sample never turns into undefined behaviour; the canvas clips them.
-int RoundHalfEven(long double value);
+// Inline and through llrint, because the plots round some 50000 times per
+// refresh and nearbyint is many times slower.
+inline int RoundHalfEven(long double value) {
+  constexpr long double CoordLimit = 1 << 24;  // far outside any bitmap, sums stay in int
+  if (!(value >= -CoordLimit)) return value < 0 ? -static_cast<int>(CoordLimit) : 0;
+  if (value > CoordLimit) return static_cast<int>(CoordLimit);
+  // The default rounding mode rounds halves to even; nothing here changes it.
+  return static_cast<int>(std::llrint(value));
+}
 
 // The text of x with `decimals` decimals, right-aligned with blanks to at
 // least `width` characters. Always a decimal point: plot labels do not follow

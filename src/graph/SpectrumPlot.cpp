@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <string>
 
 #include "graph/PlotFrame.h"
@@ -65,12 +67,34 @@ void DrawLinearCurve(Canvas& canvas, const SpectrumRow& magnitudes, const Spectr
   }
 }
 
+// The bin table holds i x 10.7666 except at the generator's tone bins, so the
+// logarithms of those plain frequencies are worked out once; the columns are
+// the same as from LogX.
+struct PlainBinLogs {
+  SpectrumRow Hertz{};
+  std::array<long double, SpectrumCapacity> Ln{};
+};
+
+const PlainBinLogs& PlainBins() {
+  static const PlainBinLogs table = [] {
+    PlainBinLogs bins;
+    for (size_t i = 0; i < bins.Hertz.size(); ++i) {
+      bins.Hertz[i] = static_cast<float>(static_cast<long double>(i) * BinWidth);
+      bins.Ln[i] = std::log(static_cast<long double>(bins.Hertz[i]));
+    }
+    return bins;
+  }();
+  return table;
+}
+
 void DrawLogCurve(Canvas& canvas, const SpectrumRow& magnitudes, const SpectrumRow& frequencies, int lastBin,
                   const LogAxes& axes) {
+  const PlainBinLogs& plain = PlainBins();
   canvas.MoveTo(axes.Left, axes.DbY(magnitudes[0]));
   for (int i = 1; i <= lastBin; ++i) {
     const size_t bin = static_cast<size_t>(i);
-    canvas.LineTo(axes.LogX(frequencies[bin]), axes.DbY(magnitudes[bin]));
+    const int x = frequencies[bin] == plain.Hertz[bin] ? axes.LogXOfLn(plain.Ln[bin]) : axes.LogX(frequencies[bin]);
+    canvas.LineTo(x, axes.DbY(magnitudes[bin]));
   }
 }
 
