@@ -1,0 +1,42 @@
+#include "cli/CliBench.h"
+#include "cli/CliPrompter.h"
+#include "cli/Commands.h"
+#include "cli/TestExports.h"
+#include "files/TestStamp.h"
+#include "measure/SpectrumAveraging.h"
+
+namespace brevanto {
+
+int RunAverage(const CliOptions& options, CliIo& io) {
+  if (!options.CsvPath.empty()) CheckOutputPath("--csv", options.CsvPath);
+  if (!options.BmpPath.empty()) CheckOutputPath("--bmp", options.BmpPath);
+  CliPrompter prompter(io.Err);
+  CliBench bench(options.Fast, prompter);
+  Engine& engine = bench.GetEngine();
+  const FormatSettings format = LoadFormatSettings();
+  {
+    auto lock = engine.Lock();
+    SetGenerator(engine.State(), options);
+  }
+  bench.OpenPlayback(options.Playback);
+  bench.OpenRecording(options.Recording);
+  bench.StartTick();
+  bench.Settle();
+
+  SpectrumAveraging averaging(engine, MakeTestStamp);
+  averaging.Show();
+  averaging.ToggleStart();
+  {
+    ProgressBar bar(io.Err, !options.Fast && io.ErrIsTerminal, "average");
+    bench.Run(static_cast<int64_t>(options.Seconds * 1000), {[&averaging] { averaging.Refresh(); }, {}}, {}, &bar);
+  }
+  averaging.ToggleStart();
+  averaging.Refresh();
+
+  if (!options.BmpPath.empty()) SaveAverageBitmap(engine, options.BmpPath);
+  if (!options.CsvPath.empty()) SaveAverageCsv(engine, options.CsvPath, format);
+  io.Out << "count " << averaging.CountText() << '\n';
+  return 0;
+}
+
+}  // namespace brevanto
