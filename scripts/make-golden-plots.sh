@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 build=${BUILD_DIR:-build-graph}
 cmake -S . -B "$build" -G Ninja >/dev/null
-ninja -C "$build" plot_gallery
+ninja -C "$build" -j2 plot_gallery
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT

@@ -1,5 +1,6 @@
 #include "graph/Canvas.h"
 
+#include <ostream>
 #include <set>
 #include <utility>
 
@@ -24,6 +25,10 @@ std::set<std::pair<int, int>> PaintedPixels(Canvas& canvas, Rgb background = Whi
 struct LineCase {
   int x1, y1, x2, y2;
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+  *os << "(" << c.x1 << "," << c.y1 << ")-(" << c.x2 << "," << c.y2 << ")";
+}
 
 class CanvasLineTest : public testing::TestWithParam<LineCase> {};
 

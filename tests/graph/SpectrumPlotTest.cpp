@@ -61,6 +61,17 @@ TEST_F(SpectrumPlotTest, LogToneBinSitsAtItsGeneratorFrequencyOnTheTopRow) {
   EXPECT_TRUE(InkBox(canvas_, 150, 16, 250, 275, Trace(1).Left).Empty());
 }
 
+TEST_F(SpectrumPlotTest, LogGridColumnsAtDecadeSteps) {
+  DrawSpectrumLog(canvas_, S(), graph_, 1);
+  std::vector<int> columns;
+  for (int x = 26; x < 455; ++x) {
+    if (canvas_.Pixel(x, 100) == GridDotColor || canvas_.Pixel(x, 101) == GridDotColor) columns.push_back(x);
+  }
+  const std::vector<int> expected{64,  87,  103, 116, 126, 135, 143, 149, 155, 194, 217, 234, 246, 257,
+                                  265, 273, 280, 286, 325, 348, 364, 377, 387, 396, 403, 410, 416};
+  EXPECT_EQ(columns, expected);
+}
+
 TEST_F(SpectrumPlotTest, MinusHundredDbLabelStartsAtColumn2Row226) {
   DrawSpectrumLog(canvas_, S(), graph_, 1);
   const Box label = InkBox(canvas_, 0, 222, 25, 245, Black);
