@@ -1,28 +1,50 @@
 # Starts and stops a private PulseAudio daemon with a null sink "bench", for
 # the tests that play and capture through ALSA's "pulse" device. Sourced.
+# Everything the daemon and its clients keep (socket, cookie, state) lives in
+# one temporary folder, so it never meets a desktop's own sound server.
 
 start_sound_server() {
   SOUND_SERVER_DIR=$(mktemp -d /tmp/brevanto-pulse.XXXXXX)
   chmod 700 "$SOUND_SERVER_DIR"
   export XDG_RUNTIME_DIR="$SOUND_SERVER_DIR"
   export PULSE_RUNTIME_PATH="$SOUND_SERVER_DIR/pulse"
-  unset PULSE_SERVER
-  pulseaudio --daemonize=yes --exit-idle-time=-1 -n --use-pid-file=yes \
-    --load="module-null-sink sink_name=bench" \
-    --load=module-native-protocol-unix \
-    --log-target=file:"$SOUND_SERVER_DIR/pulse.log" 2>/dev/null || {
-      echo "sound server: pulseaudio did not start" >&2; return 1; }
+  export PULSE_STATE_PATH="$SOUND_SERVER_DIR/state"
+  export PULSE_CONFIG_PATH="$SOUND_SERVER_DIR/config"
+  unset PULSE_SERVER PULSE_SINK PULSE_SOURCE
+  # As root the daemon warns that it is meant for a user session; the warning
+  # goes to the log with everything else.
+  if ! pulseaudio --daemonize=yes --exit-idle-time=-1 -n --use-pid-file=yes \
+      --load="module-null-sink sink_name=bench" \
+      --load=module-native-protocol-unix \
+      --log-target=file:"$SOUND_SERVER_DIR/pulse.log" 2>>"$SOUND_SERVER_DIR/pulse.log"; then
+    echo "sound server: pulseaudio did not start:" >&2
+    tail -n 20 "$SOUND_SERVER_DIR/pulse.log" >&2 || true
+    return 1
+  fi
+  local ready=""
   for _ in $(seq 50); do
-    pactl info >/dev/null 2>&1 && break
+    if pactl info >/dev/null 2>&1; then ready=1; break; fi
     sleep 0.1
   done
+  if [ -z "$ready" ]; then
+    echo "sound server: pulseaudio does not answer:" >&2
+    tail -n 20 "$SOUND_SERVER_DIR/pulse.log" >&2 || true
+    stop_sound_server
+    return 1
+  fi
   export BREVANTO_PULSE_SINK=bench
   export BREVANTO_PULSE_SOURCE=bench.monitor
 }
 
 stop_sound_server() {
-  if [ -n "${SOUND_SERVER_DIR:-}" ]; then
+  if [ -n "${SOUND_SERVER_DIR:-}" ] && [ -d "$SOUND_SERVER_DIR" ]; then
     pulseaudio --kill 2>/dev/null || true
+    # Let it go before its folder does.
+    for _ in $(seq 30); do
+      pulseaudio --check 2>/dev/null || break
+      sleep 0.1
+    done
     rm -rf "$SOUND_SERVER_DIR"
   fi
+  unset SOUND_SERVER_DIR BREVANTO_PULSE_SINK BREVANTO_PULSE_SOURCE
 }

@@ -48,18 +48,21 @@ TEST(ThreadedVirtualDevices, TickerRunsWhileTheOtherThreadOpensAndClosesDevices)
   Ticker ticker(engine);
   ticker.Start();
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  for (int round = 0; std::chrono::steady_clock::now() < end; ++round) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(90));
+  for (int round = 1; std::chrono::steady_clock::now() < end; ++round) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     auto lock = engine.Lock();
     SignalState& s = engine.State();
-    in.CloseRecordingDevice(s, 2);
     in.ListRecordingDevices(s);
-    in.OpenRecordingDevice(s, 2, round % 2);
-    if (round % 3 == 0) {
+    out.SetPlaybackVolume(s, 40000 + round);
+    // Reopen now and then, but not so often that no buffer can fill.
+    if (round % 8 == 0) {
+      in.CloseRecordingDevice(s, 2);
+      in.OpenRecordingDevice(s, 2, round % 16 == 0 ? 0 : 1);
+    }
+    if (round % 12 == 0) {
       out.ClosePlaybackDevice(s);
       out.OpenPlaybackDevice(s, 0);
     }
-    out.SetPlaybackVolume(s, 40000 + round);
   }
   ticker.Stop();
   auto lock = engine.Lock();
