@@ -125,70 +125,43 @@ using Vd = __m512d;
   const __m256i pairs = _mm256_i32gather_epi32(reinterpret_cast<const int*>(x.data() + 1), index, 2);
   return _mm512_cvtepi32_pd(_mm256_srai_epi32(_mm256_slli_epi32(pairs, 16), 16));
 }
-#define STAGES_TARGET
 #include "engine/SpectrumStages.inc"
-#undef STAGES_TARGET
 #pragma GCC diagnostic pop
 #pragma GCC pop_options
 }  // namespace
 }  // namespace avx512
 
-// Any other x86-64: GCC's generic vectors, built for AVX2 where present.
-namespace portable {
+// CPUs without AVX-512: GCC's generic vectors, built once for AVX2 and once
+// for any x86-64. (Dispatch is by hand: the loader's own CPU dispatch runs
+// before ThreadSanitizer starts up and crashes it.)
+namespace avx2 {
 namespace {
-using Vd = double __attribute__((vector_size(64)));
-using Vf = float __attribute__((vector_size(32)));
-using Vi = int64_t __attribute__((vector_size(64)));
-[[gnu::always_inline]] inline Vd Splat(double v) { return Vd{} + v; }
-[[gnu::always_inline]] inline Vd LoadWide(const float* p) {
-  Vf f;
-  std::memcpy(&f, p, sizeof f);
-  return __builtin_convertvector(f, Vd);
-}
-[[gnu::always_inline]] inline void StoreNarrow(float* p, Vd v) {
-  const Vf f = __builtin_convertvector(v, Vf);
-  std::memcpy(p, &f, sizeof f);
-}
-[[gnu::always_inline]] inline Vd RoundToFloat(Vd v) {
-  return __builtin_convertvector(__builtin_convertvector(v, Vf), Vd);
-}
-[[gnu::always_inline]] inline Vd Sqrt(Vd v) {
-  for (int q = 0; q < Lanes; ++q) v[q] = std::sqrt(v[q]);
-  return v;
-}
-[[gnu::always_inline]] inline Vd LoadDoubles(const double* p) {
-  Vd v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-[[gnu::always_inline]] inline Vi LoadLanes(const int64_t* p) {
-  Vi v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-[[gnu::always_inline]] inline Vd Permute(Vd v, Vi lanes) { return __builtin_shuffle(v, lanes); }
-[[gnu::always_inline]] inline Vd LoadReversedGroup(const Block& x, int first) {
-  constexpr int offsets[Lanes] = {0, 2048, 1024, 3072, 512, 2560, 1536, 3584};
-  Vd v;
-  for (int q = 0; q < Lanes; ++q) v[q] = x[1 + first + offsets[q]];
-  return v;
-}
-#define STAGES_TARGET __attribute__((target_clones("avx2", "default")))
-#include "engine/SpectrumStages.inc"
-#undef STAGES_TARGET
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#include "engine/SpectrumGenericVectors.inc"
+#pragma GCC pop_options
 }  // namespace
-}  // namespace portable
+}  // namespace avx2
+
+namespace baseline {
+namespace {
+#include "engine/SpectrumGenericVectors.inc"
+}  // namespace
+}  // namespace baseline
 
 void MagnitudeSpectra(const Block& left, const Block& right, int lastBin, float* leftOut,
                       float* rightOut, VectorUnit unit) {
   static const bool hasAvx512 = __builtin_cpu_supports("avx512f");
+  static const bool hasAvx2 = __builtin_cpu_supports("avx2");
   const Prepared& prepared = GetPrepared();
   lastBin = std::min(lastBin, TransformSize / 2 - 1);
   TransformPair work;
   if (hasAvx512 && unit == VectorUnit::Widest) {
     avx512::RunTransforms(left, right, lastBin, leftOut, rightOut, work, prepared);
+  } else if (hasAvx2) {
+    avx2::RunTransforms(left, right, lastBin, leftOut, rightOut, work, prepared);
   } else {
-    portable::RunTransforms(left, right, lastBin, leftOut, rightOut, work, prepared);
+    baseline::RunTransforms(left, right, lastBin, leftOut, rightOut, work, prepared);
   }
 }
 
