@@ -40,10 +40,11 @@ double Seconds(const std::string& option, const std::string& value) {
 }
 
 float Frequency(const std::string& option, const std::string& whole, const std::string& part) {
-  const double hz = Number(option, part);
+  const std::optional<double> hz = ParseDecimalText(part, ".");
+  if (!hz) Wrong(option, whole, "'" + part + "' is not a number");
   // Above half the sample rate the generator would play an alias, not the tone asked for.
-  if (!(hz >= 0 && hz <= NyquistHz)) Wrong(option, whole, "frequencies must lie from 0 to 22050 Hz");
-  return static_cast<float>(hz);
+  if (!(*hz >= 0 && *hz <= NyquistHz)) Wrong(option, whole, "frequencies must lie from 0 to 22050 Hz");
+  return static_cast<float>(*hz);
 }
 
 Frequencies FrequencyPair(const std::string& option, const std::string& value) {
@@ -161,12 +162,14 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
     o.Command = command;
   }
   o.Seconds = DefaultSeconds(o.Command);
+  // Help wins over any mistake on the line, so a half-typed line can ask for it.
+  if (std::any_of(args.begin() + static_cast<long>(i), args.end(),
+                  [](const std::string& a) { return a == "--help" || a == "-h"; })) {
+    o.Help = true;
+  }
+  if (o.Help) return o;
   for (; i < args.size(); ++i) {
     const std::string& word = args[i];
-    if (word == "--help" || word == "-h") {
-      o.Help = true;
-      continue;
-    }
     const size_t eq = word.find('=');
     const std::string name = word.substr(0, eq);
     const auto rule = Rules().find(name);
@@ -187,7 +190,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
     }
     r.Set(o, name, value);
   }
-  if (!o.Help) CheckCombination(o);
+  CheckCombination(o);
   return o;
 }
 

@@ -1,0 +1,208 @@
+// Each command on the virtual devices and simulated time (--fast), checked
+// against what the virtual devices were set up to do.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QSettings>
+#include <cmath>
+#include <numbers>
+
+#include "CliTestSupport.h"
+#include "audio/VirtualConfig.h"
+#include "cli/CliErrors.h"
+
+namespace brevanto::test {
+namespace {
+
+constexpr size_t WavHeaderSize = 44;
+constexpr size_t BlockSize = 17640;
+constexpr size_t BmpSize = 54 + 2020 * 428;  // 673 x 428, 24 bits, rows padded to 4 bytes
+
+TEST(DevicesCommand, ListsTheVirtualDevicesOfFastRuns) {
+  const CliResult r = RunCli({"devices", "--fast"});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Out,
+            "playback\t0\tVirtual Output\tyes\n"
+            "recording\t0\tVirtual Loopback\tyes\n"
+            "recording\t1\tVirtual Room Mic\tyes\n");
+}
+
+TEST(SweepCommand, MeasuresTheLoopbackCablesResponse) {
+  const std::string config = "gain_db=-6,hp_hz=40,lp_hz=12000,latency_ms=8";
+  const ScopedEnv virtualSetup("BREVANTO_VIRTUAL", config);
+  const TempDir dir;
+  const CliResult r = RunCli({"sweep", "--fast", "--csv", dir / "sweep.csv", "--bmp", dir / "sweep.bmp"});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Out, "points 280\n");
+
+  const std::vector<std::string> lines = CsvLines(ReadFile(dir / "sweep.csv"));
+  ASSERT_EQ(lines.size(), 2u + 279u);
+  EXPECT_EQ(lines[0], "Frequency,Response-Virtual Loopback,Response-Virtual Loopback");
+  EXPECT_EQ(lines[1], "Hz,Units,dB");
+  const VirtualConfig cable = ParseVirtualConfig(config);
+  for (size_t i = 2; i < lines.size(); ++i) {
+    const std::vector<std::string> f = Fields(lines[i]);
+    ASSERT_EQ(f.size(), 3u) << lines[i];
+    const double hz = std::stod(f[0]);
+    // The generator plays at full scale, so the level is the cable's response.
+    EXPECT_NEAR(std::stod(f[2]), 20 * std::log10(CableMagnitude(cable, hz)), 0.3) << lines[i];
+  }
+  EXPECT_EQ(std::stod(Fields(lines.back())[0]), 20000);
+
+  const std::string bmp = ReadFile(dir / "sweep.bmp");
+  EXPECT_EQ(bmp.size(), BmpSize);
+  EXPECT_EQ(bmp.substr(0, 2), "BM");
+}
+
+TEST(AverageCommand, WritesAllBinsAndCountsBothSlots) {
+  const TempDir dir;
+  const CliResult r = RunCli({"average", "--fast", "--seconds", "2", "--freq", "1000,3000", "--csv",
+                              dir / "average.csv", "--bmp", dir / "average.bmp"});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  // Generator and recording device each give a spectrum every 100 ms.
+  ASSERT_EQ(r.Out.rfind("count ", 0), 0u) << r.Out;
+  EXPECT_NEAR(std::stoi(r.Out.substr(6)), 40, 1) << r.Out;
+
+  const std::vector<std::string> lines = CsvLines(ReadFile(dir / "average.csv"));
+  ASSERT_EQ(lines.size(), 1860u);
+  EXPECT_EQ(lines[0], "Frequency,Generator-Left,Generator-Right,Virtual Loopback-Left,Virtual Loopback-Right");
+  // The tones stand out where they were played: generator near 0 dB, the
+  // cable's -3 dB at the recording device.
+  const std::vector<std::string> at1000 = Fields(lines[2 + 93]);  // 93 x 10.7666 = 1001.3 Hz
+  EXPECT_EQ(at1000[0], "1001.3");
+  EXPECT_GT(std::stod(at1000[1]), -12);
+  EXPECT_GT(std::stod(at1000[3]), -15);
+  EXPECT_LT(std::stod(Fields(lines[2 + 500])[3]), -60);  // far from both tones
+  EXPECT_EQ(ReadFile(dir / "average.bmp").size(), BmpSize);
+}
+
+class LocateCommand : public ::testing::TestWithParam<double> {};
+
+TEST_P(LocateCommand, FindsTheMicrophoneWithinOneCentimetre) {
+  const double micCm = GetParam();
+  const ScopedEnv virtualSetup("BREVANTO_VIRTUAL", "mic_cm=" + std::to_string(micCm) + ",room_c=343");
+  const CliResult r = RunCli({"locate", "--fast", "--recording", "1", "--speed", "343"});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  const std::vector<std::string> lines = Fields(r.Out, '\n');
+  ASSERT_EQ(lines.size(), 2u) << r.Out;
+  ASSERT_EQ(lines[0].rfind("dt_ms ", 0), 0u);
+  ASSERT_EQ(lines[1].rfind("x_cm ", 0), 0u);
+  const double dtMs = std::stod(lines[0].substr(6));
+  const double xCm = std::stod(lines[1].substr(5));
+  EXPECT_NEAR(xCm, micCm, 1.0) << r.Out;
+  EXPECT_NEAR(xCm, 343 * 0.5 * dtMs / 10, 0.6) << r.Out;  // X = c dt / 2, shown rounded
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, LocateCommand, ::testing::Values(-37.0, 0.0, 10.0, 62.5));
+
+TEST(LocateCommand, TakesTheStoredSpeedOfSound) {
+  const ScopedEnv virtualSetup("BREVANTO_VIRTUAL", "mic_cm=50,room_c=343");
+  {
+    QSettings settings("Mireldon", "Brevanto");
+    settings.setValue("Sound Speed", 171.5);  // half the room's: half the distance
+    settings.sync();
+  }
+  const CliResult r = RunCli({"locate", "--fast", "--recording", "1"});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  const double xCm = std::stod(r.Out.substr(r.Out.find("x_cm ") + 5));
+  EXPECT_NEAR(xCm, 25 * 172.0 / 171.5, 1.0) << r.Out;  // read back rounded to 172
+}
+
+// The samples a sine of `hz` has at frame n of an unbroken stream.
+int16_t SineSample(double hz, size_t n) {
+  return static_cast<int16_t>(std::lrint(32767 * std::sin(2 * std::numbers::pi * hz * n / 44100)));
+}
+
+TEST(RecordCommand, RecordsTheGeneratorSineUnbrokenIntoTheNextNumber) {
+  const TempDir dir;
+  std::ofstream(dir / "record001.wav") << "taken";
+  const CliResult r = RunCli({"record", "--fast", "--source", "generator", "--seconds", "3", "--folder", dir.Path(),
+                              "--freq", "1234,2000"});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Out, dir / "record002.wav\n");
+
+  const std::string wav = ReadFile(dir / "record002.wav");
+  ASSERT_EQ(wav.size(), WavHeaderSize + 30 * BlockSize);
+  EXPECT_EQ(U32At(wav, 4), 36 + 30 * BlockSize);
+  EXPECT_EQ(U32At(wav, 40), 30 * BlockSize);
+  // 1234 Hz does not fit a block in whole cycles, so a block that restarted
+  // or skipped the sine would show at once.
+  size_t wrong = 0;
+  for (size_t n = 0; n < 30 * 4410; ++n) {
+    const size_t at = WavHeaderSize + 4 * n;
+    if (std::abs(SampleAt(wav, at) - SineSample(1234, n)) > 1) ++wrong;
+    if (std::abs(SampleAt(wav, at + 2) - SineSample(2000, n)) > 1) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0u);
+}
+
+TEST(RecordCommand, RecordsWhatTheRecordingDeviceHears) {
+  const ScopedEnv virtualSetup("BREVANTO_VIRTUAL", "gain_db=-6");
+  const TempDir dir;
+  const CliResult r = RunCli({"record", "--fast", "--seconds", "1.5", "--folder", dir.Path(), "--freq", "1000"});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  const std::string wav = ReadFile(dir / "record001.wav");
+  ASSERT_EQ(wav.size(), WavHeaderSize + 15 * BlockSize);
+  int peak = 0;
+  for (size_t at = WavHeaderSize; at < wav.size(); at += 2) peak = std::max(peak, std::abs(int{SampleAt(wav, at)}));
+  EXPECT_NEAR(peak, 32767 / 2, 600);  // the sine through a -6 dB cable
+}
+
+// Without --folder the recording goes to the output folder of the settings;
+// the command line reads the settings but never writes them, and leaves the
+// working folder where it was.
+TEST(RecordCommand, UsesTheStoredOutputFolderAndLeavesSettingsAlone) {
+  const TempDir dir;
+  std::string configFile;
+  {
+    QSettings settings("Mireldon", "Brevanto");
+    settings.setValue("Output Folder", QString::fromStdString(dir.Path()));
+    settings.setValue("Color", 2);
+    settings.sync();
+    configFile = settings.fileName().toStdString();
+  }
+  const std::string before = ReadFile(configFile);
+  const auto workingFolder = std::filesystem::current_path();
+
+  const CliResult r = RunCli({"record", "--fast", "--source", "generator", "--seconds", "0.2"});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Out, dir / "record001.wav\n");
+  EXPECT_EQ(ReadFile(dir / "record001.wav").size(), WavHeaderSize + 2 * BlockSize);
+  EXPECT_EQ(ReadFile(configFile), before);
+  EXPECT_EQ(std::filesystem::current_path(), workingFolder);
+}
+
+struct UnwritableCase {
+  std::vector<std::string> Args;  // "DIR" stands for a scratch folder
+  std::string Said;
+};
+
+class UnwritableOutput : public ::testing::TestWithParam<UnwritableCase> {};
+
+// Checked before the measurement starts, so no run is wasted: status 1 and
+// a message naming the path, and nothing written.
+TEST_P(UnwritableOutput, FailsWithStatusOneNamingThePath) {
+  const TempDir dir;
+  std::ofstream(dir / "plain") << "a file, not a folder";
+  std::vector<std::string> args = GetParam().Args;
+  for (std::string& a : args) {
+    if (a.rfind("DIR", 0) == 0) a = dir.Path() + a.substr(3);
+  }
+  const CliResult r = RunCli(args);
+  EXPECT_EQ(r.Status, ExitFailure);
+  EXPECT_EQ(r.Out, "");
+  EXPECT_NE(r.Err.find(dir.Path()), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find(GetParam().Said), std::string::npos) << r.Err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnwritableOutput,
+    ::testing::Values(UnwritableCase{{"sweep", "--fast", "--csv", "DIR/missing/sweep.csv"}, "does not exist"},
+                      UnwritableCase{{"sweep", "--fast", "--bmp", "DIR/plain/sweep.bmp"}, "does not exist"},
+                      UnwritableCase{{"average", "--fast", "--csv", "DIR"}, "is a folder"},
+                      UnwritableCase{{"record", "--fast", "--folder", "DIR/missing"}, "no such folder"}));
+
+}  // namespace
+}  // namespace brevanto::test

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "CliTestSupport.h"
+#include "cli/CliErrors.h"
+#include "cli/CliOptions.h"
+#include "cli/ProgressBar.h"
+
+namespace brevanto::test {
+namespace {
+
+struct BadArguments {
+  std::vector<std::string> Args;
+  std::string Named;  // what the one-line error must name
+};
+
+class WrongArguments : public ::testing::TestWithParam<BadArguments> {};
+
+// Every mistake is one line on standard error naming the word, status 2,
+// and nothing measured or printed on standard output.
+TEST_P(WrongArguments, GiveOneLineNamingTheWordAndStatusTwo) {
+  const CliResult r = RunCli(GetParam().Args);
+  EXPECT_EQ(r.Status, ExitUsage);
+  EXPECT_EQ(r.Out, "");
+  EXPECT_NE(r.Err.find(GetParam().Named), std::string::npos) << r.Err;
+  EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+  EXPECT_EQ(r.Err.back(), '\n');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WrongArguments,
+    ::testing::Values(BadArguments{{"frobnicate"}, "'frobnicate'"},
+                      BadArguments{{"--fast", "sweep"}, "'--fast'"},
+                      BadArguments{{"sweep", "--bogus"}, "'--bogus'"},
+                      BadArguments{{"devices", "extra"}, "'extra'"},
+                      BadArguments{{"sweep", "--seconds", "3"}, "--seconds"},
+                      BadArguments{{"sweep", "--playback"}, "--playback needs a value"},
+                      BadArguments{{"sweep", "--fast=yes"}, "--fast takes no value"},
+                      BadArguments{{"sweep", "--recording", "-1"}, "--recording '-1'"},
+                      BadArguments{{"average", "--seconds", "abc"}, "--seconds 'abc'"},
+                      BadArguments{{"average", "--seconds", "0"}, "--seconds '0'"},
+                      BadArguments{{"average", "--seconds", "inf"}, "--seconds 'inf'"},
+                      BadArguments{{"average", "--mode", "square"}, "--mode 'square'"},
+                      BadArguments{{"average", "--freq", "1000,30000"}, "--freq '1000,30000'"},
+                      BadArguments{{"average", "--freq", "1000,"}, "--freq '1000,'"},
+                      BadArguments{{"locate", "--speed", "-340"}, "--speed '-340'"},
+                      BadArguments{{"record", "--seconds", "0.25"}, "--seconds '0.25'"},
+                      BadArguments{{"record", "--source", "mic"}, "--source 'mic'"},
+                      BadArguments{{"record", "--source", "generator", "--recording", "1"}, "--recording"},
+                      // Only the device list knows these are out of range.
+                      BadArguments{{"sweep", "--fast", "--playback", "1"}, "--playback '1'"},
+                      BadArguments{{"locate", "--fast", "--recording", "2"}, "--recording '2'"}));
+
+TEST(Options, TakeBothFormsAndKeepPathsAsTypedFromHere) {
+  const CliOptions o = ParseCommandLine(
+      {"record", "--seconds=0.5", "--freq", "1000", "--folder", "rel/dir/", "--source=generator", "--fast"});
+  EXPECT_EQ(o.Command, "record");
+  EXPECT_DOUBLE_EQ(o.Seconds, 0.5);
+  EXPECT_EQ(RecordBlocks(o.Seconds), 5);
+  ASSERT_TRUE(o.Freq);
+  EXPECT_EQ(o.Freq->Left, 1000.0f);
+  EXPECT_EQ(o.Freq->Right, 1000.0f);
+  EXPECT_EQ(o.Folder, (std::filesystem::current_path() / "rel/dir").string());
+  EXPECT_EQ(o.Source, RecordFrom::Generator);
+  EXPECT_TRUE(o.Fast);
+
+  EXPECT_EQ(ParseCommandLine({"average"}).Seconds, 5);
+  EXPECT_EQ(ParseCommandLine({"locate"}).Seconds, 2);
+  const CliOptions sweep = ParseCommandLine({"sweep", "--playback", "2", "--recording", "1"});
+  EXPECT_EQ(sweep.Playback, 2);
+  EXPECT_EQ(sweep.Recording, 1);
+}
+
+TEST(Options, HelpForTheProgramAndEachCommand) {
+  const CliResult program = RunCli({"--help"});
+  EXPECT_EQ(program.Status, 0);
+  for (const std::string& command : CommandNames()) {
+    EXPECT_NE(program.Out.find("  " + command + " "), std::string::npos) << command;
+    const CliResult help = RunCli({command, "--help"});
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_EQ(help.Out.rfind("Usage: brevanto " + command, 0), 0u) << help.Out;
+    EXPECT_EQ(help.Err, "");
+  }
+  // Help wins over what would be an error, so a half-typed line can ask for it.
+  EXPECT_EQ(RunCli({"record", "--help", "--seconds", "0.25"}).Status, 0);
+}
+
+TEST(Options, NoArgumentsLeaveTheDesktopProgramToStart) {
+  char name[] = "brevanto";
+  char* argv[] = {name, nullptr};
+  EXPECT_EQ(RunCommandLine(1, argv), -1);
+}
+
+TEST(ProgressBar, DrawsInPlaceOnlyWhenShownAndEndsItsLine) {
+  std::ostringstream hidden, shown;
+  {
+    ProgressBar off(hidden, false, "sweep");
+    off.Show(0.5);
+  }
+  {
+    ProgressBar on(shown, true, "sweep");
+    on.Show(0.5);
+    on.Show(0.501);  // same percent: not redrawn
+    on.Show(1.0);
+  }
+  EXPECT_EQ(hidden.str(), "");
+  EXPECT_EQ(shown.str(), "\r" + ProgressBar::Text("sweep", 0.5) + "\r" + ProgressBar::Text("sweep", 1.0) + "\n");
+  EXPECT_NE(ProgressBar::Text("sweep", 0.5).find(" 50%"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace brevanto::test

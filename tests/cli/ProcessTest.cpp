@@ -1,0 +1,91 @@
+// The command line as its own process: what main() returns, what reaches
+// the standard streams, and what Ctrl-C leaves behind.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "CliTestSupport.h"
+
+namespace brevanto::test {
+namespace {
+
+constexpr size_t WavHeaderSize = 44;
+constexpr size_t BlockSize = 17640;
+
+class Process {
+ public:
+  Process(const std::vector<std::string>& args, const TempDir& dir) : out_(dir / "stdout"), err_(dir / "stderr") {
+    pid_ = fork();
+    if (pid_ == 0) {
+      freopen(out_.c_str(), "w", stdout);
+      freopen(err_.c_str(), "w", stderr);
+      std::vector<char*> argv{const_cast<char*>(CLI_DRIVER_PATH)};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(CLI_DRIVER_PATH, argv.data());
+      _exit(127);
+    }
+  }
+
+  void Signal(int signal) const { kill(pid_, signal); }
+
+  CliResult Wait() const {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    CliResult r;
+    r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.Out = ReadFile(out_);
+    r.Err = ReadFile(err_);
+    return r;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string out_, err_;
+};
+
+TEST(Process, ReportsThroughExitStatusAndStreams) {
+  const TempDir dir;
+  const CliResult wrong = Process({"sweep", "--bogus"}, dir).Wait();
+  EXPECT_EQ(wrong.Status, 2);
+  EXPECT_EQ(wrong.Out, "");
+  EXPECT_EQ(wrong.Err, "brevanto sweep: unknown option '--bogus'\n");
+
+  // Real time, on the real 20 ms tick: still exactly 10 blocks a second,
+  // and no progress bar on a standard error that is no terminal.
+  const CliResult recorded =
+      Process({"record", "--source", "generator", "--seconds", "1", "--folder", dir.Path()}, dir).Wait();
+  EXPECT_EQ(recorded.Status, 0) << recorded.Err;
+  EXPECT_EQ(recorded.Out, dir / "record001.wav\n");
+  EXPECT_EQ(recorded.Err, "");
+  EXPECT_EQ(ReadFile(dir / "record001.wav").size(), WavHeaderSize + 10 * BlockSize);
+}
+
+// Ctrl-C ends the run but not the file: the header declares the blocks
+// that were written.
+TEST(Process, InterruptedRecordingKeepsAValidFile) {
+  const TempDir dir;
+  const Process recording({"record", "--source", "generator", "--seconds", "60", "--folder", dir.Path()}, dir);
+  const std::string wavPath = dir / "record001.wav";
+  for (int i = 0; i < 100 && ReadFile(wavPath).size() < WavHeaderSize + 3 * BlockSize; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  recording.Signal(SIGINT);
+  const CliResult r = recording.Wait();
+  EXPECT_EQ(r.Status, 130);
+  EXPECT_NE(r.Err.find("interrupted"), std::string::npos) << r.Err;
+
+  const std::string wav = ReadFile(wavPath);
+  ASSERT_GE(wav.size(), WavHeaderSize + 3 * BlockSize);
+  EXPECT_EQ((wav.size() - WavHeaderSize) % BlockSize, 0u);
+  EXPECT_EQ(U32At(wav, 40), wav.size() - WavHeaderSize);
+  EXPECT_EQ(U32At(wav, 4), wav.size() - 8);
+}
+
+}  // namespace
+}  // namespace brevanto::test
