@@ -51,16 +51,17 @@ void BM_CalcSpectrum(benchmark::State& state) {
 }
 BENCHMARK(BM_CalcSpectrum);
 
-// The code that CPUs without AVX-512 run.
-void BM_SpectraWithoutAvx512(benchmark::State& state) {
+// The spectra as CPUs without AVX-512 (arg 1) or without AVX2 (arg 2) make them.
+void BM_SpectraOnNarrowerUnits(benchmark::State& state) {
   auto s = BenchState();
+  const auto unit = static_cast<VectorUnit>(state.range(0));
   for (auto _ : state) {
     MagnitudeSpectra(s->AnalysisL[2], s->AnalysisR[2], SpectrumBinsConst, s->SpecL[2].data(), s->SpecR[2].data(),
-                     VectorUnit::WithoutAvx512);
+                     unit);
     benchmark::DoNotOptimize(s->SpecL[2].data());
   }
 }
-BENCHMARK(BM_SpectraWithoutAvx512);
+BENCHMARK(BM_SpectraOnNarrowerUnits)->Arg(static_cast<int>(VectorUnit::UpToAvx2))->Arg(static_cast<int>(VectorUnit::Baseline));
 
 // The same job done by FFTW: both channels from 16-bit samples to scaled
 // magnitudes of bins 0..1858.

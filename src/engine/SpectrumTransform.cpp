@@ -45,12 +45,13 @@ Tables::Tables() {
   }
 }
 
-// Lane pattern of one in-register stage (half-width 1, 2 or 4): for each
-// lane, where its pair's lower and upper elements sit, its twiddle, and
-// whether it takes the sum (+1) or the difference (-1).
+// Lane pattern of in-register stage S (half-width h = 2^S, S = 0, 1, 2):
+// lane q pairs the elements at q & ~h (lower) and q | h (upper); for each
+// lane its twiddle, and whether it takes the sum (+1) or the difference (-1).
+constexpr int64_t LowerLane(int s, int q) { return q & ~(1 << s); }
+constexpr int64_t UpperLane(int s, int q) { return q | (1 << s); }
+
 struct InGroupStage {
-  alignas(64) int64_t LowerOf[Lanes];
-  alignas(64) int64_t UpperOf[Lanes];
   alignas(64) double Ur[Lanes];
   alignas(64) double Ui[Lanes];
   alignas(64) double Sign[Lanes];
@@ -62,8 +63,6 @@ InGroupStages MakeInGroupStages(const Tables& t) {
   for (int s = 0; s < 3; ++s) {
     const int half = 1 << s;
     for (int q = 0; q < Lanes; ++q) {
-      stages[s].LowerOf[q] = q & ~half;
-      stages[s].UpperOf[q] = q | half;
       stages[s].Ur[q] = t.Ur[half - 1 + (q & (half - 1))];
       stages[s].Ui[q] = t.Ui[half - 1 + (q & (half - 1))];
       stages[s].Sign[q] = (q & half) ? -1.0 : 1.0;
@@ -114,8 +113,18 @@ using Vd = __m512d;
 [[gnu::always_inline]] inline Vd RoundToFloat(Vd v) { return _mm512_cvtps_pd(_mm512_cvtpd_ps(v)); }
 [[gnu::always_inline]] inline Vd Sqrt(Vd v) { return _mm512_sqrt_pd(v); }
 [[gnu::always_inline]] inline Vd LoadDoubles(const double* p) { return _mm512_loadu_pd(p); }
-[[gnu::always_inline]] inline __m512i LoadLanes(const int64_t* p) { return _mm512_loadu_si512(p); }
-[[gnu::always_inline]] inline Vd Permute(Vd v, __m512i lanes) { return _mm512_permutexvar_pd(lanes, v); }
+template <int S>
+[[gnu::always_inline]] inline Vd LowerOf(Vd v) {
+  const __m512i lanes = _mm512_set_epi64(LowerLane(S, 7), LowerLane(S, 6), LowerLane(S, 5), LowerLane(S, 4),
+                                         LowerLane(S, 3), LowerLane(S, 2), LowerLane(S, 1), LowerLane(S, 0));
+  return _mm512_permutexvar_pd(lanes, v);
+}
+template <int S>
+[[gnu::always_inline]] inline Vd UpperOf(Vd v) {
+  const __m512i lanes = _mm512_set_epi64(UpperLane(S, 7), UpperLane(S, 6), UpperLane(S, 5), UpperLane(S, 4),
+                                         UpperLane(S, 3), UpperLane(S, 2), UpperLane(S, 1), UpperLane(S, 0));
+  return _mm512_permutexvar_pd(lanes, v);
+}
 // Samples 1 + first + rev12(q) for q = 0..7: the low three bits of a group
 // index become the top three of its reversal. Each 32-bit gather takes the
 // sample as its low half.
@@ -131,18 +140,65 @@ using Vd = __m512d;
 }  // namespace
 }  // namespace avx512
 
-// CPUs without AVX-512: GCC's generic vectors, built once for AVX2 and once
-// for any x86-64. (Dispatch is by hand: the loader's own CPU dispatch runs
-// before ThreadSanitizer starts up and crashes it.)
+// AVX2: a group of eight as two registers of four doubles; the in-group
+// stages need only swaps within and between the halves.
 namespace avx2 {
 namespace {
 #pragma GCC push_options
 #pragma GCC target("avx2")
-#include "engine/SpectrumGenericVectors.inc"
+struct Vd {
+  __m256d Lo, Hi;
+};
+[[gnu::always_inline]] inline Vd operator+(Vd a, Vd b) {
+  return {_mm256_add_pd(a.Lo, b.Lo), _mm256_add_pd(a.Hi, b.Hi)};
+}
+[[gnu::always_inline]] inline Vd operator-(Vd a, Vd b) {
+  return {_mm256_sub_pd(a.Lo, b.Lo), _mm256_sub_pd(a.Hi, b.Hi)};
+}
+[[gnu::always_inline]] inline Vd operator*(Vd a, Vd b) {
+  return {_mm256_mul_pd(a.Lo, b.Lo), _mm256_mul_pd(a.Hi, b.Hi)};
+}
+[[gnu::always_inline]] inline Vd Splat(double v) { return {_mm256_set1_pd(v), _mm256_set1_pd(v)}; }
+[[gnu::always_inline]] inline Vd LoadWide(const float* p) {
+  return {_mm256_cvtps_pd(_mm_loadu_ps(p)), _mm256_cvtps_pd(_mm_loadu_ps(p + 4))};
+}
+[[gnu::always_inline]] inline void StoreNarrow(float* p, Vd v) {
+  _mm_storeu_ps(p, _mm256_cvtpd_ps(v.Lo));
+  _mm_storeu_ps(p + 4, _mm256_cvtpd_ps(v.Hi));
+}
+[[gnu::always_inline]] inline Vd RoundToFloat(Vd v) {
+  return {_mm256_cvtps_pd(_mm256_cvtpd_ps(v.Lo)), _mm256_cvtps_pd(_mm256_cvtpd_ps(v.Hi))};
+}
+[[gnu::always_inline]] inline Vd Sqrt(Vd v) { return {_mm256_sqrt_pd(v.Lo), _mm256_sqrt_pd(v.Hi)}; }
+[[gnu::always_inline]] inline Vd LoadDoubles(const double* p) { return {_mm256_loadu_pd(p), _mm256_loadu_pd(p + 4)}; }
+// Half-width 1: even or odd lanes doubled; 2: the low or high pair of each
+// half doubled; 4: one half doubled.
+template <int S>
+[[gnu::always_inline]] inline Vd LowerOf(Vd v) {
+  if constexpr (S == 0) return {_mm256_movedup_pd(v.Lo), _mm256_movedup_pd(v.Hi)};
+  if constexpr (S == 1) return {_mm256_permute2f128_pd(v.Lo, v.Lo, 0x00), _mm256_permute2f128_pd(v.Hi, v.Hi, 0x00)};
+  if constexpr (S == 2) return {v.Lo, v.Lo};
+}
+template <int S>
+[[gnu::always_inline]] inline Vd UpperOf(Vd v) {
+  if constexpr (S == 0) return {_mm256_permute_pd(v.Lo, 0xF), _mm256_permute_pd(v.Hi, 0xF)};
+  if constexpr (S == 1) return {_mm256_permute2f128_pd(v.Lo, v.Lo, 0x11), _mm256_permute2f128_pd(v.Hi, v.Hi, 0x11)};
+  if constexpr (S == 2) return {v.Hi, v.Hi};
+}
+[[gnu::always_inline]] inline Vd LoadReversedGroup(const Block& x, int first) {
+  const __m128i low = _mm_setr_epi32(0, 2048, 1024, 3072), high = _mm_setr_epi32(512, 2560, 1536, 3584);
+  const __m128i base = _mm_set1_epi32(first);
+  const int* samples = reinterpret_cast<const int*>(x.data() + 1);
+  auto widen = [](__m128i pairs) { return _mm256_cvtepi32_pd(_mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16)); };
+  return {widen(_mm_i32gather_epi32(samples, _mm_add_epi32(low, base), 2)),
+          widen(_mm_i32gather_epi32(samples, _mm_add_epi32(high, base), 2))};
+}
+#include "engine/SpectrumStages.inc"
 #pragma GCC pop_options
 }  // namespace
 }  // namespace avx2
 
+// Any other x86-64: GCC's generic vectors.
 namespace baseline {
 namespace {
 #include "engine/SpectrumGenericVectors.inc"
@@ -158,7 +214,7 @@ void MagnitudeSpectra(const Block& left, const Block& right, int lastBin, float*
   TransformPair work;
   if (hasAvx512 && unit == VectorUnit::Widest) {
     avx512::RunTransforms(left, right, lastBin, leftOut, rightOut, work, prepared);
-  } else if (hasAvx2) {
+  } else if (hasAvx2 && unit != VectorUnit::Baseline) {
     avx2::RunTransforms(left, right, lastBin, leftOut, rightOut, work, prepared);
   } else {
     baseline::RunTransforms(left, right, lastBin, leftOut, rightOut, work, prepared);

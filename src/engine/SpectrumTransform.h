@@ -12,9 +12,9 @@ namespace brevanto {
 
 constexpr int TransformSize = 4096;
 
-// Which vector code runs: the widest the CPU has, or the code for CPUs
-// without AVX-512 (so that tests and benchmarks reach it on any machine).
-enum class VectorUnit { Widest, WithoutAvx512 };
+// Which vector code runs: the widest the CPU has, or at most AVX2, or plain
+// x86-64 (so that tests and benchmarks reach every path on a wide machine).
+enum class VectorUnit { Widest, UpToAvx2, Baseline };
 
 // Magnitudes, scaled by 2/4096, of bins 0..lastBin (at most 2047) of the
 // transforms of positions 1..4096 of two blocks. Nothing past lastBin is

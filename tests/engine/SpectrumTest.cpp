@@ -37,11 +37,11 @@ Block PulseBlock() {
   return b;
 }
 
-// Both vector paths, whichever this CPU would take.
+// Every vector path, whichever this CPU would take.
 TEST(Spectrum, MatchesTheLiteralLoopBitForBit) {
   const Block blocks[] = {NoiseBlock(1), NoiseBlock(2), SineBlock(10000, 1000), SineBlock(32767, 19999.5),
                           ExtremesBlock(), PulseBlock(), ConstantBlock(0), ConstantBlock(-32768)};
-  for (VectorUnit unit : {VectorUnit::Widest, VectorUnit::WithoutAvx512}) {
+  for (VectorUnit unit : {VectorUnit::Widest, VectorUnit::UpToAvx2, VectorUnit::Baseline}) {
     for (size_t n = 0; n + 1 < std::size(blocks); n += 2) {
       auto s = DefaultState();
       s->AnalysisL[2] = blocks[n];
@@ -51,8 +51,8 @@ TEST(Spectrum, MatchesTheLiteralLoopBitForBit) {
       MagnitudeSpectra(s->AnalysisL[2], s->AnalysisR[2], SpectrumBinsConst, left.data(), right.data(), unit);
       for (int b = 0; b <= SpectrumBinsConst; ++b) {
         // ASSERT_EQ on floats compares exactly.
-        ASSERT_EQ(left[b], s->SpecL[2][b]) << "pair " << n << " bin " << b;
-        ASSERT_EQ(right[b], s->SpecR[2][b]) << "pair " << n << " bin " << b;
+        ASSERT_EQ(left[b], s->SpecL[2][b]) << "unit " << int(unit) << " pair " << n << " bin " << b;
+        ASSERT_EQ(right[b], s->SpecR[2][b]) << "unit " << int(unit) << " pair " << n << " bin " << b;
       }
     }
   }
