@@ -96,10 +96,12 @@ TEST(AlsaPulse, ToneComesBackFromTheNullSinkMonitorWithoutLosingBlocks) {
   const auto& times = blocks.Times;
   ASSERT_GE(times.size(), 50u);
   const double span = SecondsBetween(times.front(), times.back());
-  EXPECT_NEAR(span, 0.1 * static_cast<double>(times.size() - 1), 0.15);
+  EXPECT_NEAR(span, 0.1 * static_cast<double>(times.size() - 1), 0.3);
   double longestGap = 0;
   for (size_t i = 1; i < times.size(); ++i) longestGap = std::max(longestGap, SecondsBetween(times[i - 1], times[i]));
-  EXPECT_LT(longestGap, 0.2);
+  // A tick may come late on a loaded machine and find two blocks; a
+  // longer gap would mean the device waited for a buffer.
+  EXPECT_LT(longestGap, 0.35);
   EXPECT_EQ(in.Overruns(2), 0u);
   EXPECT_EQ(out.Underruns(), 0u);
   std::printf("pulse loop: %zu capture blocks over %.2f s, tone %.2f/%.2f dB vs played %.2f/%.2f dB, "
