@@ -45,12 +45,13 @@ Tables::Tables() {
   }
 }
 
-// Lane pattern of in-register stage S (half-width h = 2^S, S = 0, 1, 2):
-// lane q pairs the elements at q & ~h (lower) and q | h (upper); for each
-// lane its twiddle, and whether it takes the sum (+1) or the difference (-1).
+// In-register stage S (half-width h = 2^S, S = 0, 1, 2) pairs, in lane q,
+// the group's elements q & ~h (lower) and q | h (upper).
 constexpr int64_t LowerLane(int s, int q) { return q & ~(1 << s); }
 constexpr int64_t UpperLane(int s, int q) { return q | (1 << s); }
 
+// Per lane of an in-register stage: its twiddle, and whether it takes the
+// sum (+1) or the difference (-1).
 struct InGroupStage {
   alignas(64) double Ur[Lanes];
   alignas(64) double Ui[Lanes];

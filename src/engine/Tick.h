@@ -47,6 +47,8 @@ struct TickPorts {
 };
 
 // One tick, the five steps in order. The caller holds the engine lock.
+// Ports are asked only about devices whose open flag is set; a null port
+// skips its step. Appends happen only while Recording, for the chosen source.
 void TickProc(SignalState& s, const TickPorts& ports);
 
 }  // namespace brevanto
