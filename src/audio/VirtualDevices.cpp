@@ -15,8 +15,6 @@ VirtualDeviceLayer::VirtualDeviceLayer(Clock& clock, const VirtualConfig& config
 
 VirtualDeviceLayer::~VirtualDeviceLayer() = default;
 
-const VirtualConfig& VirtualDeviceLayer::Config() const { return hub_->Config(); }
-
 std::vector<DeviceCaps> VirtualDeviceLayer::CaptureDevices() {
   return {{LoopbackName, Format44Stereo16}, {RoomMicName, Format44Stereo16}};
 }

@@ -34,8 +34,6 @@ class VirtualDeviceLayer final : public DeviceLayer {
   OpenResult<CaptureStream> OpenCapture(int device, const WaveFormat& format) override;
   OpenResult<PlaybackStream> OpenPlayback(int device, const WaveFormat& format) override;
 
-  const VirtualConfig& Config() const;
-
  private:
   std::shared_ptr<VirtualHub> hub_;  // shared with every open stream
   std::atomic<unsigned> nextSeed_{0x5eed};  // distinct, repeatable noise per stream

@@ -70,6 +70,7 @@ TEST_F(WaveInTest, RefusedOpenShowsTheTextThenTheCodeAndStaysClosed) {
   EXPECT_EQ(prompter.Messages[0], DeviceErrorText(DeviceBusy));
   EXPECT_EQ(prompter.Messages[1], "ErrorCode - 4");
   EXPECT_EQ(s.ErrorText, DeviceErrorText(DeviceBusy));
+  EXPECT_EQ(in.LastResult(), DeviceBusy);
   EXPECT_TRUE(in.CheckCaptureBuffers(s, 2).Count == 0);
 }
 
