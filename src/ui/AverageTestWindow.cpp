@@ -1,5 +1,7 @@
 #include "ui/AverageTestWindow.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QMenuBar>
 
@@ -15,7 +17,8 @@ namespace {
 
 QCheckBox* PlaceCheckBox(QWidget* parent, int x, int y, int w, int h, const QString& text) {
   auto* box = new QCheckBox(text, parent);
-  box->setGeometry(x, y, w, h);
+  // Never narrower than its text: fonts standing in for Tahoma run wider.
+  box->setGeometry(x, y, std::max(w, box->sizeHint().width()), h);
   box->setChecked(true);
   return box;
 }
@@ -46,7 +49,6 @@ AverageTestWindow::AverageTestWindow(const Services& services, QWidget* owner)
   chBoxShow2_->setObjectName("ChBoxShow2");
   QLabel* samples = PlaceLabel(client, 274, 444, "Samples");
   samples->setObjectName("LabSamples");
-  samples->resize(39, 13);
   editN_ = PlaceEdit(client, 319, 441, 69, 21, "0");
   editN_->setObjectName("EditN");
   editN_->setToolTip("Samples");
