@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <QSettings>
+
 #include "cli/CommandLine.h"
 
 namespace brevanto::test {
@@ -52,6 +54,29 @@ class ScopedEnv {
  private:
   const char* name_;
   std::string old_;
+};
+
+// Stored settings for one test, as the program would have left them; gone
+// again afterwards, so no other test starts from them.
+class StoredSettings {
+ public:
+  StoredSettings(const std::vector<std::pair<QString, QVariant>>& values) {
+    QSettings settings("Mireldon", "Brevanto");
+    for (const auto& [name, value] : values) settings.setValue(name, value);
+    settings.sync();
+    file_ = settings.fileName().toStdString();
+  }
+  ~StoredSettings() {
+    QSettings settings("Mireldon", "Brevanto");
+    settings.clear();
+  }
+  StoredSettings(const StoredSettings&) = delete;
+  StoredSettings& operator=(const StoredSettings&) = delete;
+
+  const std::string& File() const { return file_; }
+
+ private:
+  std::string file_;
 };
 
 struct CliResult {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QSettings>
 #include <cmath>
 #include <numbers>
 
@@ -98,11 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Offsets, LocateCommand, ::testing::Values(-37.0, 0.0, 1
 
 TEST(LocateCommand, TakesTheStoredSpeedOfSound) {
   const ScopedEnv virtualSetup("BREVANTO_VIRTUAL", "mic_cm=50,room_c=343");
-  {
-    QSettings settings("Mireldon", "Brevanto");
-    settings.setValue("Sound Speed", 171.5);  // half the room's: half the distance
-    settings.sync();
-  }
+  const StoredSettings stored({{"Sound Speed", 171.5}});  // half the room's: half the distance
   const CliResult r = RunCli({"locate", "--fast", "--recording", "1"});
   ASSERT_EQ(r.Status, 0) << r.Err;
   const double xCm = std::stod(r.Out.substr(r.Out.find("x_cm ") + 5));
@@ -154,22 +149,15 @@ TEST(RecordCommand, RecordsWhatTheRecordingDeviceHears) {
 // working folder where it was.
 TEST(RecordCommand, UsesTheStoredOutputFolderAndLeavesSettingsAlone) {
   const TempDir dir;
-  std::string configFile;
-  {
-    QSettings settings("Mireldon", "Brevanto");
-    settings.setValue("Output Folder", QString::fromStdString(dir.Path()));
-    settings.setValue("Color", 2);
-    settings.sync();
-    configFile = settings.fileName().toStdString();
-  }
-  const std::string before = ReadFile(configFile);
+  const StoredSettings stored({{"Output Folder", QString::fromStdString(dir.Path())}, {"Color", 2}});
+  const std::string before = ReadFile(stored.File());
   const auto workingFolder = std::filesystem::current_path();
 
   const CliResult r = RunCli({"record", "--fast", "--source", "generator", "--seconds", "0.2"});
   ASSERT_EQ(r.Status, 0) << r.Err;
   EXPECT_EQ(r.Out, dir / "record001.wav\n");
   EXPECT_EQ(ReadFile(dir / "record001.wav").size(), WavHeaderSize + 2 * BlockSize);
-  EXPECT_EQ(ReadFile(configFile), before);
+  EXPECT_EQ(ReadFile(stored.File()), before);
   EXPECT_EQ(std::filesystem::current_path(), workingFolder);
 }
 
@@ -177,6 +165,10 @@ struct UnwritableCase {
   std::vector<std::string> Args;  // "DIR" stands for a scratch folder
   std::string Said;
 };
+
+void PrintTo(const UnwritableCase& c, std::ostream* os) {
+  for (const std::string& a : c.Args) *os << a << ' ';
+}
 
 class UnwritableOutput : public ::testing::TestWithParam<UnwritableCase> {};
 

@@ -16,6 +16,10 @@ struct BadArguments {
   std::string Named;  // what the one-line error must name
 };
 
+void PrintTo(const BadArguments& c, std::ostream* os) {
+  for (const std::string& a : c.Args) *os << a << ' ';
+}
+
 class WrongArguments : public ::testing::TestWithParam<BadArguments> {};
 
 // Every mistake is one line on standard error naming the word, status 2,
