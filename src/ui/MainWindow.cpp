@@ -1,0 +1,487 @@
+#include "ui/MainWindow.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLayout>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStyle>
+
+#include "app/RunHandler.h"
+#include "ui/AboutWindow.h"
+#include "ui/StatusPictures.h"
+
+namespace brevanto {
+
+namespace {
+
+const QColor PanelColour(0xE3, 0xDB, 0xD5);
+const QColor ModeGroupColour(0xDC, 0xD3, 0xCB);
+const QColor LeftColour(0xFF, 0xFF, 0xA4);
+const QColor RightColour(0xAE, 0xFF, 0xAE);
+
+void Paint(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
+  QPalette palette = w->palette();
+  palette.setColor(role, colour);
+  w->setPalette(palette);
+  if (role == QPalette::Window) w->setAutoFillBackground(true);
+}
+
+QFrame* Panel(QWidget* parent, int x, int y, int w, int h, bool bevel) {
+  auto* panel = new QFrame(parent);
+  panel->setGeometry(x, y, w, h);
+  if (bevel) {
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setLineWidth(2);
+  }
+  Paint(panel, QPalette::Window, PanelColour);
+  return panel;
+}
+
+QLabel* Label(QWidget* parent, const QString& text, int x, int y, int w = -1, int h = 16) {
+  auto* label = new QLabel(text, parent);
+  label->setGeometry(x, y, w < 0 ? label->sizeHint().width() : w, h);
+  return label;
+}
+
+QLabel* Title(QWidget* parent, const QString& text, int x, int y) {
+  QLabel* label = Label(parent, text, x, y);
+  QFont font = label->font();
+  font.setPointSize(9);
+  font.setBold(true);
+  font.setUnderline(true);
+  label->setFont(font);
+  label->adjustSize();
+  return label;
+}
+
+QLineEdit* Edit(QWidget* parent, int x, int y, int w, const QString& hint = {}, bool readOnly = false) {
+  auto* edit = new QLineEdit(parent);
+  edit->setGeometry(x, y, w, 21);
+  edit->setToolTip(hint);
+  edit->setReadOnly(readOnly);
+  return edit;
+}
+
+// An edit with its caption right-aligned just left of it.
+QLineEdit* LabelledEdit(QWidget* parent, const QString& caption, int x, int y, int w, int labelLeft,
+                        const QColor& colour, bool readOnly, QLabel** label = nullptr) {
+  QLabel* l = Label(parent, caption, labelLeft, y + 3, x - labelLeft - 4);
+  l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  if (label) *label = l;
+  QLineEdit* edit = Edit(parent, x, y, w, {}, readOnly);
+  Paint(edit, QPalette::Base, colour);
+  return edit;
+}
+
+QSlider* Bar(QWidget* parent, Qt::Orientation orientation, int x, int y, int w, int h, int min, int max, int position,
+             const QString& hint) {
+  auto* bar = new QSlider(orientation, parent);
+  bar->setGeometry(x, y, w, h);
+  bar->setRange(min, max);
+  bar->setValue(position);
+  bar->setToolTip(hint);
+  bar->setTickPosition(QSlider::NoTicks);
+  // Like the panel's other bars, the lowest position is at the top.
+  if (orientation == Qt::Vertical) bar->setInvertedAppearance(true);
+  return bar;
+}
+
+QPushButton* Button(QWidget* parent, const QString& caption, int x, int y, int w, int h, const QString& hint) {
+  auto* button = new QPushButton(caption, parent);
+  button->setGeometry(x, y, w, h);
+  button->setToolTip(hint);
+  return button;
+}
+
+QRadioButton* Radio(QWidget* parent, const QString& caption, int x, int y) {
+  auto* radio = new QRadioButton(caption, parent);
+  radio->setAutoExclusive(false);  // the view decides which one is checked
+  radio->move(x, y);
+  radio->adjustSize();
+  return radio;
+}
+
+QLabel* Picture(QWidget* parent, int x, int y, const QString& hint) {
+  auto* picture = new QLabel(parent);
+  picture->setGeometry(x, y, StatusPictureSize, StatusPictureSize);
+  picture->setToolTip(hint);
+  return picture;
+}
+
+void SyncText(QLineEdit* edit, const EditView& view) {
+  const QString text = QString::fromStdString(view.Text);
+  if (edit->text() != text) edit->setText(text);
+  edit->setEnabled(view.Enabled);
+}
+
+void SyncBar(QSlider* bar, const BarView& view) {
+  if (bar->value() != view.Position) bar->setValue(view.Position);
+  bar->setEnabled(view.Enabled);
+}
+
+void SyncButton(QAbstractButton* button, const ButtonView& view) {
+  const QString caption = QString::fromStdString(view.Caption);
+  if (button->text() != caption) {
+    button->setText(caption);
+    if (qobject_cast<QRadioButton*>(button)) button->adjustSize();
+  }
+  button->setEnabled(view.Enabled);
+  if (button->isCheckable()) button->setChecked(view.Checked);
+  button->setVisible(view.Visible);
+}
+
+void SyncPicture(QLabel* label, StatusPicture picture) {
+  const QPixmap& pixmap = StatusPixmap(picture);
+  if (label->pixmap().cacheKey() != pixmap.cacheKey()) label->setPixmap(pixmap);
+}
+
+void SyncSelector(QComboBox* box, QPushButton* button, QLabel* picture, const DeviceSelectorView& view) {
+  QStringList items;
+  for (const std::string& item : view.Items) items << QString::fromStdString(item);
+  QStringList shown;
+  for (int i = 0; i < box->count(); ++i) shown << box->itemText(i);
+  if (shown != items) {
+    box->clear();
+    box->addItems(items);
+  }
+  if (box->currentIndex() != view.CurrentIndex) box->setCurrentIndex(view.CurrentIndex);
+  SyncButton(button, view.OpenButton);
+  SyncPicture(picture, view.Picture);
+  for (QWidget* w : {static_cast<QWidget*>(box), static_cast<QWidget*>(button), static_cast<QWidget*>(picture)})
+    w->setVisible(view.Visible);
+}
+
+}  // namespace
+
+MainWindow::MainWindow(MainController& controller, MainPlots& plots, Prompter& prompter, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      controller_(controller),
+      plots_(plots),
+      prompter_(prompter) {
+  setObjectName("FMain");
+  QFont font("DejaVu Sans");
+  font.setPointSize(8);
+  setFont(font);
+
+  auto* client = new QWidget(this);
+  client->setFixedSize(1336, 691);
+  setCentralWidget(client);
+  BuildGeneratorPanel(Panel(client, 0, 0, 292, 245, true));
+  BuildOutputPanel(Panel(client, 0, 244, 292, 125, true));
+  BuildMeterPanel(Panel(client, 0, 368, 292, 143, true));
+  BuildRecorderPanel(Panel(client, 0, 510, 292, 180, true));
+  BuildAnalyserPanel(Panel(client, 292, 0, 521, 689, false), 1);
+  BuildAnalyserPanel(Panel(client, 813, 0, 522, 689, false), 2);
+  BuildMenu();
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+  timer100ms_.setInterval(100);
+  timerStatus_.setInterval(500);
+  connect(&timer100ms_, &QTimer::timeout, this, &MainWindow::RunRefresh);
+  connect(&timerStatus_, &QTimer::timeout, this, &MainWindow::RunStatus);
+}
+
+template <typename Action>
+void MainWindow::Act(Action&& action) {
+  RunHandler(prompter_, std::forward<Action>(action));
+  Sync();
+}
+
+void MainWindow::BuildGeneratorPanel(QWidget* panel) {
+  Title(panel, "Generator", 8, 4);
+  auto* modes = new QFrame(panel);
+  modes->setGeometry(15, 25, 266, 29);
+  Paint(modes, QPalette::Window, ModeGroupColour);
+  RBtnWhiteNoise = Radio(modes, "White Noise", 5, 6);
+  RBtnSine = Radio(modes, "Sine", 102, 6);
+  RBtnPulse = Radio(modes, "Short Pulses", 158, 6);
+  connect(RBtnWhiteNoise, &QRadioButton::clicked, this, [this](bool on) { Act([&] { controller_.RBtnWhiteNoiseClick(on); }); });
+  connect(RBtnSine, &QRadioButton::clicked, this, [this](bool on) { Act([&] { controller_.RBtnSineClick(on); }); });
+  connect(RBtnPulse, &QRadioButton::clicked, this, [this](bool on) { Act([&] { controller_.RBtnPulseClick(on); }); });
+
+  LabEditFr1 = LabelledEdit(panel, "Sine Frequency  (Left),  Hz ", 232, 58, 48, 5, LeftColour, false);
+  TrBarFr1 = Bar(panel, Qt::Horizontal, 5, 80, 275, 20, 1, 275, 1, "Sine Frequency  (Left)");
+  LabEditFr2 = LabelledEdit(panel, "Sine Frequency (Right), Hz ", 232, 100, 48, 5, RightColour, false);
+  TrBarFr2 = Bar(panel, Qt::Horizontal, 5, 122, 275, 20, 1, 275, 1, "Sine Frequency  (Right) ");
+  connect(LabEditFr1, &QLineEdit::textEdited, this, [this](const QString& t) { Act([&] { controller_.LabEditFr1Change(t.toStdString()); }); });
+  connect(LabEditFr2, &QLineEdit::textEdited, this, [this](const QString& t) { Act([&] { controller_.LabEditFr2Change(t.toStdString()); }); });
+  connect(TrBarFr1, &QSlider::valueChanged, this, [this](int p) { Act([&] { controller_.TrBarFr1Change(p); }); });
+  connect(TrBarFr2, &QSlider::valueChanged, this, [this](int p) { Act([&] { controller_.TrBarFr2Change(p); }); });
+
+  TrBarTShift = Bar(panel, Qt::Horizontal, 5, 150, 140, 20, 0, 100, 0, "Pulse Shift");
+  LabEditTShift = LabelledEdit(panel, "Pulse Shift, ms", 232, 150, 48, 148, PanelColour, true);
+  TrBarP1Width = Bar(panel, Qt::Horizontal, 5, 178, 90, 20, 1, 20, 1, "Pulse Width  (Left)");
+  LabEditP1Width = LabelledEdit(panel, "Pulse Width  (Left), ms", 232, 178, 48, 96, LeftColour, true);
+  TrBarP2Width = Bar(panel, Qt::Horizontal, 5, 208, 90, 20, 1, 20, 1, "Pulse Width  (Right)");
+  LabEditP2Width = LabelledEdit(panel, "Pulse Width (Right), ms", 232, 208, 48, 96, RightColour, true);
+  connect(TrBarTShift, &QSlider::valueChanged, this, [this](int p) { Act([&] { controller_.TrBarTShiftChange(p); }); });
+  connect(TrBarP1Width, &QSlider::valueChanged, this, [this](int p) { Act([&] { controller_.TrBarP1WidthChange(p); }); });
+  connect(TrBarP2Width, &QSlider::valueChanged, this, [this](int p) { Act([&] { controller_.TrBarP2WidthChange(p); }); });
+}
+
+void MainWindow::BuildOutputPanel(QWidget* panel) {
+  Title(panel, "Playback Device", 8, 4);
+  CmbBoxAOut = new QComboBox(panel);
+  CmbBoxAOut->setGeometry(14, 44, 173, 22);
+  CmbBoxAOut->setToolTip("Playback Device");
+  ImageIsAOut = Picture(panel, 193, 44, "Playback Device Status");
+  BtnWOutOpen = Button(panel, "Open", 219, 42, 65, 25, "Open/Close Playback Device");
+  Label(panel, "Output Volume", 14, 70);
+  TrBarVolume = Bar(panel, Qt::Horizontal, 14, 88, 164, 20, 0, 65535, 65535, "Output Volume");
+  LabGetVolume = Label(panel, "100%", 190, 90, 60);
+  connect(CmbBoxAOut, &QComboBox::activated, this, [this](int i) { Act([&] { controller_.CmbBoxAOutChange(i); }); });
+  connect(BtnWOutOpen, &QPushButton::clicked, this, [this] { Act([&] { controller_.BtnWOutOpenClick(); }); });
+  connect(TrBarVolume, &QSlider::valueChanged, this, [this](int p) { Act([&] { controller_.TrBarVolumeChange(p); }); });
+}
+
+void MainWindow::BuildMeterPanel(QWidget* panel) {
+  Title(panel, "Level Meter", 8, 4);
+  Label(panel, "Frequency", 8, 28);
+  Label(panel, "1-Generator", 112, 28);
+  QLabel* recording = Label(panel, "2- Recording\nDevice", 200, 22, 80, 30);
+  recording->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  struct Row {
+    QLineEdit **Freq, **Gen, **Rec;
+    const char* FreqCaption;
+    QColor Colour;
+    int Y;
+  };
+  const Row rows[] = {{&LabEdit_Fr1, &LabEditA1Fr1, &LabEditA2Fr1, "Hz  Left", LeftColour, 58},
+                      {&LabEdit_Fr2, &LabEditA1Fr2, &LabEditA2Fr2, "Hz  Right", RightColour, 90}};
+  int unit = 0;
+  for (const Row& row : rows) {
+    *row.Freq = Edit(panel, 8, row.Y, 46, {}, true);
+    Paint(*row.Freq, QPalette::Base, row.Colour);
+    Label(panel, row.FreqCaption, 57, row.Y + 3);
+    *row.Gen = Edit(panel, 112, row.Y, 56, {}, true);
+    Paint(*row.Gen, QPalette::Base, row.Colour);
+    LevelUnitLabels[unit++] = Label(panel, "dB", 171, row.Y + 3, 20);
+    *row.Rec = Edit(panel, 200, row.Y, 56, {}, true);
+    Paint(*row.Rec, QPalette::Base, row.Colour);
+    LevelUnitLabels[unit++] = Label(panel, "dB", 259, row.Y + 3, 20);
+  }
+  LabEditA2Fr1->setText("-120");
+  LabEditA2Fr2->setText("-120");
+  ChBoxDB = new QCheckBox("dB", panel);
+  ChBoxDB->setGeometry(14, 118, 60, 18);
+  ChBoxDB->setChecked(true);
+  connect(ChBoxDB, &QCheckBox::clicked, this, [this](bool on) { Act([&] { controller_.ChBoxDBClick(on); }); });
+}
+
+void MainWindow::BuildRecorderPanel(QWidget* panel) {
+  Title(panel, "Recorder", 8, 4);
+  auto* source = new QGroupBox("Source", panel);
+  source->setGeometry(8, 24, 190, 66);
+  RBtnGenerator = Radio(source, "1-Generator", 8, 18);
+  RBtnRecDev1 = Radio(source, "RDev 1", 8, 40);
+  RBtnRecDev1->hide();
+  RBtnRecDev2 = Radio(source, "2-Recording Device ", 8, 40);
+  RBtnRecDev2->setChecked(true);
+  const std::array<QRadioButton*, 3> sources{RBtnGenerator, RBtnRecDev1, RBtnRecDev2};
+  for (int i = 0; i < 3; ++i)
+    connect(sources[i], &QRadioButton::clicked, this, [this, i] { Act([&] { controller_.RBtnSourceClick(i); }); });
+
+  BtnRecord = Button(panel, "Record", 206, 34, 52, 25, "Record");
+  ImageRecord = Picture(panel, 262, 36, "Recorder Status");
+  connect(BtnRecord, &QPushButton::clicked, this, [this] { Act([&] { controller_.BtnRecordClick(); }); });
+
+  Label(panel, "File", 8, 94);
+  EditFile = Edit(panel, 8, 110, 180, "File Name", true);
+  Label(panel, "Length", 196, 94);
+  LabEditTime = Edit(panel, 196, 110, 84, "File Length", true);
+  Label(panel, "Output Folder", 8, 134);
+  EditFolder = Edit(panel, 8, 150, 150, "Output Folder", true);
+  BtnFolder = Button(panel, "Folder", 162, 148, 58, 25, "Choose the output folder");
+  BtnExplorer = Button(panel, "Explorer", 222, 148, 62, 25, "Open the output folder");
+  BtnFolder->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+  BtnExplorer->setIcon(style()->standardIcon(QStyle::SP_DirLinkIcon));
+  connect(BtnFolder, &QPushButton::clicked, this, [this] { Act([&] { controller_.BrowseForOutputFolder(); }); });
+  connect(BtnExplorer, &QPushButton::clicked, this, [this] { Act([&] { controller_.ExploreOutputFolder(); }); });
+}
+
+void MainWindow::BuildAnalyserPanel(QWidget* panel, int index) {
+  AnalyserPanel& p = Panels[index];
+  QLabel* badge = Label(panel, QString::number(index), 8, 4, 16, 18);
+  QFont big = badge->font();
+  big.setPointSize(12);
+  big.setBold(true);
+  badge->setFont(big);
+
+  p.WaveImage = new PlotImageView(panel);
+  p.WaveImage->setGeometry(30, 5, MainImageWidth, MainImageHeight);
+  p.TBarAY = Bar(panel, Qt::Vertical, 6, 40, 20, 230, 1, 7, 7, "Amplitude Scale ");
+  p.TBarAX = Bar(panel, Qt::Horizontal, 30, 312, 160, 20, 1, 7, 1, "Time Scale");
+  p.ChBoxSplit = new QCheckBox("Split Channels", panel);
+  p.ChBoxSplit->setGeometry(200, 313, 120, 18);
+
+  p.SpectrumImage = new PlotImageView(panel);
+  p.SpectrumImage->setGeometry(30, 342, MainImageWidth, MainImageHeight);
+  p.TBarFY = Bar(panel, Qt::Vertical, 6, 377, 20, 230, 1, 7, 7, "Amplitude Scale");
+  p.TBarFX = Bar(panel, Qt::Horizontal, 30, 655, 96, 20, 1, 5, 1, "Frequency Scale");
+  p.ChBoxLn = new QCheckBox("Ln", panel);
+  p.ChBoxLn->setGeometry(130, 656, 38, 18);
+  p.ChBoxLn->setChecked(true);
+
+  p.CmbBoxAin = new QComboBox(panel);
+  p.CmbBoxAin->setGeometry(170, index == 1 ? 653 : 652, 200, 22);
+  p.CmbBoxAin->setToolTip("Recording Devices");
+  p.ImageIsAIn = Picture(panel, 391, 652, "Recording Device Status");
+  p.BtnAInOpen = Button(panel, "Open", 432, 651, 65, 25, "Open/Close Recording Device");
+  if (index == 1) p.GeneratorLabel = Label(panel, "Generator", 232, 656);
+
+  connect(p.TBarAX, &QSlider::valueChanged, this, [this, index](int v) { Act([&] { controller_.TBarAXChange(index, v); }); });
+  connect(p.TBarAY, &QSlider::valueChanged, this, [this, index](int v) { Act([&] { controller_.TBarAYChange(index, v); }); });
+  connect(p.TBarFX, &QSlider::valueChanged, this, [this, index](int v) { Act([&] { controller_.TBarFXChange(index, v); }); });
+  connect(p.TBarFY, &QSlider::valueChanged, this, [this, index](int v) { Act([&] { controller_.TBarFYChange(index, v); }); });
+  connect(p.ChBoxSplit, &QCheckBox::clicked, this, [this, index](bool on) { Act([&] { controller_.ChBoxSplitClick(index, on); }); });
+  connect(p.ChBoxLn, &QCheckBox::clicked, this, [this, index](bool on) { Act([&] { controller_.ChBoxLnClick(index, on); }); });
+  connect(p.CmbBoxAin, &QComboBox::activated, this, [this, index](int i) {
+    Act([&] { index == 1 ? controller_.CmbBoxAin1Change(i) : controller_.CmbBoxAin2Change(i); });
+  });
+  connect(p.BtnAInOpen, &QPushButton::clicked, this, [this, index] {
+    Act([&] { index == 1 ? controller_.BtnAIn1OpenClick() : controller_.BtnAIn2OpenClick(); });
+  });
+}
+
+void MainWindow::BuildMenu() {
+  QStyle* s = style();
+  auto add = [this](QMenu* menu, const QString& text, QStyle::StandardPixmap icon, auto handler) {
+    QAction* action = menu->addAction(style()->standardIcon(icon), text);
+    connect(action, &QAction::triggered, this, [this, handler] { Act([&] { handler(); }); });
+    return action;
+  };
+  QMenu* file = menuBar()->addMenu("File");
+  menuFolder = add(file, "Output Folder...", QStyle::SP_DirOpenIcon, [this] { controller_.BrowseForOutputFolder(); });
+  menuExplorer = add(file, "Open Windows Explorer", QStyle::SP_DirLinkIcon, [this] { controller_.ExploreOutputFolder(); });
+  file->addSeparator();
+  menuConvertMP3 = add(file, "Convert to MP3...", QStyle::SP_MediaVolume, [this] { controller_.menuConvertMP3Click(); });
+  file->addSeparator();
+  menuExit = file->addAction(s->standardIcon(QStyle::SP_DialogCloseButton), "Exit");
+  connect(menuExit, &QAction::triggered, this, &QWidget::close);
+
+  QMenu* tests = menuBar()->addMenu("Tests");
+  menuSineSweep = add(tests, "Sine Sweep Test...", QStyle::SP_MediaSeekForward, [this] { controller_.menuSineSweepClick(); });
+  menuLocalization = add(tests, "Microphone Localization Test...", QStyle::SP_MediaSkipForward,
+                         [this] { controller_.menuLocalizationClick(); });
+  tests->addSeparator();
+  menuAveraging = add(tests, "Spectrum Averaging Function...", QStyle::SP_FileDialogDetailedView,
+                      [this] { controller_.menuAveragingClick(); });
+
+  QMenu* options = menuBar()->addMenu("Options");
+  menuPlaybackDevice = add(options, "Playback Device...", QStyle::SP_MediaVolume, [this] { controller_.menuPlaybackDeviceClick(); });
+  menuSoundDevice = add(options, "Recording Device...", QStyle::SP_ComputerIcon, [this] { controller_.menuSoundDeviceClick(); });
+  options->addSeparator();
+  menuColor1 = add(options, "Dark Background", QStyle::SP_DesktopIcon, [this] { controller_.menuColor1Click(); });
+  menuColor1->setCheckable(true);
+  menuColor1->setChecked(true);
+
+  QMenu* help = menuBar()->addMenu("Help");
+  menuHelpContents = add(help, "Help Contents", QStyle::SP_DialogHelpButton, [this] { controller_.menuHelpContentsClick(); });
+  menuAbout = help->addAction(s->standardIcon(QStyle::SP_MessageBoxInformation), "About");
+  connect(menuAbout, &QAction::triggered, this, [this] {
+    AboutWindow about(this);
+    about.exec();
+  });
+}
+
+void MainWindow::Create() {
+  Act([&] { controller_.FormCreate(); });
+  if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
+  ShowPlots();
+}
+
+void MainWindow::StartTimers() {
+  timer100ms_.start();
+  timerStatus_.start();
+}
+
+void MainWindow::RunRefresh() {
+  Act([&] { controller_.Timer100msTimer(); });
+  ShowPlots();
+}
+
+void MainWindow::RunStatus() { Act([&] { controller_.TimerStatusTimer(); }); }
+
+void MainWindow::ShowPlots() {
+  for (int i = 1; i <= 2; ++i) {
+    Panels[i].WaveImage->SetImage(plots_.WaveImage(i));
+    Panels[i].SpectrumImage->SetImage(plots_.SpectrumImage(i));
+  }
+}
+
+void MainWindow::Sync() {
+  const MainView& v = controller_.View();
+  // Widgets set from the view must not report the change back as a user action.
+  const QList<QWidget*> widgets = findChildren<QWidget*>();
+  std::vector<std::unique_ptr<QSignalBlocker>> blockers;
+  blockers.reserve(widgets.size());
+  for (QWidget* w : widgets) blockers.push_back(std::make_unique<QSignalBlocker>(w));
+
+  setWindowTitle(QString::fromStdString(v.Caption));
+  SyncButton(RBtnWhiteNoise, v.WhiteNoiseButton);
+  SyncButton(RBtnSine, v.SineButton);
+  SyncButton(RBtnPulse, v.PulseButton);
+  SyncText(LabEditFr1, v.FreqEdit1);
+  SyncText(LabEditFr2, v.FreqEdit2);
+  SyncBar(TrBarFr1, v.FreqBar1);
+  SyncBar(TrBarFr2, v.FreqBar2);
+  SyncBar(TrBarTShift, v.ShiftBar);
+  SyncText(LabEditTShift, v.ShiftEdit);
+  SyncBar(TrBarP1Width, v.WidthBar1);
+  SyncBar(TrBarP2Width, v.WidthBar2);
+  SyncText(LabEditP1Width, v.WidthEdit1);
+  SyncText(LabEditP2Width, v.WidthEdit2);
+
+  SyncSelector(CmbBoxAOut, BtnWOutOpen, ImageIsAOut, v.Playback);
+  SyncBar(TrBarVolume, v.VolumeBar);
+  LabGetVolume->setText(QString::fromStdString(v.VolumeText));
+
+  SyncText(LabEdit_Fr1, v.MeterFreq1);
+  SyncText(LabEdit_Fr2, v.MeterFreq2);
+  const std::array<const EditView*, 4> levels{&v.MeterGen1, &v.MeterRec1, &v.MeterGen2, &v.MeterRec2};
+  const std::array<QLineEdit*, 4> levelEdits{LabEditA1Fr1, LabEditA2Fr1, LabEditA1Fr2, LabEditA2Fr2};
+  for (int i = 0; i < 4; ++i) {
+    SyncText(levelEdits[i], *levels[i]);
+    LevelUnitLabels[i]->setText(QString::fromStdString(levels[i]->Label));
+  }
+  SyncButton(ChBoxDB, v.DbBox);
+
+  SyncButton(RBtnGenerator, v.SourceGenerator);
+  SyncButton(RBtnRecDev1, v.SourceDev1);
+  SyncButton(RBtnRecDev2, v.SourceDev2);
+  SyncButton(BtnRecord, v.RecordButton);
+  SyncPicture(ImageRecord, v.RecordPicture);
+  SyncText(EditFile, {v.FileText});
+  SyncText(LabEditTime, {v.LengthText});
+  SyncText(EditFolder, {v.FolderText});
+
+  for (int i = 1; i <= 2; ++i) {
+    AnalyserPanel& p = Panels[i];
+    const AnalyserPanelView& pv = v.Panels[i];
+    SyncBar(p.TBarAX, pv.TimeScaleBar);
+    SyncBar(p.TBarAY, pv.WaveAmpBar);
+    SyncBar(p.TBarFX, pv.FreqSpanBar);
+    SyncBar(p.TBarFY, pv.SpecAmpBar);
+    SyncButton(p.ChBoxSplit, pv.SplitBox);
+    SyncButton(p.ChBoxLn, pv.LnBox);
+    SyncSelector(p.CmbBoxAin, p.BtnAInOpen, p.ImageIsAIn, pv.Selector);
+    if (p.GeneratorLabel) p.GeneratorLabel->setVisible(pv.GeneratorLabelVisible);
+  }
+  menuColor1->setChecked(v.DarkBackgroundChecked);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!closed_) {
+    timer100ms_.stop();
+    timerStatus_.stop();
+    RunHandler(prompter_, [&] { controller_.FormCloseQuery(); });
+    closed_ = true;
+  }
+  event->accept();
+}
+
+}  // namespace brevanto
