@@ -1,0 +1,70 @@
+// Whole --fast commands, as a script on a bench runs them: a full sine
+// sweep (280 steps, 140 s of bench time) should take a few seconds.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <QGuiApplication>
+#include <filesystem>
+#include <sstream>
+
+#include "cli/CommandLine.h"
+
+namespace {
+
+std::string ScratchFolder() {
+  static const std::string folder = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "brevanto-cli-bench-XXXXXX").string();
+    return std::string(mkdtemp(pattern.data()));
+  }();
+  return folder;
+}
+
+void RunOrFail(benchmark::State& state, const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  if (brevanto::RunCommandLine(args, out, err) != 0) state.SkipWithError(err.str().c_str());
+}
+
+void BM_FullSweep(benchmark::State& state) {
+  const std::string csv = ScratchFolder() + "/sweep.csv";
+  for (auto _ : state) RunOrFail(state, {"sweep", "--fast", "--csv", csv});
+}
+BENCHMARK(BM_FullSweep)->Unit(benchmark::kSecond)->Iterations(3);
+
+void BM_SweepWithPlot(benchmark::State& state) {
+  const std::string bmp = ScratchFolder() + "/sweep.bmp";
+  for (auto _ : state) RunOrFail(state, {"sweep", "--fast", "--bmp", bmp});
+}
+BENCHMARK(BM_SweepWithPlot)->Unit(benchmark::kSecond)->Iterations(3);
+
+// Per second of averaging, with both slots analysed.
+void BM_AverageTenSeconds(benchmark::State& state) {
+  const std::string csv = ScratchFolder() + "/average.csv";
+  for (auto _ : state) RunOrFail(state, {"average", "--fast", "--seconds", "10", "--csv", csv});
+}
+BENCHMARK(BM_AverageTenSeconds)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_RecordGeneratorMinute(benchmark::State& state) {
+  const std::string folder = ScratchFolder() + "/records";
+  std::filesystem::create_directories(folder);
+  for (auto _ : state) {
+    RunOrFail(state, {"record", "--fast", "--source", "generator", "--seconds", "60", "--folder", folder});
+    state.PauseTiming();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_RecordGeneratorMinute)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::filesystem::remove_all(ScratchFolder());
+  return 0;
+}
