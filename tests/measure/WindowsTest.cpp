@@ -109,9 +109,13 @@ TEST(TestWindowsExport, UnwritablePathIsReportedAndWritesNothing) {
 
   ASSERT_EQ(m.prompter.messages.size(), rootIgnoresModes ? 1u : 2u);
   EXPECT_NE(m.prompter.messages[0].find(missing), std::string::npos) << m.prompter.messages[0];
-  if (!rootIgnoresModes) EXPECT_NE(m.prompter.messages[1].find(locked), std::string::npos);
+  if (!rootIgnoresModes) {
+    EXPECT_NE(m.prompter.messages[1].find(locked), std::string::npos);
+  }
   EXPECT_FALSE(std::filesystem::exists(missing));
-  if (!rootIgnoresModes) EXPECT_TRUE(std::filesystem::is_empty(folder.Path("locked")));
+  if (!rootIgnoresModes) {
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path("locked")));
+  }
   ::chmod(folder.Path("locked").c_str(), 0700);
 }
 
