@@ -33,9 +33,9 @@ int RunAverage(const CliOptions& options, CliIo& io) {
   averaging.ToggleStart();
   averaging.Refresh();
 
-  if (!options.BmpPath.empty()) SaveAverageBitmap(engine, options.BmpPath);
-  if (!options.CsvPath.empty()) SaveAverageCsv(engine, options.CsvPath, format);
   io.Out << "count " << averaging.CountText() << '\n';
+  WriteEach({{options.BmpPath, [&] { SaveAverageBitmap(engine, options.BmpPath); }},
+             {options.CsvPath, [&] { SaveAverageCsv(engine, options.CsvPath, format); }}});
   return 0;
 }
 

@@ -50,10 +50,10 @@ int RunSweep(const CliOptions& options, CliIo& io) {
     if (!finished) throw RunError("the sweep did not finish in time");
   }
 
-  // The bitmap first: drawing is what the window does before any save.
-  if (!options.BmpPath.empty()) SaveSweepBitmap(engine, options.BmpPath);
-  if (!options.CsvPath.empty()) SaveSweepCsv(engine, options.CsvPath, format);
   io.Out << "points " << points() << '\n';
+  // The bitmap first: drawing is what the window does before any save.
+  WriteEach({{options.BmpPath, [&] { SaveSweepBitmap(engine, options.BmpPath); }},
+             {options.CsvPath, [&] { SaveSweepCsv(engine, options.CsvPath, format); }}});
   return 0;
 }
 

@@ -52,6 +52,19 @@ void CheckOutputPath(const std::string& option, const std::string& path) {
   }
 }
 
+void WriteEach(const std::vector<OutputFile>& files) {
+  std::string failures;
+  for (const OutputFile& file : files) {
+    if (file.Path.empty()) continue;
+    try {
+      file.Write();
+    } catch (const std::exception& e) {
+      failures += (failures.empty() ? "" : "; ") + std::string(e.what());
+    }
+  }
+  if (!failures.empty()) throw RunError(failures);
+}
+
 PlotText::PlotText() {
   if (QGuiApplication::instance()) return;
   // No display is needed for drawing into images.

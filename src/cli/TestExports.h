@@ -3,8 +3,10 @@
 // CSV texts and the same plot, drawn as the window draws it and saved as
 // the same bitmap, to paths given on the command line.
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "files/NumberFormat.h"
@@ -29,6 +31,17 @@ class PlotText {
  private:
   std::unique_ptr<QGuiApplication> app_;
 };
+
+// One file to write: its path (nothing to do when empty) and the writer.
+struct OutputFile {
+  std::string Path;
+  std::function<void()> Write;
+};
+
+// Writes every file even when one fails, so a measurement is never lost
+// for a plot that could not be saved; then throws RunError naming each
+// failure.
+void WriteEach(const std::vector<OutputFile>& files);
 
 void SaveSweepCsv(Engine& engine, const std::string& path, const FormatSettings& format);
 void SaveAverageCsv(Engine& engine, const std::string& path, const FormatSettings& format);

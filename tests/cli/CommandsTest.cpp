@@ -196,5 +196,16 @@ INSTANTIATE_TEST_SUITE_P(
                       UnwritableCase{{"average", "--fast", "--csv", "DIR"}, "is a folder"},
                       UnwritableCase{{"record", "--fast", "--folder", "DIR/missing"}, "no such folder"}));
 
+// A plot that can not be written (here a file name longer than the file
+// system allows) costs the plot, not the measurement's table.
+TEST(AverageCommand, FailedPlotStillWritesTheTable) {
+  const TempDir dir;
+  const std::string tooLong = dir / (std::string(300, 'x') + ".bmp");
+  const CliResult r = RunCli({"average", "--fast", "--seconds", "0.5", "--bmp", tooLong, "--csv", dir / "a.csv"});
+  EXPECT_EQ(r.Status, ExitFailure);
+  EXPECT_NE(r.Err.find(tooLong), std::string::npos) << r.Err;
+  EXPECT_EQ(CsvLines(ReadFile(dir / "a.csv")).size(), 1860u);
+}
+
 }  // namespace
 }  // namespace brevanto::test
