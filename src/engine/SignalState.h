@@ -28,6 +28,9 @@ constexpr int SpectrumCapacity = 2001;
 constexpr int SweepCapacity = 2001;
 constexpr int CapsRecords = 12;  // index 0 unused, so at most 11 devices
 constexpr float BinWidthHz = 10.7666f;
+// Amplitudes below this (and NaN) count as this: -120 dB on every level
+// axis and in every level figure; 32767 is about 0 dB.
+constexpr float LevelFloor = 0.032767f;
 
 // Flag of a device that supports 44.1 kHz, stereo, 16 bit; every higher flag
 // stands for a higher rate and passes the same test.

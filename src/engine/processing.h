@@ -11,9 +11,6 @@
 
 namespace brevanto {
 
-// Amplitudes below this (and NaN) count as this: about -120 dB.
-constexpr float LevelFloor = 0.032767f;
-
 // Level in dB of an amplitude in sample units: about 0 dB at full scale,
 // floored at LevelFloor. Shared by the tone levels, the plots and CSV.
 float LevelDb(float amplitude);

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <string>
 
+#include "engine/SignalState.h"
+
 namespace brevanto {
 
 // Nearest integer with halves to the even neighbour. Non-finite and huge
@@ -36,9 +38,6 @@ std::string WholeHertzText(float hertz);
 // amplitude scale in percent ("328" .. "33k"); empty for a scale outside the
 // table.
 std::string AmplitudeLabel(int waveAmpScalePercent);
-
-// The level floor of every dB axis: 0.032767 is -120 dB, 32767 is 0 dB.
-constexpr float LevelFloor = 0.032767f;
 
 // The logarithmic axes of one plot area: 10 Hz at Left to 20 kHz at Right,
 // 32767 at Top to 0.032767 at Bottom.
