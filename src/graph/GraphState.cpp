@@ -4,9 +4,6 @@ namespace brevanto {
 
 namespace {
 
-constexpr PlotColorTable DarkColors{0x00003C, {{{0xFFFF00, 0x00FF00}, {0xFFFF00, 0x00FF00}, {0xFFFF00, 0x00FF00}}}};
-constexpr PlotColorTable LightColors{0xF0F0F0, {{{0x000000, 0x00AF00}, {0xB4B400, 0x009600}, {0xB4B400, 0x009600}}}};
-
 // Margins of every plot area inside its bitmap.
 constexpr int MarginLeft = 25, MarginTop = 16, MarginRight = 16, MarginBottom = 25;
 

@@ -27,8 +27,15 @@ struct PlotColorTable {
   std::array<TraceColors, 3> Trace{};
 };
 
+inline constexpr PlotColorTable DarkColors{
+    0x00003C, {{{0xFFFF00, 0x00FF00}, {0xFFFF00, 0x00FF00}, {0xFFFF00, 0x00FF00}}}};
+inline constexpr PlotColorTable LightColors{
+    0xF0F0F0, {{{0x000000, 0x00AF00}, {0xB4B400, 0x009600}, {0xB4B400, 0x009600}}}};
+
 struct GraphState {
-  PlotColorTable PlotColors;
+  // Starts as the dark table, so a stored scheme that names no scheme (which
+  // keeps the table as it is) still draws readable plots.
+  PlotColorTable PlotColors = DarkColors;
   // Plot area of the four main-window plots and its quarter rows.
   int PlotLeft = 0, PlotTop = 0, PlotRight = 0, PlotBottom = 0;
   int PlotQuarter1 = 0, PlotMiddle = 0, PlotQuarter3 = 0;

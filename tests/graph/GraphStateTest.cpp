@@ -67,6 +67,14 @@ TEST_F(GraphStateTest, NegativeSchemeBecomesDarkUnknownSchemeKeepsTheTable) {
   EXPECT_EQ(g.PlotRight, 455);
 }
 
+TEST_F(GraphStateTest, UnknownStoredSchemeAtStartStillDrawsReadableColours) {
+  s.ColorScheme = 3;
+  ApplyColorScheme(s, g);
+  EXPECT_EQ(g.PlotColors.Background, 0x00003Cu);
+  EXPECT_EQ(g.PlotColors.Trace[1].Left, 0xFFFF00u);
+  EXPECT_FALSE(g.DarkBackgroundChecked);
+}
+
 TEST_F(GraphStateTest, TrackBarPositionsSelectScaleValues) {
   SetPlotScale(s, 1, 5, true, false);
   EXPECT_EQ(s.FreqSpan[1], 1);
