@@ -7,7 +7,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "audio/DeviceLayerFactory.h"
 #include "audio/VirtualDevices.h"
 #include "cli/CliErrors.h"
 #include "engine/Defaults.h"

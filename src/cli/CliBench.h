@@ -33,7 +33,6 @@ class CliBench {
 
   Workbench& Bench() { return *bench_; }
   Engine& GetEngine() { return bench_->GetEngine(); }
-  bool Fast() const { return fast_; }
 
   // Open device `index` of the list as 'brevanto devices' shows it. An index
   // not listed is a UsageError; a device that refuses is a RunError.

@@ -101,7 +101,9 @@ const std::map<std::string, OptionRule>& Rules() {
                      }}},
       {"--mode", {true, {"average", "record"}, [](CliOptions& o, auto& n, auto& v) {
                     static const std::map<std::string, GeneratorMode> modes = {
-                        {"sine", GeneratorMode::Sine}, {"noise", GeneratorMode::Noise}, {"pulses", GeneratorMode::Pulses}};
+                        {"sine", GeneratorMode::Sine},
+                        {"noise", GeneratorMode::Noise},
+                        {"pulses", GeneratorMode::Pulses}};
                     const auto mode = modes.find(v);
                     if (mode == modes.end()) Wrong(n, v, "must be sine, noise or pulses");
                     o.Mode = mode->second;
@@ -174,7 +176,8 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
     const std::string name = word.substr(0, eq);
     const auto rule = Rules().find(name);
     if (rule == Rules().end() || o.Command.empty()) {
-      throw UsageError(word.rfind("-", 0) == 0 ? "unknown option '" + name + "'" : "unexpected argument '" + word + "'");
+      throw UsageError(word.rfind("-", 0) == 0 ? "unknown option '" + name + "'"
+                                               : "unexpected argument '" + word + "'");
     }
     const OptionRule& r = rule->second;
     if (std::find(r.Commands.begin(), r.Commands.end(), o.Command) == r.Commands.end()) {
