@@ -70,11 +70,13 @@ std::unique_ptr<Workbench> MakeBench(bool fast, Prompter& prompter) {
 
 int ListedCount(int count) { return std::min(count, MaxListedDevices); }
 
-std::string NoSuchDevice(const std::string& option, const std::string& kind, int index, int listed) {
-  std::string text = option + " '" + std::to_string(index) + "': there is no " + kind + " device " +
-                     std::to_string(index);
-  if (listed == 0) return text + " (none is listed)";
-  return text + " (brevanto devices lists 0 to " + std::to_string(listed - 1) + ")";
+// An index past the list is a wrong value; with no device at all there is
+// nothing the user could have typed instead, so the run fails.
+void CheckListed(const std::string& option, const std::string& kind, int index, int listed) {
+  if (listed == 0) throw RunError("there is no " + kind + " device ('brevanto devices' lists none)");
+  if (index < listed) return;
+  throw UsageError(option + " '" + std::to_string(index) + "': there is no " + kind + " device " +
+                   std::to_string(index) + " ('brevanto devices' lists 0 to " + std::to_string(listed - 1) + ")");
 }
 
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
@@ -100,7 +102,7 @@ void CliBench::OpenPlayback(int index) {
   auto lock = engine.Lock();
   SignalState& s = engine.State();
   const int listed = ListedCount(s.OutDeviceCount);
-  if (index >= listed) throw UsageError(NoSuchDevice("--playback", "playback", index, listed));
+  CheckListed("--playback", "playback", index, listed);
   const std::string name = s.OutCaps[index + 1].ProductName;
   s.PlaybackDeviceIndex = index;
   s.ErrorText.clear();
@@ -116,7 +118,7 @@ void CliBench::OpenRecording(int index) {
   auto lock = engine.Lock();
   SignalState& s = engine.State();
   const int listed = ListedCount(s.InDeviceCount);
-  if (index >= listed) throw UsageError(NoSuchDevice("--recording", "recording", index, listed));
+  CheckListed("--recording", "recording", index, listed);
   const DeviceCaps& caps = s.InCaps[index + 1];
   if (caps.Formats < Format44Stereo16) {
     throw RunError("recording device " + std::to_string(index) + " " + Quoted(caps.ProductName) +
