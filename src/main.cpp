@@ -114,7 +114,7 @@ int RunWindow(int argc, char** argv, const ScreenshotRequest& shot) {
   boxes.SetOwner(&window);
   desktop.SetOwner(&window);
   window.Create();
-  TestWindows tests({bench->GetEngine(), prompter, LoadFormatSettings()}, &window);
+  TestWindows tests({bench->GetEngine(), prompter, LoadFormatSettings(), nullptr, {}}, &window);
   controller.SetTestWindows(&tests);
   window.show();
   window.StartTimers();

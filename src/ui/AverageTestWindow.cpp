@@ -3,11 +3,8 @@
 #include <algorithm>
 
 #include <QCloseEvent>
-#include <QMenuBar>
 
-#include "files/AtomicFile.h"
 #include "files/CsvExport.h"
-#include "graph/BitmapFile.h"
 #include "graph/Plots.h"
 #include "ui/TestWindowStyle.h"
 
@@ -25,24 +22,13 @@ QCheckBox* PlaceCheckBox(QWidget* parent, int x, int y, int w, int h, const QStr
 
 }  // namespace
 
-AverageTestWindow::AverageTestWindow(const Services& services, QWidget* owner)
-    : QMainWindow(owner, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
-                             Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      engine_(services.Bench),
-      prompter_(services.Ask),
-      dialog_(services.Dialog),
-      graph_(services.Graph),
-      format_(services.Format),
+AverageTestWindow::AverageTestWindow(const TestPlotServices& services)
+    : TestPlotWindow(services, Qt::WindowCloseButtonHint, QSize(679, 475)),
       averaging_(services.Bench, services.Stamp) {
   setObjectName("TFSpectrumAverage");
   setWindowTitle("Spectrum Averaging");
-  ApplyTestWindowLook(*this);
-  auto* client = new QWidget(this);
-  client->setFixedSize(679, 475);
-  setCentralWidget(client);
-
-  plot_ = new TestPlotView(client);
-  plot_->setObjectName("ImageAverage");
+  QWidget* client = Client();
+  Plot().setObjectName("ImageAverage");
   chBoxShow1_ = PlaceCheckBox(client, 8, 440, 103, 23, "Show Generator");
   chBoxShow1_->setObjectName("ChBoxShow1");
   chBoxShow2_ = PlaceCheckBox(client, 117, 440, 142, 23, "Show Recording Device");
@@ -61,31 +47,13 @@ AverageTestWindow::AverageTestWindow(const Services& services, QWidget* owner)
   connect(chBoxShow2_, &QCheckBox::clicked, this, [this] { ChBoxShow2Click(); });
   connect(btnStart_, &QPushButton::clicked, this, [this] { BtnStartClick(); });
   connect(btnClose, &QPushButton::clicked, this, [this] { close(); });
-  BuildMenu();
-  adjustSize();
-  setFixedSize(size());
-}
-
-void AverageTestWindow::BuildMenu() {
-  QMenu* file = menuBar()->addMenu("File");
-  QAction* save = file->addAction("Save As Text File (*.csv)...");
-  save->setObjectName("menuSaveAs");
-  QAction* picture = file->addAction("Save As Windows Bitmap (*.bmp)...");
-  picture->setObjectName("menuSavePicture");
-  connect(save, &QAction::triggered, this, [this] { menuSaveAsClick(); });
-  connect(picture, &QAction::triggered, this, [this] { menuSavePictureClick(); });
+  AddFileMenu("Save As Text File (*.csv)...", "menuSaveAs", [this] { menuSaveAsClick(); },
+              [this] { menuSavePictureClick(); });
+  FixSize();
 }
 
 void AverageTestWindow::DrawSpecAverLn() {
-  {
-    // The tick folds spectra into the averages; draw them whole.
-    auto lock = engine_.Lock();
-    SignalState& s = engine_.State();
-    ApplyColorScheme(s, graph_);
-    SetTestPlotFrame(graph_);
-    brevanto::DrawSpecAverLn(plot_->GetCanvas(), s, graph_);
-  }
-  plot_->ShowCanvas();
+  DrawPlot([](Canvas& canvas, SignalState& s, GraphState& graph) { brevanto::DrawSpecAverLn(canvas, s, graph); });
 }
 
 void AverageTestWindow::Refresh() {
@@ -109,27 +77,12 @@ void AverageTestWindow::ChBoxShow2Click() {
   DrawSpecAverLn();
 }
 
-std::string AverageTestWindow::Stamp() {
-  auto lock = engine_.Lock();
-  return engine_.State().TestStamp;
-}
-
 void AverageTestWindow::menuSaveAsClick() {
-  RunSave(dialog_, prompter_, AverageCsvRequest(Stamp()), [this](const std::string& path) {
-    std::string text;
-    {
-      auto lock = engine_.Lock();
-      const SignalState& s = engine_.State();
-      text = AverageCsvText(s.AvgSpectra, s.RecDeviceName[2], format_);
-    }
-    ReplaceFileContent(path, text);
-  });
+  SaveTable(AverageCsvRequest(Stamp()),
+            [this](const SignalState& s) { return AverageCsvText(s.AvgSpectra, s.RecDeviceName[2], format_); });
 }
 
-void AverageTestWindow::menuSavePictureClick() {
-  RunSave(dialog_, prompter_, AverageBitmapRequest(Stamp()),
-          [this](const std::string& path) { SaveBitmapFile(plot_->GetCanvas(), path); });
-}
+void AverageTestWindow::menuSavePictureClick() { SavePicture(AverageBitmapRequest(Stamp())); }
 
 void AverageTestWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);

@@ -5,34 +5,19 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QPushButton>
 
-#include "engine/Engine.h"
-#include "files/NumberFormat.h"
-#include "graph/GraphState.h"
-#include "measure/ExportFlow.h"
 #include "measure/SpectrumAveraging.h"
-#include "ui/TestPlotView.h"
+#include "ui/TestPlotWindow.h"
 
 namespace brevanto {
 
-class AverageTestWindow final : public QMainWindow {
+class AverageTestWindow final : public TestPlotWindow {
   Q_OBJECT
  public:
-  struct Services {
-    Engine& Bench;
-    Prompter& Ask;
-    SaveDialog& Dialog;
-    GraphState& Graph;
-    FormatSettings Format;
-    StampSource Stamp;
-  };
-
-  AverageTestWindow(const Services& services, QWidget* owner);
+  explicit AverageTestWindow(const TestPlotServices& services);
 
   SpectrumAveraging& Model() { return averaging_; }
-  TestPlotView& Plot() { return *plot_; }
 
   // The 100 ms refresh while averaging runs.
   void Refresh();
@@ -49,16 +34,7 @@ class AverageTestWindow final : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void BuildMenu();
-  std::string Stamp();
-
-  Engine& engine_;
-  Prompter& prompter_;
-  SaveDialog& dialog_;
-  GraphState& graph_;
-  FormatSettings format_;
   SpectrumAveraging averaging_;
-  TestPlotView* plot_;
   QCheckBox* chBoxShow1_;
   QCheckBox* chBoxShow2_;
   QLineEdit* editN_;

@@ -1,35 +1,20 @@
 #include "ui/SineTestWindow.h"
 
 #include <QCloseEvent>
-#include <QMenuBar>
 
-#include "files/AtomicFile.h"
 #include "files/CsvExport.h"
-#include "graph/BitmapFile.h"
 #include "graph/Plots.h"
 #include "ui/TestWindowStyle.h"
 
 namespace brevanto {
 
-SineTestWindow::SineTestWindow(const Services& services, QWidget* owner)
-    : QMainWindow(owner, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
-                             Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                             Qt::WindowCloseButtonHint),
-      engine_(services.Bench),
-      prompter_(services.Ask),
-      dialog_(services.Dialog),
-      graph_(services.Graph),
-      format_(services.Format),
+SineTestWindow::SineTestWindow(const TestPlotServices& services)
+    : TestPlotWindow(services, Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint, QSize(678, 478)),
       sweep_(services.Bench, services.Ask, services.Stamp, services.Format) {
   setObjectName("TFormSineTest");
   setWindowTitle("Sine Sweep Test");
-  ApplyTestWindowLook(*this);
-  auto* client = new QWidget(this);
-  client->setFixedSize(678, 478);
-  setCentralWidget(client);
-
-  plot_ = new TestPlotView(client);
-  plot_->setObjectName("ImageSine");
+  QWidget* client = Client();
+  Plot().setObjectName("ImageSine");
   PlaceLabel(client, 110, 449, "Frequency, Hz")->setObjectName("LabFrequency");
   editFrequency_ = PlaceEdit(client, 186, 441, 63, 24, "0000", 13);
   editFrequency_->setObjectName("EditFrequency");
@@ -39,19 +24,9 @@ SineTestWindow::SineTestWindow(const Services& services, QWidget* owner)
   btnClose->setObjectName("BtnClose");
   connect(btnStart_, &QPushButton::clicked, this, [this] { BtnStartClick(); });
   connect(btnClose, &QPushButton::clicked, this, [this] { close(); });
-  BuildMenu();
-  adjustSize();
-  setFixedSize(size());
-}
-
-void SineTestWindow::BuildMenu() {
-  QMenu* file = menuBar()->addMenu("File");
-  QAction* save = file->addAction("Save As  Text File (*.csv)...");
-  save->setObjectName("menuSave");
-  QAction* picture = file->addAction("Save As Windows Bitmap (*.bmp)...");
-  picture->setObjectName("menuSavePicture");
-  connect(save, &QAction::triggered, this, [this] { menuSaveClick(); });
-  connect(picture, &QAction::triggered, this, [this] { menuSavePictureClick(); });
+  AddFileMenu("Save As  Text File (*.csv)...", "menuSave", [this] { menuSaveClick(); },
+              [this] { menuSavePictureClick(); });
+  FixSize();
 }
 
 void SineTestWindow::ShowTexts() {
@@ -60,14 +35,7 @@ void SineTestWindow::ShowTexts() {
 }
 
 void SineTestWindow::DrawSineSweepLn() {
-  {
-    auto lock = engine_.Lock();
-    SignalState& s = engine_.State();
-    ApplyColorScheme(s, graph_);
-    SetTestPlotFrame(graph_);
-    brevanto::DrawSineSweepLn(plot_->GetCanvas(), s, graph_);
-  }
-  plot_->ShowCanvas();
+  DrawPlot([](Canvas& canvas, SignalState& s, GraphState& graph) { brevanto::DrawSineSweepLn(canvas, s, graph); });
 }
 
 void SineTestWindow::StatusTick() {
@@ -86,26 +54,11 @@ void SineTestWindow::BtnStartClick() {
   ShowTexts();
 }
 
-std::string SineTestWindow::Stamp() {
-  auto lock = engine_.Lock();
-  return engine_.State().TestStamp;
-}
-
 void SineTestWindow::menuSaveClick() {
-  RunSave(dialog_, prompter_, SweepCsvRequest(Stamp()), [this](const std::string& path) {
-    std::string text;
-    {
-      auto lock = engine_.Lock();
-      text = SweepCsvText(engine_.State(), format_);
-    }
-    ReplaceFileContent(path, text);
-  });
+  SaveTable(SweepCsvRequest(Stamp()), [this](const SignalState& s) { return SweepCsvText(s, format_); });
 }
 
-void SineTestWindow::menuSavePictureClick() {
-  RunSave(dialog_, prompter_, SweepBitmapRequest(Stamp()),
-          [this](const std::string& path) { SaveBitmapFile(plot_->GetCanvas(), path); });
-}
+void SineTestWindow::menuSavePictureClick() { SavePicture(SweepBitmapRequest(Stamp())); }
 
 void SineTestWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);

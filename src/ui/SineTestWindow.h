@@ -3,34 +3,19 @@
 // this window shows its texts and the plot and forwards the user's actions.
 
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QPushButton>
 
-#include "engine/Engine.h"
-#include "files/NumberFormat.h"
-#include "graph/GraphState.h"
-#include "measure/ExportFlow.h"
 #include "measure/SineSweep.h"
-#include "ui/TestPlotView.h"
+#include "ui/TestPlotWindow.h"
 
 namespace brevanto {
 
-class SineTestWindow final : public QMainWindow {
+class SineTestWindow final : public TestPlotWindow {
   Q_OBJECT
  public:
-  struct Services {
-    Engine& Bench;
-    Prompter& Ask;
-    SaveDialog& Dialog;
-    GraphState& Graph;
-    FormatSettings Format;
-    StampSource Stamp;
-  };
-
-  SineTestWindow(const Services& services, QWidget* owner);
+  explicit SineTestWindow(const TestPlotServices& services);
 
   SineSweep& Model() { return sweep_; }
-  TestPlotView& Plot() { return *plot_; }
 
   // The 500 ms status timer, while a sweep runs and while none does.
   void StatusTick();
@@ -46,17 +31,9 @@ class SineTestWindow final : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void BuildMenu();
   void ShowTexts();
-  std::string Stamp();
 
-  Engine& engine_;
-  Prompter& prompter_;
-  SaveDialog& dialog_;
-  GraphState& graph_;
-  FormatSettings format_;
   SineSweep sweep_;
-  TestPlotView* plot_;
   QLineEdit* editFrequency_;
   QPushButton* btnStart_;
 };

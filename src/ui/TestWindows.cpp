@@ -11,10 +11,9 @@ TestWindows::TestWindows(const Services& services, QWidget* owner) : owner_(owne
   SetTestPlotFrame(graph_);
   // Parentless top-level windows: each stays on top of the main window by its
   // own flag and lives exactly as long as this object.
-  sine_ = std::make_unique<SineTestWindow>(
-      SineTestWindow::Services{services.Bench, services.Ask, dialog, graph_, services.Format, stamp}, nullptr);
-  average_ = std::make_unique<AverageTestWindow>(
-      AverageTestWindow::Services{services.Bench, services.Ask, dialog, graph_, services.Format, stamp}, nullptr);
+  const TestPlotServices plotServices{services.Bench, services.Ask, dialog, graph_, services.Format, stamp};
+  sine_ = std::make_unique<SineTestWindow>(plotServices);
+  average_ = std::make_unique<AverageTestWindow>(plotServices);
   pulse_ = std::make_unique<PulseTestWindow>(services.Bench, services.Ask, services.Format, nullptr);
   mp3_ = std::make_unique<ConvertMp3Window>(services.Bench, services.Ask, nullptr);
 }
