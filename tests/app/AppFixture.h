@@ -14,40 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "ScriptedPrompter.h"
+#include "TempDir.h"
 #include "app/MainController.h"
 #include "audio/VirtualDevices.h"
 
 namespace brevanto::test {
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brevanto-app-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-class ScriptedPrompter final : public Prompter {
- public:
-  void Message(const std::string& text) override { Messages.push_back(text); }
-  bool Confirm(const std::string& text) override {
-    Questions.push_back(text);
-    if (Answers.empty()) return true;
-    const bool answer = Answers.front();
-    Answers.pop_front();
-    return answer;
-  }
-  std::deque<bool> Answers;
-  std::vector<std::string> Messages, Questions;
-};
 
 class RecordingDesktop final : public Desktop {
  public:

@@ -58,7 +58,7 @@ TEST(AlsaPulse, ToneComesBackFromTheNullSinkMonitorWithoutLosingBlocks) {
   SteadyClock clock;
   Engine engine(clock);
   AlsaDeviceLayer layer;
-  RecordingPrompter prompter;
+  ScriptedPrompter prompter;
   WaveIn in(layer, prompter);
   WaveOut out(layer, prompter);
   BlockTimes blocks;

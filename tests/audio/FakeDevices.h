@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "audio/DeviceLayer.h"
-#include "engine/Prompter.h"
+#include "ScriptedPrompter.h"
 
 namespace brevanto::test {
 
@@ -103,13 +103,6 @@ class FakeLayer final : public DeviceLayer {
     r.Device = std::move(stream);
     return r;
   }
-};
-
-class RecordingPrompter final : public Prompter {
- public:
-  std::vector<std::string> Messages;
-  void Message(const std::string& text) override { Messages.push_back(text); }
-  bool Confirm(const std::string&) override { return true; }
 };
 
 }  // namespace brevanto::test

@@ -29,7 +29,7 @@ TEST(ThreadedVirtualDevices, TickerRunsWhileTheOtherThreadOpensAndClosesDevices)
   SteadyClock clock;
   Engine engine(clock);
   VirtualDeviceLayer layer(clock, VirtualConfig{});
-  RecordingPrompter prompter;
+  ScriptedPrompter prompter;
   WaveIn in(layer, prompter);
   WaveOut out(layer, prompter);
   BlockCounter counter;

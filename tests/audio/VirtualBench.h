@@ -71,7 +71,7 @@ class VirtualBench {
   SimClock clock;
   Engine engine{clock};
   VirtualDeviceLayer layer;
-  RecordingPrompter prompter;
+  ScriptedPrompter prompter;
   WaveIn in;
   WaveOut out;
   StreamCollector collector;

@@ -25,7 +25,7 @@ class WaveInTest : public ::testing::Test {
   std::unique_ptr<SignalState> state = std::make_unique<SignalState>();
   SignalState& s = *state;
   FakeLayer layer;
-  RecordingPrompter prompter;
+  ScriptedPrompter prompter;
   WaveIn in{layer, prompter};
 };
 

@@ -23,7 +23,7 @@ class WaveOutTest : public ::testing::Test {
   std::unique_ptr<SignalState> state = std::make_unique<SignalState>();
   SignalState& s = *state;
   FakeLayer layer;
-  RecordingPrompter prompter;
+  ScriptedPrompter prompter;
   WaveOut out{layer, prompter};
 };
 

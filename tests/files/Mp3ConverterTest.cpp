@@ -20,7 +20,7 @@ namespace brevanto {
 namespace {
 
 using test::ReadFile;
-using test::RecordingPrompter;
+using test::ScriptedPrompter;
 using test::TempDir;
 using test::U16At;
 using test::U32At;
@@ -86,7 +86,7 @@ bool WaitUntil(Pred done) {
 
 TEST(Mp3Convert, BadBitRateOrMissingEncoderIsReportedAndNothingRuns) {
   TempDir dir;
-  RecordingPrompter prompter;
+  ScriptedPrompter prompter;
   Mp3Converter window;
   window.FormShow(dir / "record001.wav");
   window.BitRateText = "fast";
@@ -115,7 +115,7 @@ TEST(Mp3Convert, EncoderGetsPlainArgumentsInTheOutputFolderAndBusyFollowsIt) {
             "while [ ! -e \"$(dirname \"$0\")/release\" ]; do sleep 0.01; done\n");
   chmod(script.c_str(), 0755);
   PathPrefix path(bin.Path());
-  RecordingPrompter prompter;
+  ScriptedPrompter prompter;
   Mp3Converter window;
   const std::string odd = "record 1;touch pwned.wav";
   window.FormShow(music / odd);
@@ -159,7 +159,7 @@ double WavSeconds(const std::string& wav) {
 TEST(Mp3Convert, RealRecordingEncodedAndDecodedKeepsItsLength) {
   TempDir music;
   SimClock clock;
-  RecordingPrompter prompter;
+  ScriptedPrompter prompter;
   SignalState s;
   s.OutputFolder = music.Path();
   Recorder recorder(clock, prompter);

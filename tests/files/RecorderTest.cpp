@@ -18,7 +18,7 @@ namespace {
 
 using test::Entries;
 using test::ReadFile;
-using test::RecordingPrompter;
+using test::ScriptedPrompter;
 using test::TempDir;
 using test::U16At;
 using test::U32At;
@@ -46,7 +46,7 @@ class RecorderTest : public ::testing::Test {
 
   TempDir dir;
   SimClock clock{5'000'000};
-  RecordingPrompter prompter;
+  ScriptedPrompter prompter;
   SignalState s;
 };
 
@@ -247,7 +247,7 @@ TEST_F(RecorderTest, StopsByItselfBeforeTheSizeFieldsWouldOverflow) {
 TEST(RecorderOnTheTick, GeneratorRecordingTakesEveryBlockOnce) {
   TempDir dir;
   SimClock clock;
-  RecordingPrompter prompter;
+  ScriptedPrompter prompter;
   Engine engine(clock);
   Recorder recorder(clock, prompter);
   {

@@ -14,7 +14,7 @@ namespace brevanto {
 namespace {
 
 using test::ReadFile;
-using test::RecordingPrompter;
+using test::ScriptedPrompter;
 using test::TempDir;
 using test::WriteFile;
 
@@ -46,7 +46,7 @@ class SettingsTest : public ::testing::Test {
     settings.sync();
   }
 
-  RecordingPrompter prompter;
+  ScriptedPrompter prompter;
   SignalState s;
 };
 

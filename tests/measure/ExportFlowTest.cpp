@@ -38,7 +38,7 @@ class SaveFlow : public ::testing::Test {
 
   fs::path dir;
   FakeDialog dialog;
-  ScriptedPrompter prompter;
+  test::ScriptedPrompter prompter;
   std::vector<std::string> written;
 };
 
@@ -61,7 +61,7 @@ TEST_F(SaveFlow, CancelWritesNothing) {
   dialog.answer.reset();
   EXPECT_EQ(Save(SweepCsvRequest("s")), SaveOutcome::Cancelled);
   EXPECT_TRUE(written.empty());
-  EXPECT_TRUE(prompter.messages.empty());
+  EXPECT_TRUE(prompter.Messages.empty());
 }
 
 TEST_F(SaveFlow, ExtensionIsForced) {
@@ -82,19 +82,19 @@ TEST_F(SaveFlow, ExtensionIsForced) {
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0], (dir / c.saved).string());
   }
-  EXPECT_TRUE(prompter.questions.empty());
+  EXPECT_TRUE(prompter.Questions.empty());
 }
 
 TEST_F(SaveFlow, ChangedExtensionOntoAnExistingFileAsksFirst) {
   std::ofstream(dir / "results.csv") << "keep";
   dialog.answer = (dir / "results.txt").string();
-  prompter.answers = {false};
+  prompter.Answers = {false};
   EXPECT_EQ(Save(SweepCsvRequest("s")), SaveOutcome::Cancelled);
   EXPECT_TRUE(written.empty());
-  ASSERT_EQ(prompter.questions.size(), 1u);
-  EXPECT_NE(prompter.questions[0].find((dir / "results.csv").string()), std::string::npos);
+  ASSERT_EQ(prompter.Questions.size(), 1u);
+  EXPECT_NE(prompter.Questions[0].find((dir / "results.csv").string()), std::string::npos);
 
-  prompter.answers = {true};
+  prompter.Answers = {true};
   EXPECT_EQ(Save(SweepCsvRequest("s")), SaveOutcome::Saved);
   EXPECT_EQ(written.size(), 1u);
 }
@@ -103,8 +103,8 @@ TEST_F(SaveFlow, FailureIsReportedNamingThePath) {
   const std::string target = (dir / "missing" / "out.csv").string();
   dialog.answer = target;
   EXPECT_EQ(Save(SweepCsvRequest("s")), SaveOutcome::Failed);
-  ASSERT_EQ(prompter.messages.size(), 1u);
-  EXPECT_NE(prompter.messages[0].find(target), std::string::npos);
+  ASSERT_EQ(prompter.Messages.size(), 1u);
+  EXPECT_NE(prompter.Messages[0].find(target), std::string::npos);
   EXPECT_FALSE(fs::exists(target));
 }
 

@@ -30,7 +30,7 @@ TEST(LocalizationBench, RoomMicPositionAtTheRoomsSpeedOfSound) {
     EXPECT_NEAR(BoxText(window, "LabEditXi").toDouble(), micCm, 1.0) << micCm;
     // dt = 2X / c, in ms for X in cm and c in m/s.
     EXPECT_NEAR(BoxText(window, "EditPulseDelay").toDouble(), 2 * micCm * 10 / 343, 0.05) << micCm;
-    EXPECT_TRUE(m.prompter.messages.empty());
+    EXPECT_TRUE(m.prompter.Messages.empty());
   }
 }
 

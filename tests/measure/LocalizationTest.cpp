@@ -19,7 +19,7 @@ class LocalizationRules : public ::testing::Test {
 
   SimClock clock;
   Engine engine;
-  ScriptedPrompter prompter;
+  test::ScriptedPrompter prompter;
   Localization test;
 };
 
@@ -52,16 +52,16 @@ TEST_F(LocalizationRules, TypedSpeedTakesEffectAtTheNextTick) {
   EXPECT_EQ(s().SoundSpeed, 343.0f);
   test.TimerTick();
   EXPECT_FLOAT_EQ(s().MicPosition, 17.15f);
-  EXPECT_TRUE(prompter.messages.empty());
+  EXPECT_TRUE(prompter.Messages.empty());
 }
 
 TEST_F(LocalizationRules, SpeedTextThatIsNoNumberKeepsTheSpeedAndIsReported) {
   for (const char* text : {"", "abc", "34 0", "1e", "inf", "nan", "3..4"}) {
-    prompter.messages.clear();
+    prompter.Messages.clear();
     test.SpeedTextChanged(text);
     EXPECT_EQ(s().SoundSpeed, 340.0f) << text;
-    ASSERT_EQ(prompter.messages.size(), 1u) << text;
-    EXPECT_NE(prompter.messages[0].find(text), std::string::npos);
+    ASSERT_EQ(prompter.Messages.size(), 1u) << text;
+    EXPECT_NE(prompter.Messages[0].find(text), std::string::npos);
   }
 }
 
@@ -74,19 +74,19 @@ TEST_F(LocalizationRules, SpeedAcceptsDecimalsSignsAndNoRangeCheck) {
     test.SpeedTextChanged(c.text);
     EXPECT_EQ(s().SoundSpeed, c.speed) << c.text;
   }
-  EXPECT_TRUE(prompter.messages.empty());
+  EXPECT_TRUE(prompter.Messages.empty());
 }
 
 TEST(LocalizationDecimalComma, SpeedAndTextsUseTheLocaleSeparator) {
   SimClock clock;
   Engine engine(clock);
-  ScriptedPrompter prompter;
+  test::ScriptedPrompter prompter;
   Localization test(engine, prompter, FormatSettings{",", ";"});
   test.SpeedTextChanged("343,5");
   EXPECT_EQ(engine.State().SoundSpeed, 343.5f);
   test.SpeedTextChanged("343.5");
   EXPECT_EQ(engine.State().SoundSpeed, 343.5f);
-  EXPECT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.Messages.size(), 1u);
   engine.State().PulseDelayMs = 18.75f;
   test.Refresh();
   EXPECT_EQ(test.DelayText(), "1,25");

@@ -89,7 +89,7 @@ class MeasureBench {
     }
   }
 
-  ScriptedPrompter prompter;
+  test::ScriptedPrompter prompter;
   FakeSaveDialog dialog;
   int stamps = 0;
   Workbench bench;

@@ -52,7 +52,7 @@ TEST(SweepBench, CompleteSweepMeasuresTheCableResponse) {
 
   m.dialog.answer = folder.Path("response.csv");
   m.windows.Sine().menuSaveClick();
-  ASSERT_TRUE(m.prompter.messages.empty()) << m.prompter.messages[0];
+  ASSERT_TRUE(m.prompter.Messages.empty()) << m.prompter.Messages[0];
   EXPECT_EQ(m.dialog.asked.back().DefaultName, "SineSweep-stamp2");
   const std::vector<std::string> lines = CsvLines(folder.Path("response.csv"));
   ASSERT_EQ(lines.size(), 281u);
@@ -81,15 +81,15 @@ TEST(SweepBench, ClosingAsksAndNoKeepsTheSweepYesStopsItKeepingTimeScales) {
   m.State().TimeScale[1] = 0.5f;
   ASSERT_EQ(m.State().SweepPoints, 2);
 
-  m.prompter.answers = {false};
+  m.prompter.Answers = {false};
   window.close();
   EXPECT_TRUE(window.isVisible());
-  EXPECT_EQ(m.prompter.questions.back(), "Are you sure you want to interrupt test?");
+  EXPECT_EQ(m.prompter.Questions.back(), "Are you sure you want to interrupt test?");
   m.Run(500);
   EXPECT_EQ(m.State().SweepPoints, 3);
   EXPECT_TRUE(m.State().SweepOn);
 
-  m.prompter.answers = {true};
+  m.prompter.Answers = {true};
   window.close();
   EXPECT_FALSE(window.isVisible());
   EXPECT_FALSE(m.State().SweepOn);

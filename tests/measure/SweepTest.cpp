@@ -19,7 +19,7 @@ class SweepRules : public ::testing::Test {
 
   SimClock clock;
   Engine engine;
-  ScriptedPrompter prompter;
+  test::ScriptedPrompter prompter;
   int stamps = 0;
   SineSweep sweep;
 };
@@ -53,10 +53,10 @@ TEST_F(SweepRules, StopAfterFiveStepsKeepsPointsAndResetsTimeScales) {
 TEST_F(SweepRules, CloseDuringSweepAsksAndNoKeepsItRunning) {
   sweep.ToggleStart();
   sweep.StatusTick();
-  prompter.answers = {false};
+  prompter.Answers = {false};
   EXPECT_FALSE(sweep.CloseQuery());
-  ASSERT_EQ(prompter.questions.size(), 1u);
-  EXPECT_EQ(prompter.questions[0], "Are you sure you want to interrupt test?");
+  ASSERT_EQ(prompter.Questions.size(), 1u);
+  EXPECT_EQ(prompter.Questions[0], "Are you sure you want to interrupt test?");
   EXPECT_TRUE(s().SweepOn);
   sweep.StatusTick();
   EXPECT_EQ(s().SweepPoints, 2);
@@ -66,7 +66,7 @@ TEST_F(SweepRules, CloseDuringSweepAsksAndNoKeepsItRunning) {
 TEST_F(SweepRules, CloseWithYesStopsWithoutResettingTimeScales) {
   sweep.ToggleStart();
   sweep.StatusTick();
-  prompter.answers = {true};
+  prompter.Answers = {true};
   EXPECT_TRUE(sweep.CloseQuery());
   EXPECT_FALSE(s().SweepOn);
   EXPECT_EQ(s().SweepPoints, 1);
@@ -81,7 +81,7 @@ TEST_F(SweepRules, CloseWhileIdleAsksNothingAndRestoresGenerator) {
   s().FreqL = 0;
   s().FreqR = 0;
   EXPECT_TRUE(sweep.CloseQuery());
-  EXPECT_TRUE(prompter.questions.empty());
+  EXPECT_TRUE(prompter.Questions.empty());
   EXPECT_EQ(s().FreqL, 10.0f);
   EXPECT_EQ(s().FreqR, 20.0f);
 }

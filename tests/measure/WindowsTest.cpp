@@ -107,10 +107,10 @@ TEST(TestWindowsExport, UnwritablePathIsReportedAndWritesNothing) {
   m.dialog.answer = locked;
   m.windows.Average().menuSavePictureClick();
 
-  ASSERT_EQ(m.prompter.messages.size(), rootIgnoresModes ? 1u : 2u);
-  EXPECT_NE(m.prompter.messages[0].find(missing), std::string::npos) << m.prompter.messages[0];
+  ASSERT_EQ(m.prompter.Messages.size(), rootIgnoresModes ? 1u : 2u);
+  EXPECT_NE(m.prompter.Messages[0].find(missing), std::string::npos) << m.prompter.Messages[0];
   if (!rootIgnoresModes) {
-    EXPECT_NE(m.prompter.messages[1].find(locked), std::string::npos);
+    EXPECT_NE(m.prompter.Messages[1].find(locked), std::string::npos);
   }
   EXPECT_FALSE(std::filesystem::exists(missing));
   if (!rootIgnoresModes) {

@@ -192,8 +192,11 @@ TEST(StatusPictures, EveryStateHasItsOwnPicture) {
   for (StatusPicture a : all) {
     const QImage image = StatusPixmap(a).toImage();
     EXPECT_EQ(image.size(), QSize(22, 22));
-    for (StatusPicture b : all)
-      if (a != b) EXPECT_NE(image, StatusPixmap(b).toImage());
+    for (StatusPicture b : all) {
+      if (a != b) {
+        EXPECT_NE(image, StatusPixmap(b).toImage());
+      }
+    }
   }
 }
 
