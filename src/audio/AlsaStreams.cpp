@@ -60,6 +60,17 @@ void AlsaStream::Recover(long err) {
   }
 }
 
+uint32_t AlsaStream::AvailableFrames() {
+  const int ready = snd_pcm_wait(pcm_, WaitMillis);
+  if (ready < 0) {
+    Recover(ready);
+    return 0;
+  }
+  const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
+  if (avail < 0) Recover(avail);
+  return avail > 0 ? static_cast<uint32_t>(avail) : 0;
+}
+
 // ---- playback ----
 
 void AlsaPlayback::Write(WaveHeader& header) {
@@ -85,17 +96,9 @@ bool AlsaPlayback::Transfer() {
     if (queue_.empty()) return false;
     h = queue_.front();
   }
-  const int ready = snd_pcm_wait(pcm_, WaitMillis);
-  if (ready < 0) {
-    Recover(ready);
-    return true;
-  }
-  const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
-  if (avail <= 0) {
-    if (avail < 0) Recover(avail);
-    return true;
-  }
-  const uint32_t frames = std::min<uint32_t>(static_cast<uint32_t>(avail), (h->BufferLength - position_) / FrameBytes);
+  const uint32_t avail = AvailableFrames();
+  if (avail == 0) return true;
+  const uint32_t frames = std::min<uint32_t>(avail, (h->BufferLength - position_) / FrameBytes);
   const uint32_t volume = volume_.load();
   const int32_t left = volume & 0xFFFF, right = volume >> 16;
   scratch_.resize(2 * frames);
@@ -140,16 +143,8 @@ void AlsaCapture::Poll() {
 
 bool AlsaCapture::Transfer() {
   if (snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED) snd_pcm_start(pcm_);
-  const int ready = snd_pcm_wait(pcm_, WaitMillis);
-  if (ready < 0) {
-    Recover(ready);
-    return true;
-  }
-  const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
-  if (avail <= 0) {
-    if (avail < 0) Recover(avail);
-    return true;
-  }
+  const uint32_t avail = AvailableFrames();
+  if (avail == 0) return true;
   WaveHeader* h = nullptr;
   {
     std::lock_guard<std::mutex> guard(mutex_);
@@ -159,7 +154,7 @@ bool AlsaCapture::Transfer() {
     // Nowhere to put the audio: read it away so the PCM keeps running, and
     // count the gap once.
     scratch_.resize(2 * BlockFramesConst);
-    const auto n = snd_pcm_readi(pcm_, scratch_.data(), std::min<snd_pcm_sframes_t>(avail, BlockFramesConst));
+    const auto n = snd_pcm_readi(pcm_, scratch_.data(), std::min<uint32_t>(avail, BlockFramesConst));
     if (n < 0) Recover(n);
     if (!overflowing_) dropped_.fetch_add(1);
     overflowing_ = true;
@@ -167,7 +162,7 @@ bool AlsaCapture::Transfer() {
   }
   overflowing_ = false;
   const uint32_t bytes = h->BytesRecorded.load(std::memory_order_relaxed);
-  const uint32_t frames = std::min<uint32_t>(static_cast<uint32_t>(avail), (h->BufferLength - bytes) / FrameBytes);
+  const uint32_t frames = std::min<uint32_t>(avail, (h->BufferLength - bytes) / FrameBytes);
   const snd_pcm_sframes_t read = snd_pcm_readi(pcm_, h->Data + bytes / 2, frames);
   if (read < 0) {
     Recover(read);

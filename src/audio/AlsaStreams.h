@@ -34,6 +34,9 @@ class AlsaStream {
   virtual bool Transfer() = 0;
   // snd_pcm_recover after an error; counts the xruns among them.
   void Recover(long err);
+  // Waits briefly for the PCM and returns how many frames it can take or
+  // give now; 0 after a recovered error or when there is nothing.
+  uint32_t AvailableFrames();
 
   snd_pcm_t* pcm_;
   std::mutex mutex_;  // the queue and the running state
