@@ -8,8 +8,7 @@
 namespace brevanto {
 
 int RunAverage(const CliOptions& options, CliIo& io) {
-  if (!options.CsvPath.empty()) CheckOutputPath("--csv", options.CsvPath);
-  if (!options.BmpPath.empty()) CheckOutputPath("--bmp", options.BmpPath);
+  CheckExportPaths(options.CsvPath, options.BmpPath);
   CliPrompter prompter(io.Err);
   CliBench bench(options.Fast, prompter);
   Engine& engine = bench.GetEngine();
@@ -18,10 +17,7 @@ int RunAverage(const CliOptions& options, CliIo& io) {
     auto lock = engine.Lock();
     SetGenerator(engine.State(), options);
   }
-  bench.OpenPlayback(options.Playback);
-  bench.OpenRecording(options.Recording);
-  bench.StartTick();
-  bench.Settle();
+  bench.StartMeasuring(options.Playback, options.Recording);
 
   SpectrumAveraging averaging(engine, MakeTestStamp);
   averaging.Show();

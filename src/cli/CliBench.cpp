@@ -138,6 +138,13 @@ void CliBench::OpenRecording(int index) {
 
 void CliBench::Settle() { Run(SettleMs, {}); }
 
+void CliBench::StartMeasuring(int playback, int recording) {
+  OpenPlayback(playback);
+  OpenRecording(recording);
+  StartTick();
+  Settle();
+}
+
 bool CliBench::Run(int64_t ms, const Timers& timers, const std::function<bool()>& done, ProgressBar* bar,
                    const std::function<double()>& progress) {
   const InterruptHandlers handlers;

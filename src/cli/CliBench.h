@@ -40,6 +40,9 @@ class CliBench {
   void OpenRecording(int index);
 
   void StartTick() { bench_->StartTick(); }
+  // As a user does before a test: open both devices, start the tick and let
+  // the signal settle through the loop.
+  void StartMeasuring(int playback, int recording);
 
   struct Timers {
     std::function<void()> Every100ms;

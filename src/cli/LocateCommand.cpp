@@ -17,10 +17,7 @@ int RunLocate(const CliOptions& options, CliIo& io) {
     s.PulseMode = true;
     s.SineMode = s.NoiseMode = false;
   }
-  bench.OpenPlayback(options.Playback);
-  bench.OpenRecording(options.Recording);
-  bench.StartTick();
-  bench.Settle();
+  bench.StartMeasuring(options.Playback, options.Recording);
 
   // Printed numbers are for scripts: a decimal point whatever the locale.
   Localization localization(engine, prompter, FormatSettings{});

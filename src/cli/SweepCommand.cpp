@@ -17,16 +17,12 @@ constexpr int64_t SweepLimitMs = (SweepGridPoints + 10) * 500;
 }  // namespace
 
 int RunSweep(const CliOptions& options, CliIo& io) {
-  if (!options.CsvPath.empty()) CheckOutputPath("--csv", options.CsvPath);
-  if (!options.BmpPath.empty()) CheckOutputPath("--bmp", options.BmpPath);
+  CheckExportPaths(options.CsvPath, options.BmpPath);
   CliPrompter prompter(io.Err);
   CliBench bench(options.Fast, prompter);
   Engine& engine = bench.GetEngine();
   const FormatSettings format = LoadFormatSettings();
-  bench.OpenPlayback(options.Playback);
-  bench.OpenRecording(options.Recording);
-  bench.StartTick();
-  bench.Settle();
+  bench.StartMeasuring(options.Playback, options.Recording);
 
   SineSweep sweep(engine, prompter, MakeTestStamp, format);
   {

@@ -52,6 +52,11 @@ void CheckOutputPath(const std::string& option, const std::string& path) {
   }
 }
 
+void CheckExportPaths(const std::string& csvPath, const std::string& bmpPath) {
+  if (!csvPath.empty()) CheckOutputPath("--csv", csvPath);
+  if (!bmpPath.empty()) CheckOutputPath("--bmp", bmpPath);
+}
+
 void WriteEach(const std::vector<OutputFile>& files) {
   std::string failures;
   for (const OutputFile& file : files) {

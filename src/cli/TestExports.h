@@ -18,6 +18,8 @@ namespace brevanto {
 // Fails early, before a long measurement, when `path` could not be written:
 // its folder is missing or not writable, or it names a folder.
 void CheckOutputPath(const std::string& option, const std::string& path);
+// The same for the --csv and --bmp paths a command was given.
+void CheckExportPaths(const std::string& csvPath, const std::string& bmpPath);
 
 // The plots draw their text through Qt, which wants a QGuiApplication; this
 // makes one on the offscreen platform when the process has none yet.
