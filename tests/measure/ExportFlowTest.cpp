@@ -4,22 +4,13 @@
 #include <fstream>
 
 #include "measure/ExportFlow.h"
+#include "FakeSaveDialog.h"
 #include "ScriptedPrompter.h"
 
 namespace brevanto {
 namespace {
 
 namespace fs = std::filesystem;
-
-class FakeDialog : public SaveDialog {
- public:
-  std::optional<std::string> AskSavePath(const SaveRequest& request) override {
-    asked.push_back(request);
-    return answer;
-  }
-  std::optional<std::string> answer;
-  std::vector<SaveRequest> asked;
-};
 
 class SaveFlow : public ::testing::Test {
  protected:
@@ -37,7 +28,7 @@ class SaveFlow : public ::testing::Test {
   }
 
   fs::path dir;
-  FakeDialog dialog;
+  FakeSaveDialog dialog;
   test::ScriptedPrompter prompter;
   std::vector<std::string> written;
 };

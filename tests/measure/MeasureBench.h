@@ -11,19 +11,10 @@
 #include "engine/Defaults.h"
 #include "engine/processing.h"
 #include "ui/TestWindows.h"
+#include "FakeSaveDialog.h"
 #include "ScriptedPrompter.h"
 
 namespace brevanto {
-
-class FakeSaveDialog : public SaveDialog {
- public:
-  std::optional<std::string> AskSavePath(const SaveRequest& request) override {
-    asked.push_back(request);
-    return answer;
-  }
-  std::optional<std::string> answer;
-  std::vector<SaveRequest> asked;
-};
 
 class MeasureBench {
  public:
