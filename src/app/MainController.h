@@ -113,7 +113,7 @@ class MainController {
   void SetFreqBarPosition(int channel, int position);
   void SetVolumeBarPosition(int position);
 
-  void ShowRecordingLevels(const SignalState& s);
+  void ShowLevels(const SignalState& s, int slot, EditView& left, EditView& right);
   void ShowDeviceStatus(const SignalState& s);
   void CheckRecordingDeviceCount(SignalState& s);
   void CheckPlaybackDeviceCount(SignalState& s);

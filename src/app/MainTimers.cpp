@@ -34,15 +34,9 @@ void MainController::Timer100msTimer() {
 
   auto lock = engine_.Lock();
   SignalState& s = State();
-  if (s.LevelInDb) {
-    view_.MeterGen1.Text = Fixed(s.ToneDbL[1], 6, 1);
-    view_.MeterGen2.Text = Fixed(s.ToneDbR[1], 6, 1);
-  } else {
-    view_.MeterGen1.Text = Fixed(s.ToneAmpL[1], 6, 0);
-    view_.MeterGen2.Text = Fixed(s.ToneAmpR[1], 6, 0);
-  }
+  ShowLevels(s, 1, view_.MeterGen1, view_.MeterGen2);
   // During a sweep the status timer shows the recording levels, in step with its sweep.
-  if (!s.SweepOn) ShowRecordingLevels(s);
+  if (!s.SweepOn) ShowLevels(s, 2, view_.MeterRec1, view_.MeterRec2);
 
   const std::string left = Fixed(s.FreqL, 6, 0), right = Fixed(s.FreqR, 6, 0);
   view_.MeterFreq1.Text = left;
@@ -55,13 +49,14 @@ void MainController::Timer100msTimer() {
   view_.WidthEdit2.Text = Fixed(s.PulseWidthR * 0.0226757, 6, 3);
 }
 
-void MainController::ShowRecordingLevels(const SignalState& s) {
+// Levels in dB with one decimal, or amplitudes without decimals.
+void MainController::ShowLevels(const SignalState& s, int slot, EditView& left, EditView& right) {
   if (s.LevelInDb) {
-    view_.MeterRec1.Text = Fixed(s.ToneDbL[2], 6, 1);
-    view_.MeterRec2.Text = Fixed(s.ToneDbR[2], 6, 1);
+    left.Text = Fixed(s.ToneDbL[slot], 6, 1);
+    right.Text = Fixed(s.ToneDbR[slot], 6, 1);
   } else {
-    view_.MeterRec1.Text = Fixed(s.ToneAmpL[2], 6, 0);
-    view_.MeterRec2.Text = Fixed(s.ToneAmpR[2], 6, 0);
+    left.Text = Fixed(s.ToneAmpL[slot], 6, 0);
+    right.Text = Fixed(s.ToneAmpR[slot], 6, 0);
   }
 }
 
@@ -81,7 +76,7 @@ void MainController::TimerStatusTimer() {
   if (sweeping) {
     if (tests_) tests_->SweepStatusTick();
     auto lock = engine_.Lock();
-    ShowRecordingLevels(State());
+    ShowLevels(State(), 2, view_.MeterRec1, view_.MeterRec2);
   } else if (tests_) {
     tests_->SweepIdleTick();
   }

@@ -455,9 +455,9 @@ void MainWindow::Sync() {
   SyncButton(RBtnRecDev2, v.SourceDev2);
   SyncButton(BtnRecord, v.RecordButton);
   SyncPicture(ImageRecord, v.RecordPicture);
-  SyncText(EditFile, {v.FileText});
-  SyncText(LabEditTime, {v.LengthText});
-  SyncText(EditFolder, {v.FolderText});
+  SyncText(EditFile, {v.FileText, ""});
+  SyncText(LabEditTime, {v.LengthText, ""});
+  SyncText(EditFolder, {v.FolderText, ""});
 
   for (int i = 1; i <= 2; ++i) {
     AnalyserPanel& p = Panels[i];
