@@ -15,7 +15,7 @@
 
 #include "engine/Defaults.h"
 #include "engine/Spectrum.h"
-#include "engine/SpectrumTransform.h"
+#include "engine/FastTransform.h"
 #include "engine/Tick.h"
 #include "engine/processing.h"
 

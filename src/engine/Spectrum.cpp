@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/SpectrumTransform.h"
+#include "engine/FastTransform.h"
 
 namespace brevanto {
 

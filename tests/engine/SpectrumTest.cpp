@@ -6,7 +6,7 @@
 #include "EngineFixtures.h"
 #include "LiteralSpectrum.h"
 #include "engine/Spectrum.h"
-#include "engine/SpectrumTransform.h"
+#include "engine/FastTransform.h"
 #include "engine/processing.h"
 
 namespace brevanto {

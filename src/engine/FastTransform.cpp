@@ -1,4 +1,4 @@
-#include "engine/SpectrumTransform.h"
+#include "engine/FastTransform.h"
 
 #include <immintrin.h>
 
@@ -135,7 +135,7 @@ template <int S>
   const __m256i pairs = _mm256_i32gather_epi32(reinterpret_cast<const int*>(x.data() + 1), index, 2);
   return _mm512_cvtepi32_pd(_mm256_srai_epi32(_mm256_slli_epi32(pairs, 16), 16));
 }
-#include "engine/SpectrumStages.inc"
+#include "engine/TransformStages.inc"
 #pragma GCC diagnostic pop
 #pragma GCC pop_options
 }  // namespace
@@ -194,7 +194,7 @@ template <int S>
   return {widen(_mm_i32gather_epi32(samples, _mm_add_epi32(low, base), 2)),
           widen(_mm_i32gather_epi32(samples, _mm_add_epi32(high, base), 2))};
 }
-#include "engine/SpectrumStages.inc"
+#include "engine/TransformStages.inc"
 #pragma GCC pop_options
 }  // namespace
 }  // namespace avx2
@@ -202,7 +202,7 @@ template <int S>
 // Any other x86-64: GCC's generic vectors.
 namespace baseline {
 namespace {
-#include "engine/SpectrumGenericVectors.inc"
+#include "engine/TransformGenericVectors.inc"
 }  // namespace
 }  // namespace baseline
 
