@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "engine/Defaults.h"
@@ -18,19 +17,14 @@
 #include "engine/FastTransform.h"
 #include "engine/Tick.h"
 #include "engine/processing.h"
+#include "EngineFixtures.h"
 
 namespace brevanto {
 namespace {
 
 constexpr int FftPoints = 4096;
 
-Block NoiseBlock(unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_int_distribution<int> draw(-32768, 32767);
-  Block b;
-  for (int16_t& v : b) v = static_cast<int16_t>(draw(rng));
-  return b;
-}
+using testing::NoiseBlock;
 
 std::unique_ptr<SignalState> BenchState() {
   auto s = std::make_unique<SignalState>();

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 
 #include "EngineFixtures.h"
 #include "LiteralSpectrum.h"
@@ -14,15 +13,8 @@ namespace {
 
 using testing::ConstantBlock;
 using testing::DefaultState;
+using testing::NoiseBlock;
 using testing::SineBlock;
-
-Block NoiseBlock(unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_int_distribution<int> draw(-32768, 32767);
-  Block b;
-  for (int16_t& v : b) v = static_cast<int16_t>(draw(rng));
-  return b;
-}
 
 Block ExtremesBlock() {
   Block b;
