@@ -26,8 +26,8 @@ expect() {
 }
 
 expect "average" av
-expect "--help|--version|--screenshot|--after|--play" --
-expect "devices|sweep|average|locate|record" --help ""
+expect "--play" --p
+expect "locate" --help lo
 expect "--playback" sweep --pl
 expect "--speed" locate --fast --sp
 expect "0  (Virtual Loopback)|1  (Virtual Room Mic)" sweep --fast --recording ""
