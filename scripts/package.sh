@@ -38,9 +38,11 @@ DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --reinstall "$deb" >
 # The installed copy, from outside the source tree.
 cd /tmp
 [ "$(command -v brevanto)" = /usr/bin/brevanto ]
-brevanto --version
+version=$(brevanto --version)
+echo "$version"
+[ "$version" = "brevanto $(dpkg-deb --field "$deb" Version | cut -d- -f1)" ]
 brevanto devices
-# Help finds the manual in the data folder next to the program's own folder.
+# Help looks for the manual in ../share/brevanto from the program's folder.
 test -f /usr/share/brevanto/brevanto.html
 desktop-file-validate /usr/share/applications/com.mireldon.Brevanto.desktop
 # The screenshot's address is not fetched: it is published with the release.
