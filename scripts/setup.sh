@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package that building, testing and running Brevanto needs.
+# Installs every Debian 12 package that building, testing and running Brevanto needs,
+# and the packages named as arguments (what one script alone needs).
 # Idempotent and quiet: packages already present are left alone, apt-get update runs at most once.
 set -euo pipefail
 
@@ -9,6 +10,7 @@ PACKAGES=(
   libasound2-dev alsa-utils libasound2-plugins pulseaudio
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   lame locales xdg-utils
+  "$@"
 )
 
 SUDO=""

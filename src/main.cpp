@@ -1,6 +1,6 @@
 // The program: the command line when there are arguments for it, otherwise
 // the main window on the real devices; `--screenshot FILE` runs the window
-// for a moment, saves it as PNG and ends.
+// for a moment, saves it as PNG and ends; `--version` prints the version.
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include <QDir>
 #include <QTimer>
 
 #include "app/MainController.h"
+#include "app/ManualPath.h"
 #include "app/Workbench.h"
 #include "files/Settings.h"
 #include "ui/ErrorHandler.h"
@@ -92,6 +92,7 @@ bool HaveDisplay() {
 int RunWindow(int argc, char** argv, const ScreenshotRequest& shot) {
   BrevantoApplication app(argc, argv);
   app.setApplicationName("Brevanto");
+  app.setDesktopFileName(BREVANTO_APP_ID);  // lets the desktop match the window to its launcher and icon
   const bool screenshot = !shot.File.empty();
   QtPrompter boxes;
   StderrPrompter console;
@@ -108,7 +109,8 @@ int RunWindow(int argc, char** argv, const ScreenshotRequest& shot) {
   ReadSettings(bench->GetEngine().State(), prompter);
 
   MainPlots plots;
-  const std::string help = QDir(QCoreApplication::applicationDirPath()).filePath("brevanto.html").toStdString();
+  const std::string help =
+      FindManual(QCoreApplication::applicationDirPath().toStdString(), BREVANTO_MANUAL_DIR).string();
   MainController controller({*bench, plots, desktop, help});
   MainWindow window(controller, plots, prompter);
   boxes.SetOwner(&window);
@@ -144,6 +146,10 @@ int RunWindow(int argc, char** argv, const ScreenshotRequest& shot) {
 }  // namespace brevanto
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::cout << "brevanto " BREVANTO_VERSION "\n";
+    return 0;
+  }
 #ifdef BREVANTO_HAVE_CLI
   // No arguments, or the window's own --screenshot, start the window; every
   // other argument list is the command line's.

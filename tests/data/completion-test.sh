@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Checks the bash completion: its syntax, then completions as bash asks for
+# them, the device indices coming from the program itself.
+# Usage: completion-test.sh COMPLETION-FILE PROGRAM
+set -uo pipefail
+completion=$1
+program=$2
+
+bash -n "$completion" || exit 1
+source "$completion"
+
+failures=0
+# expect REPLIES WORD...: completes the last WORD of `brevanto WORD...`;
+# REPLIES are the expected replies joined by "|".
+expect() {
+    local want=$1 got
+    shift
+    COMP_WORDS=("$program" "$@")
+    COMP_CWORD=$#
+    _brevanto "$program" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+    got=$(IFS='|' && echo "${COMPREPLY[*]}")
+    if [[ $got != "$want" ]]; then
+        echo "FAIL: brevanto $* -> '$got', expected '$want'"
+        failures=$((failures + 1))
+    fi
+}
+
+expect "average" av
+expect "--play" --p
+expect "locate" --help lo
+expect "--playback" sweep --pl
+expect "--speed" locate --fast --sp
+expect "0  (Virtual Loopback)|1  (Virtual Room Mic)" sweep --fast --recording ""
+expect "1" sweep --fast --recording 1
+expect "0" average --fast --playback ""
+expect "noise" record --mode n
+expect "sine|noise|pulses" record --mode = ""
+expect "" record --seconds ""
+
+((failures == 0)) && echo "completion: all cases pass"
+exit $((failures > 0))
