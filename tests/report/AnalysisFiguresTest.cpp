@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "ReportFixture.h"
@@ -129,6 +130,8 @@ const FigureCase Cases[] = {
      [](const LoopModel& m) { return m.RatePpm; }, 2},
     {"OneLostFrameASecond", [] { return With([](LoopModel& m) { m.GlitchS = 1; }); }, "glitches", GlitchesInTone, 0},
 };
+
+void PrintTo(const FigureCase& c, std::ostream* os) { *os << c.Name; }
 
 class AnalysisFigures : public ::testing::TestWithParam<FigureCase> {};
 

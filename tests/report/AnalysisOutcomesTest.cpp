@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <thread>
 
 #include "ReportFixture.h"
@@ -129,6 +130,8 @@ struct WarningCase {
   void (*Change)(LoopModel&);
   std::vector<WarningKind> Expected;
 };
+
+void PrintTo(const WarningCase& c, std::ostream* os) { *os << c.Name; }
 
 class AnalysisWarnings : public ::testing::TestWithParam<WarningCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <ostream>
 #include <random>
 
 #include "report/Glitches.h"
@@ -40,6 +41,8 @@ const Break Breaks[] = {
      [](std::vector<double>& x) { x.insert(x.begin() + At, (x[At - 1] + x[At]) / 2); }},
     {"ClickAt40dBBelowFullScale", [](std::vector<double>& x) { x[At] += 0.01; }},
 };
+
+void PrintTo(const Break& b, std::ostream* os) { *os << b.Name; }
 
 class GlitchesFound : public ::testing::TestWithParam<Break> {};
 
