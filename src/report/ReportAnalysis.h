@@ -1,0 +1,42 @@
+#pragma once
+// The sound card report's analysis: from the stimulus and the stereo capture
+// of the whole loop to the report record. No engine, no windows; any thread.
+//
+// The capture is what the input recorded, interleaved left, right, from its
+// first frame; `captureOffset` is how many capture frames were recorded
+// before the stimulus's first frame was played, as far as the caller knows
+// (0 when it does not: the latency then includes the difference).
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "report/ReportRecord.h"
+#include "report/ReportStimulus.h"
+
+namespace brevanto::report {
+
+struct ChannelLevels {
+  double ToneDbfs = -300;  // the 1 kHz tone received
+  double PeakDbfs = -300;  // the highest sample received
+};
+
+struct LoopCheck {
+  std::optional<std::string> Refusal;   // set when nothing comes back
+  std::array<ChannelLevels, 2> Levels;  // left, right
+};
+
+// The check made on the first LoopCheckFrames() of the capture (from the
+// offset on), so that a player can stop as soon as it fails.
+LoopCheck CheckLoop(std::span<const int16_t> capture, int64_t captureOffset = 0);
+
+// Everything, from the capture of the whole stimulus (CaptureFrames() from
+// the offset on; a shorter one loses the last segments' figures, with a
+// warning). A refused loop check gives a report with only the refusal.
+// `stimulus` is MakeStimulus()'s; another length throws
+// std::invalid_argument.
+Report Analyze(const Stimulus& stimulus, std::span<const int16_t> capture, int64_t captureOffset = 0);
+
+}  // namespace brevanto::report

@@ -1,0 +1,207 @@
+#include "report/ReportFigures.h"
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <utility>
+
+#include "report/BandPower.h"
+#include "report/Grades.h"
+
+namespace brevanto::report {
+
+namespace {
+
+// A figure's value and the value its grade is taken from.
+using Reading = std::optional<std::pair<double, double>>;
+
+Reading Plain(std::optional<double> v) {
+  if (!v) return std::nullopt;
+  return std::pair{*v, *v};
+}
+
+// A ratio as % and as dB, both graded by the dB.
+Reading Percent(std::optional<double> ratio) {
+  if (!ratio) return std::nullopt;
+  return std::pair{100 * *ratio, Db(*ratio)};
+}
+Reading Decibels(std::optional<double> ratio) {
+  if (!ratio) return std::nullopt;
+  return std::pair{Db(*ratio), Db(*ratio)};
+}
+
+template <typename T, typename F>
+auto From(const std::optional<T>& part, F value) -> std::optional<double> {
+  if (!part) return std::nullopt;
+  return value(*part);
+}
+
+using Findings = ChannelFindings;
+
+std::optional<double> Thd(const Findings& f) {
+  return From(f.Tone, [](const ToneFindings& t) { return t.Thd; });
+}
+std::optional<double> ThdN(const Findings& f) {
+  return From(f.Tone, [](const ToneFindings& t) { return t.ThdN; });
+}
+std::optional<double> Imd(const Findings& f) {
+  return From(f.Imd, [](const ImdFindings& i) { return i.Imd; });
+}
+std::optional<double> ImdN(const Findings& f) {
+  return From(f.Imd, [](const ImdFindings& i) { return i.ImdN; });
+}
+
+std::optional<double> LatencyMs(const Findings& f) {
+  return From(f.Sweep, [](const SweepResult& s) { return 1000.0 * static_cast<double>(s.LatencyFrames) / ReportRate; });
+}
+std::optional<double> Glitches(const Findings& f) {
+  return From(f.Tone, [](const ToneFindings& t) { return static_cast<double>(t.GlitchSeconds.size()); });
+}
+
+// Graded by its size: running slow is as bad as running fast.
+Reading Clock(const Findings& f) {
+  if (!f.Tone) return std::nullopt;
+  return std::pair{f.Tone->ClockPpm, std::abs(f.Tone->ClockPpm)};
+}
+
+Reading Response(const Findings& f, bool plus) {
+  if (!f.Sweep) return std::nullopt;
+  const double larger = std::max(f.Sweep->ResponsePlus, -f.Sweep->ResponseMinus);
+  return std::pair{plus ? f.Sweep->ResponsePlus : f.Sweep->ResponseMinus, larger};
+}
+
+Reading Crosstalk(const Findings& f, size_t i) {
+  return Plain(From(f.Sweep, [i](const SweepResult& s) { return s.Crosstalk[i]; }));
+}
+
+struct FigureDef {
+  const char* Name;
+  const char* Caption;
+  const char* Unit;
+  const char* Rule;  // the grade table's row; "" for no grade
+  Reading (*Read)(const ChannelSummary&);
+};
+
+// The order of the report's table, the command line's lines and the files.
+const FigureDef Definitions[] = {
+    {"level", "Level received at 1 kHz", "dBFS", "", [](const ChannelSummary& c) { return Plain(c.Levels.ToneDbfs); }},
+    {"peak", "Peak received", "dBFS", "", [](const ChannelSummary& c) { return Plain(c.Levels.PeakDbfs); }},
+    {"latency", "Round-trip latency", "ms", "latency",
+     [](const ChannelSummary& c) { return Plain(LatencyMs(c.Findings)); }},
+    {"clock", "Clock offset of the input", "ppm", "clock", [](const ChannelSummary& c) { return Clock(c.Findings); }},
+    {"glitches", "Glitches", "", "glitches", [](const ChannelSummary& c) { return Plain(Glitches(c.Findings)); }},
+    {"response_plus", "Response above 1 kHz, 40 Hz to 15 kHz", "dB", "response",
+     [](const ChannelSummary& c) { return Response(c.Findings, true); }},
+    {"response_minus", "Response below 1 kHz, 40 Hz to 15 kHz", "dB", "response",
+     [](const ChannelSummary& c) { return Response(c.Findings, false); }},
+    {"thd_pct", "THD at 1 kHz, -3 dBFS", "%", "thd", [](const ChannelSummary& c) { return Percent(Thd(c.Findings)); }},
+    {"thd_db", "THD at 1 kHz, -3 dBFS", "dB", "thd", [](const ChannelSummary& c) { return Decibels(Thd(c.Findings)); }},
+    {"thdn_pct", "THD+N at 1 kHz, -3 dBFS", "%", "thdn",
+     [](const ChannelSummary& c) { return Percent(ThdN(c.Findings)); }},
+    {"thdn_db", "THD+N at 1 kHz, -3 dBFS", "dB", "thdn",
+     [](const ChannelSummary& c) { return Decibels(ThdN(c.Findings)); }},
+    {"noise", "Noise level, A-weighted", "dBFS(A)", "noise",
+     [](const ChannelSummary& c) { return Plain(c.Findings.NoiseDbfs); }},
+    {"dynamic_range", "Dynamic range (AES17), A-weighted", "dB(A)", "dynamic_range",
+     [](const ChannelSummary& c) { return Plain(c.Findings.DynamicRangeDb); }},
+    {"imd_pct", "IMD (SMPTE 60 Hz + 7 kHz 4:1), against 7 kHz", "%", "imd",
+     [](const ChannelSummary& c) { return Percent(Imd(c.Findings)); }},
+    {"imd_db", "IMD (SMPTE 60 Hz + 7 kHz 4:1), against 7 kHz", "dB", "imd",
+     [](const ChannelSummary& c) { return Decibels(Imd(c.Findings)); }},
+    {"imdn_pct", "IMD+N (SMPTE 60 Hz + 7 kHz 4:1), against 7 kHz", "%", "imdn",
+     [](const ChannelSummary& c) { return Percent(ImdN(c.Findings)); }},
+    {"imdn_db", "IMD+N (SMPTE 60 Hz + 7 kHz 4:1), against 7 kHz", "dB", "imdn",
+     [](const ChannelSummary& c) { return Decibels(ImdN(c.Findings)); }},
+    {"crosstalk_100hz", "Crosstalk at 100 Hz", "dB", "crosstalk",
+     [](const ChannelSummary& c) { return Crosstalk(c.Findings, 0); }},
+    {"crosstalk_1khz", "Crosstalk at 1 kHz", "dB", "crosstalk",
+     [](const ChannelSummary& c) { return Crosstalk(c.Findings, 1); }},
+    {"crosstalk_10khz", "Crosstalk at 10 kHz", "dB", "crosstalk",
+     [](const ChannelSummary& c) { return Crosstalk(c.Findings, 2); }},
+};
+
+constexpr int SpectrumPointsPerOctave = 48;
+
+void AddCurves(Report& r, Channel c, const ChannelFindings& f) {
+  auto add = [&](const char* name, const char* caption, const char* unit, std::vector<CurvePoint> points) {
+    r.Curves.push_back({name, caption, c, unit, std::move(points)});
+  };
+  if (f.Sweep) {
+    add("response", "Frequency response, against 1 kHz", "dB", f.Sweep->Response);
+    add("thd", "THD versus frequency", "dB", f.Sweep->Thd);
+    add("h2", "2nd harmonic versus frequency", "dB", f.Sweep->Second);
+    add("h3", "3rd harmonic versus frequency", "dB", f.Sweep->Third);
+  }
+  const std::vector<double> grid = LogFrequencies(BandLowHz, BandHighHz, SpectrumPointsPerOctave);
+  if (f.NoiseDbfs) {
+    add("noise_spectrum", "Noise spectrum", "dBFS",
+        SpectrumCurve(f.NoiseSpectrum, grid, SpectrumPointsPerOctave, Reduce::Mean));
+  }
+  if (f.Tone) {
+    add("tone_spectrum", "1 kHz distortion spectrum", "dBFS",
+        SpectrumCurve(f.Tone->Spectrum, grid, SpectrumPointsPerOctave, Reduce::Peak));
+  }
+}
+
+std::string Format(const char* pattern, auto... values) {
+  char text[256];
+  std::snprintf(text, sizeof text, pattern, values...);
+  return text;
+}
+
+void AddWarnings(Report& r, Channel c, const ChannelSummary& s) {
+  const std::string side(ChannelName(c));
+  const double peak = s.Levels.PeakDbfs;
+  if (peak > ClippingDbfs) {
+    r.Warnings.push_back({WarningKind::Clipping, c,
+                          Format("The %s input peaks at %.1f dBFS and may clip: turn the playback or recording "
+                                 "volume down.",
+                                 side.c_str(), peak)});
+  } else if (peak < TooLowDbfs) {
+    r.Warnings.push_back({WarningKind::TooLow, c,
+                          Format("The %s input peaks at only %.1f dBFS, too low to trust the noise figures: turn "
+                                 "the playback or recording volume up.",
+                                 side.c_str(), peak)});
+  }
+  if (s.Findings.Tone && !s.Findings.Tone->GlitchSeconds.empty()) {
+    const auto& at = s.Findings.Tone->GlitchSeconds;
+    r.Warnings.push_back({WarningKind::Glitches, c,
+                          Format("%zu glitch%s on the %s channel (lost, repeated or added samples, or clicks), the "
+                                 "first %.2f s into the test: the figures may be wrong.",
+                                 at.size(), at.size() == 1 ? "" : "es", side.c_str(), at.front())});
+  }
+  for (const std::string& segment : s.Findings.Missing) {
+    r.Warnings.push_back({WarningKind::ShortCapture, c,
+                          Format("The recording ended before \"%s\" came back on the %s channel: its figures are "
+                                 "missing.",
+                                 segment.c_str(), side.c_str())});
+  }
+  for (const std::string& segment : s.Findings.Silent) {
+    r.Warnings.push_back({WarningKind::NothingBack, c,
+                          Format("Nothing came back on the %s channel during \"%s\": its figures are missing.",
+                                 side.c_str(), segment.c_str())});
+  }
+}
+
+}  // namespace
+
+Report ComposeReport(const std::array<ChannelSummary, 2>& channels) {
+  Report r;
+  for (const FigureDef& d : Definitions) {
+    for (Channel c : Channels) {
+      const Reading reading = d.Read(channels[static_cast<size_t>(c)]);
+      if (!reading) continue;
+      r.Figures.push_back({d.Name, d.Caption, c, reading->first, d.Unit, GradeOf(d.Rule, reading->second)});
+    }
+  }
+  for (Channel c : Channels) {
+    const ChannelSummary& s = channels[static_cast<size_t>(c)];
+    AddCurves(r, c, s.Findings);
+    AddWarnings(r, c, s);
+    for (double t : s.Findings.Tone ? s.Findings.Tone->GlitchSeconds : std::vector<double>{})
+      r.Glitches.push_back({c, t});
+  }
+  return r;
+}
+
+}  // namespace brevanto::report

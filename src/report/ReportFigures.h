@@ -1,0 +1,26 @@
+#pragma once
+// The report record made from both channels' measurements: the figures in a
+// fixed order (each for left, then right) with their grades, the curves and
+// the warnings.
+
+#include <array>
+
+#include "report/ChannelAnalysis.h"
+#include "report/ReportAnalysis.h"
+#include "report/ReportRecord.h"
+
+namespace brevanto::report {
+
+struct ChannelSummary {
+  ChannelLevels Levels;  // the peak over the whole capture
+  ChannelFindings Findings;
+};
+
+// A peak above ClippingDbfs warns of clipping, one below TooLowDbfs of a
+// level too low for the noise figures to be trusted.
+constexpr double ClippingDbfs = -0.5;
+constexpr double TooLowDbfs = -40;
+
+Report ComposeReport(const std::array<ChannelSummary, 2>& channels);
+
+}  // namespace brevanto::report

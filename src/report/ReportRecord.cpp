@@ -1,0 +1,39 @@
+#include "report/ReportRecord.h"
+
+#include <algorithm>
+
+namespace brevanto::report {
+
+std::string_view ChannelName(Channel c) { return c == Channel::Left ? "left" : "right"; }
+
+std::string_view GradeText(Grade g) {
+  switch (g) {
+    case Grade::Excellent:
+      return "excellent";
+    case Grade::VeryGood:
+      return "very good";
+    case Grade::Good:
+      return "good";
+    case Grade::Average:
+      return "average";
+    case Grade::Poor:
+      return "poor";
+    case Grade::None:
+      break;
+  }
+  return "";
+}
+
+std::string Figure::Key() const { return Name + "_" + std::string(ChannelName(Of)); }
+
+const Figure* Report::Find(std::string_view name, Channel c) const {
+  auto it = std::find_if(Figures.begin(), Figures.end(), [&](const Figure& f) { return f.Name == name && f.Of == c; });
+  return it == Figures.end() ? nullptr : &*it;
+}
+
+const Curve* Report::FindCurve(std::string_view name, Channel c) const {
+  auto it = std::find_if(Curves.begin(), Curves.end(), [&](const Curve& k) { return k.Name == name && k.Of == c; });
+  return it == Curves.end() ? nullptr : &*it;
+}
+
+}  // namespace brevanto::report

@@ -1,0 +1,71 @@
+#pragma once
+// The sound card report as a record: figures per channel with value, unit
+// and grade, curves, warnings, or a refusal when nothing came back.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brevanto::report {
+
+enum class Channel { Left, Right };
+constexpr Channel Channels[] = {Channel::Left, Channel::Right};
+std::string_view ChannelName(Channel c);  // "left", "right"
+
+enum class Grade { None, Excellent, VeryGood, Good, Average, Poor };
+std::string_view GradeText(Grade g);  // "excellent", ..., "" for None
+
+struct Figure {
+  std::string Name;     // e.g. "thd_db"; with the channel, the key scripts use
+  std::string Caption;  // e.g. "THD at 1 kHz, -3 dBFS"
+  Channel Of;
+  double Value;
+  std::string Unit;  // e.g. "dB", "%", "dBFS(A)", "ms", "" for a count
+  Grade Rating = Grade::None;
+
+  std::string Key() const;  // "thd_db_left"
+};
+
+struct CurvePoint {
+  double Hz, Value;
+};
+
+struct Curve {
+  std::string Name;  // e.g. "response"
+  std::string Caption;
+  Channel Of;
+  std::string Unit;
+  std::vector<CurvePoint> Points;  // rising frequency
+};
+
+// ShortCapture: the recording ended before a segment came back;
+// NothingBack: nothing came back during a segment after the loop check.
+enum class WarningKind { Clipping, TooLow, Glitches, ShortCapture, NothingBack };
+
+struct Warning {
+  WarningKind Kind;
+  Channel Of;
+  std::string Text;
+};
+
+// A glitch: where in the stimulus (seconds from its first frame) the capture
+// broke its sine.
+struct Glitch {
+  Channel Of;
+  double Seconds;
+};
+
+struct Report {
+  // Nothing came back: no figures, only this message.
+  std::optional<std::string> Refusal;
+  std::vector<Figure> Figures;
+  std::vector<Curve> Curves;
+  std::vector<Warning> Warnings;
+  std::vector<Glitch> Glitches;
+
+  const Figure* Find(std::string_view name, Channel c) const;
+  const Curve* FindCurve(std::string_view name, Channel c) const;
+};
+
+}  // namespace brevanto::report

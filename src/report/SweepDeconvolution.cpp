@@ -1,0 +1,214 @@
+#include "report/SweepDeconvolution.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "report/BandPower.h"
+#include "report/ReportStimulus.h"
+
+namespace brevanto::report {
+
+namespace {
+
+// Each gated response is transformed at this length: 2.7 Hz bins.
+constexpr int GateLength = 16384;
+constexpr int CurvePointsPerOctave = 24;
+
+// A gate around a response's start: a half-Hann rise over the `Before`
+// frames ahead of it, then `After` frames of which the last `Fall` fall
+// away as a half-Hann.
+struct Gate {
+  int64_t Before, After, Fall;
+};
+
+// The linear response's gate holds 200 ms: a 20 Hz high-pass has died away
+// to -77 dB by then.
+constexpr Gate LinearGate{441, 8820, 2205};
+constexpr int64_t HarmonicBefore = 220;
+constexpr int64_t HarmonicAfterMost = 4410;
+
+double HarmonicLeadFrames(int k) { return SweepTimeConstant() * std::log(k) * ReportRate; }
+
+// Gate k (1: the linear response, k > 1: harmonic k). A harmonic's gate ends
+// where the next one toward the linear response begins.
+Gate GateFor(int k) {
+  if (k == 1) return LinearGate;
+  const int64_t before = k == 2 ? LinearGate.Before : HarmonicBefore;
+  const int64_t room = std::llround(HarmonicLeadFrames(k) - HarmonicLeadFrames(k - 1)) - before;
+  const int64_t after = std::min(HarmonicAfterMost, room);
+  return {HarmonicBefore, after, after / 4};
+}
+
+double GateWeight(int64_t i, const Gate& g) {
+  auto rise = [](double x) { return 0.5 - 0.5 * std::cos(std::numbers::pi * x); };
+  if (i < g.Before) return rise(static_cast<double>(i) / g.Before);
+  const int64_t fromEnd = g.Before + g.After - i;
+  return fromEnd < g.Fall ? rise(static_cast<double>(fromEnd) / g.Fall) : 1.0;
+}
+
+std::vector<double> GatedMagnitudes(const std::vector<double>& y, int64_t start, const Gate& g) {
+  std::vector<double> piece(static_cast<size_t>(g.Before + g.After), 0.0);
+  for (int64_t i = 0; i < static_cast<int64_t>(piece.size()); ++i) {
+    const int64_t at = start - g.Before + i;
+    if (at >= 0 && at < static_cast<int64_t>(y.size()))
+      piece[static_cast<size_t>(i)] = y[static_cast<size_t>(at)] * GateWeight(i, g);
+  }
+  const Spectrum bins = ForwardTransform(piece, GateLength);
+  std::vector<double> magnitudes(bins.size());
+  std::transform(bins.begin(), bins.end(), magnitudes.begin(), [](auto b) { return std::abs(b); });
+  return magnitudes;
+}
+
+constexpr double BinHz = static_cast<double>(ReportRate) / GateLength;
+
+double MagnitudeAt(const std::vector<double>& m, double hz) {
+  const double position = hz / BinHz;
+  const auto i = std::min(static_cast<size_t>(position), m.size() - 2);
+  const double frac = position - static_cast<double>(i);
+  return m[i] * (1 - frac) + m[i + 1] * frac;
+}
+
+// The driven channel's response to harmonic k (or the linear one), divided
+// by the reference's.
+struct Transfer {
+  const std::vector<double>& Measured;
+  const std::vector<double>& Reference;
+  double At(double hz) const {
+    const double r = MagnitudeAt(Reference, hz);
+    return r > 0 ? MagnitudeAt(Measured, hz) / r : 0;
+  }
+};
+
+// The other channel against the driven one, by power within a sixth of an
+// octave each side of `hz`.
+double CrosstalkAt(const std::vector<double>& other, const std::vector<double>& driven, double hz) {
+  const double edge = std::exp2(1.0 / 6);
+  const auto first = static_cast<size_t>(std::ceil(hz / edge / BinHz));
+  const auto last = std::min(static_cast<size_t>(std::floor(hz * edge / BinHz)), driven.size() - 1);
+  double o = 0, d = 0;
+  for (size_t k = first; k <= last; ++k) {
+    o += other[k] * other[k];
+    d += driven[k] * driven[k];
+  }
+  return d > 0 ? 10 * std::log10(std::max(o / d, 1e-30)) : 0;
+}
+
+// What the deconvolution turns the sweep into: a steep minimum-phase
+// high-pass (two 4th-order Butterworth sections at 15 Hz), whose response
+// is short and lies wholly after its start. Below the sweep's range the
+// inverse has nothing to work with; a sharp edge there would ring far
+// beyond any gate, on both sides.
+std::complex<double> Shaping(double hz) {
+  const std::complex<double> s(0, hz / 15);
+  std::complex<double> h = 1;
+  for (double q : {0.54119610014619698, 1.3065629648763766}) h *= s * s / (s * s + s / q + 1.0);
+  return h * h;
+}
+
+// The response curve against 1 kHz and its extremes within the figure's
+// range: both ends and every bin between them.
+void AddResponse(const Transfer& linear, SweepResult& r) {
+  const double atKiloHertz = linear.At(1000);
+  for (double hz : LogFrequencies(BandLowHz, SweepEndHz, CurvePointsPerOctave)) {
+    r.Response.push_back({hz, Db(linear.At(hz) / atKiloHertz)});
+  }
+  std::vector<double> range = {ResponseLowHz, ResponseHighHz};
+  for (double hz = std::ceil(ResponseLowHz / BinHz) * BinHz; hz < ResponseHighHz; hz += BinHz) range.push_back(hz);
+  for (double hz : range) {
+    const double db = Db(linear.At(hz) / atKiloHertz);
+    r.ResponsePlus = std::max(r.ResponsePlus, db);
+    r.ResponseMinus = std::min(r.ResponseMinus, db);
+  }
+}
+
+// Harmonic k of a fundamental at f lies at k f; only harmonics the sweep
+// reached count.
+void AddHarmonics(const std::vector<Transfer>& transfers, SweepResult& r) {
+  for (double hz : LogFrequencies(BandLowHz, SweepEndHz / 2, CurvePointsPerOctave)) {
+    const double fundamental = transfers[0].At(hz);
+    double harmonics = 0;
+    for (int k = 2; k <= HighestHarmonic && k * hz <= SweepEndHz; ++k) {
+      const double h = transfers[static_cast<size_t>(k - 1)].At(k * hz);
+      harmonics += h * h;
+      if (k == 2) r.Second.push_back({hz, Db(h / fundamental)});
+      if (k == 3) r.Third.push_back({hz, Db(h / fundamental)});
+    }
+    r.Thd.push_back({hz, Db(std::sqrt(harmonics) / fundamental)});
+  }
+}
+
+// Where |y| is largest from `first` to `last`.
+int64_t PeakIn(const std::vector<double>& y, int64_t first, int64_t last) {
+  int64_t peak = first;
+  for (int64_t i = first; i <= last; ++i) {
+    if (std::abs(y[static_cast<size_t>(i)]) > std::abs(y[static_cast<size_t>(peak)])) peak = i;
+  }
+  return peak;
+}
+
+}  // namespace
+
+SweepDeconvolver::SweepDeconvolver(std::span<const double> sweep)
+    : sweepFrames_(static_cast<int64_t>(sweep.size())),
+      windowFrames_(Lead + sweepFrames_ + MaxLatencyFrames + LinearGate.After),
+      transformLength_(FastLength(static_cast<int>(windowFrames_ + sweepFrames_))) {
+  // The sweep's spectral inverse, kept finite where the sweep has nothing,
+  // shaped and moved on by the sweep's length so that the responses land
+  // after their causes.
+  const Spectrum x = ForwardTransform(sweep, transformLength_);
+  double strongest = 0;
+  for (const auto& v : x) strongest = std::max(strongest, std::norm(v));
+  const double floor = 1e-7 * strongest;
+  inverse_.resize(x.size());
+  for (size_t k = 0; k < x.size(); ++k) {
+    const double cycles = static_cast<double>(k) / transformLength_;
+    const auto later = std::polar(1.0, -2 * std::numbers::pi * cycles * static_cast<double>(sweepFrames_));
+    inverse_[k] = Shaping(cycles * ReportRate) * std::conj(x[k]) / (std::norm(x[k]) + floor) * later;
+  }
+
+  std::vector<double> played(static_cast<size_t>(windowFrames_), 0.0);
+  std::copy(sweep.begin(), sweep.end(), played.begin() + Lead);
+  reference_ = Deconvolve(played);
+  referencePeak_ = PeakIn(reference_, 0, static_cast<int64_t>(reference_.size()) - 1);
+  for (int k = 1; k <= HighestHarmonic; ++k) {
+    referenceMagnitudes_[static_cast<size_t>(k - 1)] = GatedMagnitudes(reference_, referencePeak_, GateFor(k));
+  }
+}
+
+std::vector<double> SweepDeconvolver::Deconvolve(std::span<const double> window) const {
+  Spectrum bins = ForwardTransform(window, transformLength_);
+  for (size_t k = 0; k < bins.size(); ++k) bins[k] *= inverse_[k];
+  std::vector<double> y = InverseTransform(bins, transformLength_);
+  y.resize(static_cast<size_t>(windowFrames_ + sweepFrames_ - 1));
+  return y;
+}
+
+std::optional<SweepResult> SweepDeconvolver::Analyze(std::span<const double> driven,
+                                                     std::span<const double> other) const {
+  const std::vector<double> y = Deconvolve(driven);
+  const int64_t peak = PeakIn(y, referencePeak_ - Lead, referencePeak_ + MaxLatencyFrames);
+  std::array<std::vector<double>, HighestHarmonic> measured;
+  for (int k = 1; k <= HighestHarmonic; ++k) {
+    const int64_t start = peak - std::llround(HarmonicLeadFrames(k));
+    measured[static_cast<size_t>(k - 1)] = GatedMagnitudes(y, start, GateFor(k));
+  }
+  std::vector<Transfer> transfers;
+  for (size_t k = 0; k < measured.size(); ++k) transfers.push_back({measured[k], referenceMagnitudes_[k]});
+  if (!(transfers[0].At(1000) > 0)) return std::nullopt;
+
+  SweepResult r;
+  r.LatencyFrames = peak - referencePeak_;
+  AddResponse(transfers[0], r);
+  AddHarmonics(transfers, r);
+  // The other channel ends where the gate does: the next sweep, which
+  // drives that channel, must leave no trace in it.
+  std::vector<double> alone(other.begin(), other.end());
+  const auto end = std::clamp<int64_t>(Lead + r.LatencyFrames + sweepFrames_ + LinearGate.After, 0, alone.size());
+  std::fill(alone.begin() + end, alone.end(), 0.0);
+  const std::vector<double> crossing = GatedMagnitudes(Deconvolve(alone), peak, LinearGate);
+  for (size_t i = 0; i < CrosstalkHz.size(); ++i) r.Crosstalk[i] = CrosstalkAt(crossing, measured[0], CrosstalkHz[i]);
+  return r;
+}
+
+}  // namespace brevanto::report
