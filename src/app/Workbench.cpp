@@ -2,8 +2,6 @@
 
 #include <stdexcept>
 
-#include "audio/DeviceLayerFactory.h"
-
 namespace brevanto {
 
 namespace {
@@ -19,7 +17,8 @@ Clock& ChooseClock(BenchTime time, std::unique_ptr<SimClock>& sim, std::unique_p
 
 }  // namespace
 
-std::unique_ptr<DeviceLayer> Workbench::EnvironmentLayer(Clock& clock) { return CreateDeviceLayer(clock); }
+Workbench::Workbench(BenchTime time, Prompter& prompter, DeviceSet devices)
+    : Workbench(time, prompter, [devices](Clock& clock) { return CreateDeviceLayer(clock, devices); }) {}
 
 Workbench::Workbench(BenchTime time, Prompter& prompter, const LayerFactory& makeLayer)
     : clock_(&ChooseClock(time, sim_, steady_)),

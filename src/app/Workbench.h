@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "audio/DeviceLayer.h"
+#include "audio/DeviceLayerFactory.h"
 #include "audio/WaveIn.h"
 #include "audio/WaveOut.h"
 #include "engine/Clock.h"
@@ -27,12 +28,13 @@ enum class BenchTime { Real, Simulated };
 
 class Workbench {
  public:
-  // Builds the device layer on the bench's clock; the default is the one the
-  // environment selects (BREVANTO_AUDIO, BREVANTO_VIRTUAL).
+  // Builds the device layer on the bench's clock.
   using LayerFactory = std::function<std::unique_ptr<DeviceLayer>(Clock&)>;
-  static std::unique_ptr<DeviceLayer> EnvironmentLayer(Clock& clock);
 
-  Workbench(BenchTime time, Prompter& prompter, const LayerFactory& makeLayer = EnvironmentLayer);
+  // Throws std::invalid_argument for an audio setting of the environment
+  // that can not be used (see CreateDeviceLayer).
+  Workbench(BenchTime time, Prompter& prompter, DeviceSet devices = DeviceSet::Environment);
+  Workbench(BenchTime time, Prompter& prompter, const LayerFactory& makeLayer);
   ~Workbench();
   Workbench(const Workbench&) = delete;
   Workbench& operator=(const Workbench&) = delete;

@@ -3,11 +3,9 @@
 #include <signal.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
-#include "audio/VirtualDevices.h"
 #include "cli/CliErrors.h"
 #include "engine/Defaults.h"
 #include "files/Settings.h"
@@ -48,21 +46,11 @@ class InterruptHandlers {
   struct sigaction oldTerm_ {};
 };
 
-std::string Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-Workbench::LayerFactory LayerFor(bool fast) {
-  if (!fast) return Workbench::EnvironmentLayer;
-  return [](Clock& clock) -> std::unique_ptr<DeviceLayer> {
-    return std::make_unique<VirtualDeviceLayer>(clock, ParseVirtualConfig(Env("BREVANTO_VIRTUAL")));
-  };
-}
-
+// --fast: the virtual devices on simulated time.
 std::unique_ptr<Workbench> MakeBench(bool fast, Prompter& prompter) {
   try {
-    return std::make_unique<Workbench>(fast ? BenchTime::Simulated : BenchTime::Real, prompter, LayerFor(fast));
+    return fast ? std::make_unique<Workbench>(BenchTime::Simulated, prompter, DeviceSet::Virtual)
+                : std::make_unique<Workbench>(BenchTime::Real, prompter, DeviceSet::Environment);
   } catch (const std::invalid_argument& e) {
     throw UsageError(e.what());
   }
