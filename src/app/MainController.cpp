@@ -50,6 +50,7 @@ void MainController::FormCreate() {
   SignalState& s = State();
   try {
     CheckOutputFolder(s);
+    EnterOutputFolder(s);
   } catch (const std::exception& e) {
     // Without an output folder only recording fails; the bench itself must
     // still start with its defaults, so the message does not end start-up.
@@ -416,8 +417,7 @@ void MainController::BrowseForOutputFolder() {
   if (s.OutputFolder.empty() || s.OutputFolder == s.PrevOutputFolder) return;
   // The last recording no longer lies in the output folder.
   s.RecordFilePath.clear();
-  std::error_code ignored;
-  std::filesystem::current_path(s.OutputFolder, ignored);
+  EnterOutputFolder(s);
 }
 
 void MainController::ExploreOutputFolder() {

@@ -15,19 +15,10 @@ namespace {
 // Beyond the recording's own length: time for the devices to start.
 constexpr int64_t StartAllowanceMs = 5000;
 
-// The output folder as the program settles it at start-up. That also moves
-// the process into the folder, which the command line has no use for: a
-// path typed later must still mean what it meant.
+// The output folder of the settings as the window settles it at start-up,
+// without the window's move into it: a path typed later must still mean
+// what it meant.
 std::string OutputFolderFromSettings(SignalState& s) {
-  std::error_code error;
-  const std::filesystem::path workingFolder = std::filesystem::current_path(error);
-  struct Return {
-    const std::filesystem::path& to;
-    ~Return() {
-      std::error_code ignored;
-      if (!to.empty()) std::filesystem::current_path(to, ignored);
-    }
-  } back{workingFolder};
   try {
     CheckOutputFolder(s);
   } catch (const FileError& e) {
