@@ -93,9 +93,11 @@ class MainController {
   void TimerStatusTimer();
 
  private:
-  void SetDefaults(SignalState& s);
+  void ShowDefaults(SignalState& s);
   void ListRecordingDevicesLocked(SignalState& s);
   void ListPlaybackDevicesLocked(SignalState& s);
+  void ShowRecordingDevices(const SignalState& s);
+  void ShowPlaybackDevices(const SignalState& s);
   void RecordingOpenClick(int slot);
   void RecordingDeviceChange(int slot, int index);
   void OpenPlaybackLocked(SignalState& s);

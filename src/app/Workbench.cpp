@@ -2,6 +2,10 @@
 
 #include <stdexcept>
 
+#include "engine/Defaults.h"
+#include "files/OutputFolder.h"
+#include "files/Settings.h"
+
 namespace brevanto {
 
 namespace {
@@ -40,6 +44,61 @@ Workbench::~Workbench() {
   waveIn_.CloseRecordingDevice(engine_.State(), 2);
   waveOut_.ClosePlaybackDevice(engine_.State());
 }
+
+// ---------------------------------------------------------------- start-up
+
+void Workbench::StartUp(const StartUpSteps& steps) {
+  if (steps.ReadSettings) ReadStoredSettings();
+  if (steps.StartTick) StartTick();
+  if (steps.EnterOutputFolder) SettleOutputFolder();
+  auto lock = engine_.Lock();
+  SignalState& s = engine_.State();
+  // The defaults keep the colour scheme the settings chose.
+  ApplyEngineDefaults(s);
+  ListDevices(s);
+  if (steps.OpenRecordingDevice) OpenFirstRecordingDevice(s);
+}
+
+void Workbench::ReadStoredSettings() {
+  // Before the tick starts, so a message about an unreadable value holds up
+  // no tick.
+  auto lock = engine_.Lock();
+  ReadSettings(engine_.State(), prompter_);
+}
+
+void Workbench::SettleOutputFolder() {
+  std::string problem;
+  {
+    auto lock = engine_.Lock();
+    SignalState& s = engine_.State();
+    try {
+      CheckOutputFolder(s);
+      EnterOutputFolder(s);
+    } catch (const std::exception& e) {
+      // Without an output folder only recording fails; the bench itself
+      // must still start with its defaults.
+      problem = e.what();
+    }
+  }
+  // Told outside the lock: the tick already runs, and a message box waits
+  // for the user.
+  if (!problem.empty()) prompter_.Message(problem);
+}
+
+void Workbench::ListDevices(SignalState& s) {
+  waveIn_.ListRecordingDevices(s);
+  if (s.InDeviceCount > 0) s.RecDeviceIndex1 = s.RecDeviceIndex2 = 0;
+  waveOut_.ListPlaybackDevices(s);
+  if (s.OutDeviceCount > 0) s.PlaybackDeviceIndex = 0;
+}
+
+void Workbench::OpenFirstRecordingDevice(SignalState& s) {
+  if (s.RecDeviceOpen[2]) return;
+  s.InDeviceCount = waveIn_.RecordingDeviceCount();
+  waveIn_.OpenRecordingDevice(s, 2, s.RecDeviceIndex2);
+}
+
+// ---------------------------------------------------------------- tick and timers
 
 void Workbench::StartTick() {
   if (ticking_) return;

@@ -2,6 +2,7 @@
 // One running bench: the engine with its clock, the device layer, the
 // playback and recording devices and the recorder, joined into the tick's
 // ports, so the window, the command line and the tests run the same code.
+// It also owns what start-up does (StartUp).
 // The program runs it on the steady clock with the real 20 ms ticker; tests
 // and the fast command line run it on a simulated clock, where AdvanceMillis
 // runs every due tick and every due 100 ms / 500 ms timer callback in time
@@ -26,6 +27,22 @@ namespace brevanto {
 
 enum class BenchTime { Real, Simulated };
 
+// The steps of start-up, always taken in this order; the window takes them
+// all, the command line and the tests leave out what they do their own way.
+struct StartUpSteps {
+  // The output folder, colour scheme and speed of sound of the last run.
+  bool ReadSettings = true;
+  // The window ticks from the start; a command first opens its devices, so
+  // its first blocks already reach them.
+  bool StartTick = true;
+  // The window settles its output folder and works in it; the command line
+  // keeps the folder it was started in.
+  bool EnterOutputFolder = true;
+  // The window opens the first recording device at once; a command opens
+  // the one its options name.
+  bool OpenRecordingDevice = true;
+};
+
 class Workbench {
  public:
   // Builds the device layer on the bench's clock.
@@ -49,6 +66,12 @@ class Workbench {
   Recorder& GetRecorder() { return recorder_; }
   bool Simulated() const { return sim_ != nullptr; }
 
+  // Start-up on a new bench: the stored settings, the 20 ms tick, the
+  // output folder, the engine's defaults, the device lists with the first
+  // device of each kind chosen, and the recording device of slot 2 opened.
+  // A folder that can not be made is reported and start-up goes on.
+  void StartUp(const StartUpSteps& steps);
+
   // Starts and stops the 20 ms tick: the real ticker's thread, or the
   // simulated schedule (which only moves in AdvanceMillis).
   void StartTick();
@@ -61,6 +84,11 @@ class Workbench {
   void AdvanceMillis(int64_t ms);
 
  private:
+  void ReadStoredSettings();
+  void SettleOutputFolder();
+  void ListDevices(SignalState& s);
+  void OpenFirstRecordingDevice(SignalState& s);
+
   std::unique_ptr<SimClock> sim_;
   std::unique_ptr<SteadyClock> steady_;
   Clock* clock_;

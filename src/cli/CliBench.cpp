@@ -7,8 +7,6 @@
 #include <thread>
 
 #include "cli/CliErrors.h"
-#include "engine/Defaults.h"
-#include "files/Settings.h"
 
 namespace brevanto {
 
@@ -56,6 +54,12 @@ std::unique_ptr<Workbench> MakeBench(bool fast, Prompter& prompter) {
   }
 }
 
+// The command line reads the stored settings but keeps its working folder,
+// and starts the tick once its devices are open, so their first blocks
+// already reach them.
+constexpr StartUpSteps CommandLineStartUp{
+    .ReadSettings = true, .StartTick = false, .EnterOutputFolder = false, .OpenRecordingDevice = false};
+
 int ListedCount(int count) { return std::min(count, MaxListedDevices); }
 
 // An index past the list is a wrong value; with no device at all there is
@@ -72,15 +76,7 @@ std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 }  // namespace
 
 CliBench::CliBench(bool fast, Prompter& prompter) : fast_(fast), bench_(MakeBench(fast, prompter)) {
-  Engine& engine = bench_->GetEngine();
-  auto lock = engine.Lock();
-  SignalState& s = engine.State();
-  // As the program starts: the stored settings, then the engine's defaults
-  // (which keep the colour scheme the settings chose), then the device lists.
-  ReadSettings(s, prompter);
-  ApplyEngineDefaults(s);
-  bench_->In().ListRecordingDevices(s);
-  bench_->Out().ListPlaybackDevices(s);
+  bench_->StartUp(CommandLineStartUp);
 }
 
 CliBench::~CliBench() = default;
