@@ -32,6 +32,7 @@ class MainController {
   explicit MainController(const Services& services);
 
   const MainView& View() const { return view_; }
+  Workbench& Bench() { return bench_; }
   SignalState& State() { return bench_.GetEngine().State(); }
   // The measurement windows; until they exist the test menu items only set
   // the generator mode and the timers skip their calls.

@@ -2,11 +2,12 @@
 // One running bench: the engine with its clock, the device layer, the
 // playback and recording devices and the recorder, joined into the tick's
 // ports, so the window, the command line and the tests run the same code.
-// It also owns what start-up does (StartUp).
+// It also owns what start-up does (StartUp) and how the UI thread's 100 ms
+// and 500 ms timers run beside the 20 ms tick (SetTimers, RunFor).
 // The program runs it on the steady clock with the real 20 ms ticker; tests
 // and the fast command line run it on a simulated clock, where AdvanceMillis
-// runs every due tick and every due 100 ms / 500 ms timer callback in time
-// order on the calling thread.
+// runs every due tick and every due timer in time order on the calling
+// thread.
 
 #include <cstdint>
 #include <functional>
@@ -78,9 +79,26 @@ class Workbench {
   void StopTick();
   bool Ticking() const { return ticking_; }
 
-  // Simulated time only. The callbacks stand for the window's 100 ms and
-  // 500 ms timers; they run on the calling thread without the engine lock.
-  void SetTimerCallbacks(std::function<void()> every100ms, std::function<void()> every500ms);
+  // The UI thread's timers: the 100 ms refresh and the 500 ms status timer.
+  // They run on the calling thread without the engine lock, after the tick
+  // that falls due with them, the refresh before the status timer.
+  struct Timers {
+    std::function<void()> Every100ms;
+    std::function<void()> Every500ms;
+  };
+  static constexpr int64_t RefreshPeriodMs = 100;
+  static constexpr int64_t StatusPeriodMs = 500;
+  void SetTimers(Timers timers);
+  // What the window's own Qt timers of the two periods call.
+  void Fire100ms();
+  void Fire500ms();
+
+  // Lets `ms` of bench time pass on the calling thread with the timers
+  // running: on simulated time through AdvanceMillis, in real time by
+  // sleeping between them. `stop`, asked after every 100 ms, ends the run
+  // early; the result says whether it did.
+  bool RunFor(int64_t ms, const std::function<bool()>& stop = {});
+  // Simulated time only.
   void AdvanceMillis(int64_t ms);
 
  private:
@@ -88,6 +106,9 @@ class Workbench {
   void SettleOutputFolder();
   void ListDevices(SignalState& s);
   void OpenFirstRecordingDevice(SignalState& s);
+  void TimerStep();
+  bool RunSimulated(int64_t ms, const std::function<bool()>& stop);
+  bool RunReal(int64_t ms, const std::function<bool()>& stop);
 
   std::unique_ptr<SimClock> sim_;
   std::unique_ptr<SteadyClock> steady_;
@@ -101,7 +122,8 @@ class Workbench {
   std::unique_ptr<Schedule> schedule_;
   std::unique_ptr<Ticker> ticker_;
   bool ticking_ = false;
-  std::function<void()> every100ms_, every500ms_;
+  Timers timers_;
+  int64_t timerSteps_ = 0;  // 100 ms steps since the tick started
 };
 
 }  // namespace brevanto

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <stdexcept>
-#include <thread>
 
 #include "cli/CliErrors.h"
 
@@ -12,8 +11,6 @@ namespace brevanto {
 
 namespace {
 
-constexpr int64_t TimerStepMs = 100;
-constexpr int64_t StatusPeriodMs = 500;
 constexpr int64_t SettleMs = 500;
 constexpr int64_t CaptureSilenceLimitMs = 3000;
 constexpr int MaxListedDevices = CapsRecords - 1;
@@ -75,7 +72,7 @@ std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
 }  // namespace
 
-CliBench::CliBench(bool fast, Prompter& prompter) : fast_(fast), bench_(MakeBench(fast, prompter)) {
+CliBench::CliBench(bool fast, Prompter& prompter) : bench_(MakeBench(fast, prompter)) {
   bench_->StartUp(CommandLineStartUp);
 }
 
@@ -132,6 +129,12 @@ void CliBench::StartMeasuring(int playback, int recording) {
 bool CliBench::Run(int64_t ms, const Timers& timers, const std::function<bool()>& done, ProgressBar* bar,
                    const std::function<double()>& progress) {
   const InterruptHandlers handlers;
+  bench_->SetTimers(timers);
+  // The timers refer to the caller's state, which ends with this call.
+  struct Clear {
+    Workbench& bench;
+    ~Clear() { bench.SetTimers({}); }
+  } clear{*bench_};
   const int64_t startMs = bench_->GetClock().NowMicros() / 1000;
   // Checked after every timer step: the watch on the recording device, the
   // progress bar, Ctrl-C, and whether the measurement is done.
@@ -142,39 +145,7 @@ bool CliBench::Run(int64_t ms, const Timers& timers, const std::function<bool()>
     if (interruptRequested.load()) throw Interrupted();
     return done && done();
   };
-  return fast_ ? RunSimulated(ms, timers, stop) : RunReal(ms, timers, stop);
-}
-
-bool CliBench::RunSimulated(int64_t ms, const Timers& timers, const std::function<bool()>& stop) {
-  bench_->SetTimerCallbacks(timers.Every100ms, timers.Every500ms);
-  struct Clear {
-    Workbench& bench;
-    ~Clear() { bench.SetTimerCallbacks({}, {}); }
-  } clear{*bench_};
-  for (int64_t passed = 0; passed < ms;) {
-    const int64_t step = std::min(TimerStepMs, ms - passed);
-    bench_->AdvanceMillis(step);
-    passed += step;
-    if (stop()) return true;
-  }
-  return false;
-}
-
-bool CliBench::RunReal(int64_t ms, const Timers& timers, const std::function<bool()>& stop) {
-  using namespace std::chrono;
-  // The window's timers fire on their own periods from the start of the run;
-  // a late step is followed at once by the next due one.
-  const steady_clock::time_point start = steady_clock::now();
-  for (int64_t passed = TimerStepMs;; passed += TimerStepMs) {
-    const int64_t due = std::min(passed, ms);
-    std::this_thread::sleep_until(start + milliseconds(due));
-    if (due == passed) {
-      if (timers.Every100ms) timers.Every100ms();
-      if (passed % StatusPeriodMs == 0 && timers.Every500ms) timers.Every500ms();
-    }
-    if (stop()) return true;
-    if (due >= ms) return false;
-  }
+  return bench_->RunFor(ms, stop);
 }
 
 void CliBench::WatchCapture(int64_t nowMs) {

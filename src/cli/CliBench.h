@@ -44,14 +44,12 @@ class CliBench {
   // the signal settle through the loop.
   void StartMeasuring(int playback, int recording);
 
-  struct Timers {
-    std::function<void()> Every100ms;
-    std::function<void()> Every500ms;
-  };
-  // Runs the timers until `ms` of bench time have passed or, checked after
-  // every 100 ms, `done` returns true (then true is returned). `progress`
-  // (0..1) feeds the bar. Throws Interrupted on Ctrl-C, and RunError when
-  // the open recording device has delivered nothing for 3 s.
+  using Timers = Workbench::Timers;
+  // Runs the workbench with these timers until `ms` of bench time have
+  // passed or, checked after every 100 ms, `done` returns true (then true
+  // is returned). `progress` (0..1) feeds the bar. Throws Interrupted on
+  // Ctrl-C, and RunError when the open recording device has delivered
+  // nothing for 3 s.
   bool Run(int64_t ms, const Timers& timers, const std::function<bool()>& done = {},
            ProgressBar* bar = nullptr, const std::function<double()>& progress = {});
 
@@ -60,11 +58,8 @@ class CliBench {
   void Settle();
 
  private:
-  bool RunSimulated(int64_t ms, const Timers& timers, const std::function<bool()>& stop);
-  bool RunReal(int64_t ms, const Timers& timers, const std::function<bool()>& stop);
-  void WatchCapture(int64_t elapsedMs);
+  void WatchCapture(int64_t nowMs);
 
-  bool fast_;
   std::unique_ptr<Workbench> bench_;
   bool watchCapture_ = false;
   uint32_t lastBufferCounter_ = 0;

@@ -97,8 +97,7 @@ class AppTest : public ::testing::Test {
   void Create() {
     State().OutputFolder = folder_.Path();
     controller_->FormCreate();
-    bench_->SetTimerCallbacks([this] { controller_->Timer100msTimer(); },
-                              [this] { controller_->TimerStatusTimer(); });
+    bench_->SetTimers({[this] { controller_->Timer100msTimer(); }, [this] { controller_->TimerStatusTimer(); }});
   }
 
   void Run(int ms) { bench_->AdvanceMillis(ms); }

@@ -35,7 +35,7 @@ class MeasureBench {
       auto lock = bench.GetEngine().Lock();
       State().SoundSpeed = 340;
     }
-    bench.SetTimerCallbacks([this] { Every100ms(); }, [this] { Every500ms(); });
+    bench.SetTimers({[this] { Every100ms(); }, [this] { Every500ms(); }});
   }
 
   SignalState& State() { return bench.GetEngine().State(); }
