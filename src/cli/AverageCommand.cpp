@@ -1,5 +1,5 @@
-#include "cli/CliBench.h"
 #include "cli/CliPrompter.h"
+#include "cli/CommandSession.h"
 #include "cli/Commands.h"
 #include "cli/TestExports.h"
 #include "files/TestStamp.h"
@@ -10,21 +10,21 @@ namespace brevanto {
 int RunAverage(const CliOptions& options, CliIo& io) {
   CheckExportPaths(options.CsvPath, options.BmpPath);
   CliPrompter prompter(io.Err);
-  CliBench bench(options.Fast, prompter);
-  Engine& engine = bench.GetEngine();
+  CommandSession session(options.Fast, prompter);
+  Engine& engine = session.GetEngine();
   const FormatSettings format = LoadFormatSettings();
   {
     auto lock = engine.Lock();
     SetGenerator(engine.State(), options);
   }
-  bench.StartMeasuring(options.Playback, options.Recording);
+  session.StartMeasuring(options.Playback, options.Recording);
 
   SpectrumAveraging averaging(engine, MakeTestStamp);
   averaging.Show();
   averaging.ToggleStart();
   {
     ProgressBar bar(io.Err, !options.Fast && io.ErrIsTerminal, "average");
-    bench.Run(static_cast<int64_t>(options.Seconds * 1000), {[&averaging] { averaging.Refresh(); }, {}}, {}, &bar);
+    session.Run(static_cast<int64_t>(options.Seconds * 1000), {[&averaging] { averaging.Refresh(); }, {}}, {}, &bar);
   }
   averaging.ToggleStart();
   averaging.Refresh();

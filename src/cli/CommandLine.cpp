@@ -5,10 +5,10 @@
 #include <iostream>
 #include <map>
 
-#include "cli/CliBench.h"
 #include "cli/CliErrors.h"
 #include "cli/CliOptions.h"
 #include "cli/CliPrompter.h"
+#include "cli/CommandSession.h"
 #include "cli/Commands.h"
 
 namespace brevanto {

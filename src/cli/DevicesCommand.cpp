@@ -1,18 +1,16 @@
-#include "cli/CliBench.h"
 #include "cli/CliPrompter.h"
+#include "cli/CommandSession.h"
 #include "cli/Commands.h"
 
 namespace brevanto {
 
 namespace {
 
-constexpr int MaxListedDevices = CapsRecords - 1;
-
 // One device a line, tab-separated so names with blanks stay one field:
 // kind, index (as --playback and --recording take it), name, and whether it
 // does 44.1 kHz stereo 16-bit.
 void ListDevices(std::ostream& out, const char* kind, const std::array<DeviceCaps, CapsRecords>& caps, int count) {
-  for (int d = 0; d < count && d < MaxListedDevices; ++d) {
+  for (int d = 0; d < ListedDeviceCount(count); ++d) {
     const DeviceCaps& c = caps[d + 1];
     out << kind << '\t' << d << '\t' << c.ProductName << '\t' << (c.Formats >= Format44Stereo16 ? "yes" : "no")
         << '\n';
@@ -23,8 +21,8 @@ void ListDevices(std::ostream& out, const char* kind, const std::array<DeviceCap
 
 int RunDevices(const CliOptions& options, CliIo& io) {
   CliPrompter prompter(io.Err);
-  CliBench bench(options.Fast, prompter);
-  Engine& engine = bench.GetEngine();
+  CommandSession session(options.Fast, prompter);
+  Engine& engine = session.GetEngine();
   auto lock = engine.Lock();
   const SignalState& s = engine.State();
   ListDevices(io.Out, "playback", s.OutCaps, s.OutDeviceCount);

@@ -1,5 +1,5 @@
-#include "cli/CliBench.h"
 #include "cli/CliPrompter.h"
+#include "cli/CommandSession.h"
 #include "cli/Commands.h"
 #include "engine/processing.h"
 #include "measure/Localization.h"
@@ -8,8 +8,8 @@ namespace brevanto {
 
 int RunLocate(const CliOptions& options, CliIo& io) {
   CliPrompter prompter(io.Err);
-  CliBench bench(options.Fast, prompter);
-  Engine& engine = bench.GetEngine();
+  CommandSession session(options.Fast, prompter);
+  Engine& engine = session.GetEngine();
   {
     // As the menu item opens the test: the generator to pulses, buttons untouched.
     auto lock = engine.Lock();
@@ -17,7 +17,7 @@ int RunLocate(const CliOptions& options, CliIo& io) {
     s.PulseMode = true;
     s.SineMode = s.NoiseMode = false;
   }
-  bench.StartMeasuring(options.Playback, options.Recording);
+  session.StartMeasuring(options.Playback, options.Recording);
 
   // Printed numbers are for scripts: a decimal point whatever the locale.
   Localization localization(engine, prompter, FormatSettings{});
@@ -37,7 +37,7 @@ int RunLocate(const CliOptions& options, CliIo& io) {
   };
   {
     ProgressBar bar(io.Err, !options.Fast && io.ErrIsTerminal, "locate");
-    bench.Run(static_cast<int64_t>(options.Seconds * 1000), {refresh, {}}, {}, &bar);
+    session.Run(static_cast<int64_t>(options.Seconds * 1000), {refresh, {}}, {}, &bar);
   }
   // A run shorter than one refresh still measures the last block once.
   if (refreshes == 0) refresh();

@@ -1,9 +1,9 @@
 #include <filesystem>
 
 #include "cli/BlockLimit.h"
-#include "cli/CliBench.h"
 #include "cli/CliErrors.h"
 #include "cli/CliPrompter.h"
+#include "cli/CommandSession.h"
 #include "cli/Commands.h"
 #include "files/AtomicFile.h"
 #include "files/OutputFolder.h"
@@ -60,9 +60,9 @@ class LimitedPorts {
 
 int RunRecord(const CliOptions& options, CliIo& io) {
   CliPrompter prompter(io.Err);
-  CliBench bench(options.Fast, prompter);
-  Engine& engine = bench.GetEngine();
-  Recorder& recorder = bench.Bench().GetRecorder();
+  CommandSession session(options.Fast, prompter);
+  Engine& engine = session.GetEngine();
+  Recorder& recorder = session.Bench().GetRecorder();
   const bool fromDevice = options.Source == RecordFrom::Device;
   const uint64_t blocks = static_cast<uint64_t>(RecordBlocks(options.Seconds));
   BlockLimit limit(recorder, blocks);
@@ -72,13 +72,13 @@ int RunRecord(const CliOptions& options, CliIo& io) {
     SetGenerator(s, options);
     s.OutputFolder = ChosenFolder(s, options);
   }
-  const LimitedPorts ports(bench.Bench(), limit);
+  const LimitedPorts ports(session.Bench(), limit);
   if (fromDevice) {
-    bench.OpenPlayback(options.Playback);
-    bench.OpenRecording(options.Recording);
+    session.OpenPlayback(options.Playback);
+    session.OpenRecording(options.Recording);
   }
-  bench.StartTick();
-  if (fromDevice) bench.Settle();
+  session.StartTick();
+  if (fromDevice) session.Settle();
 
   std::string path;
   {
@@ -100,7 +100,7 @@ int RunRecord(const CliOptions& options, CliIo& io) {
   };
   {
     ProgressBar bar(io.Err, !options.Fast && io.ErrIsTerminal, "record");
-    bench.Run(static_cast<int64_t>(blocks) * 100 + StartAllowanceMs, {refresh, {}}, stopped, &bar, [&] {
+    session.Run(static_cast<int64_t>(blocks) * 100 + StartAllowanceMs, {refresh, {}}, stopped, &bar, [&] {
       auto lock = engine.Lock();
       return static_cast<double>(limit.Written()) / static_cast<double>(blocks);
     });

@@ -1,6 +1,6 @@
-#include "cli/CliBench.h"
 #include "cli/CliErrors.h"
 #include "cli/CliPrompter.h"
+#include "cli/CommandSession.h"
 #include "cli/Commands.h"
 #include "cli/TestExports.h"
 #include "files/TestStamp.h"
@@ -19,10 +19,10 @@ constexpr int64_t SweepLimitMs = (SweepGridPoints + 10) * 500;
 int RunSweep(const CliOptions& options, CliIo& io) {
   CheckExportPaths(options.CsvPath, options.BmpPath);
   CliPrompter prompter(io.Err);
-  CliBench bench(options.Fast, prompter);
-  Engine& engine = bench.GetEngine();
+  CommandSession session(options.Fast, prompter);
+  Engine& engine = session.GetEngine();
   const FormatSettings format = LoadFormatSettings();
-  bench.StartMeasuring(options.Playback, options.Recording);
+  session.StartMeasuring(options.Playback, options.Recording);
 
   SineSweep sweep(engine, prompter, MakeTestStamp, format);
   {
@@ -40,7 +40,7 @@ int RunSweep(const CliOptions& options, CliIo& io) {
   };
   {
     ProgressBar bar(io.Err, !options.Fast && io.ErrIsTerminal, "sweep");
-    const bool finished = bench.Run(
+    const bool finished = session.Run(
         SweepLimitMs, {{}, [&sweep] { sweep.StatusTick(); }}, [&sweep] { return !sweep.Running(); }, &bar,
         [&points] { return static_cast<double>(points()) / SweepGridPoints; });
     if (!finished) throw RunError("the sweep did not finish in time");

@@ -1,4 +1,4 @@
-#include "cli/CliBench.h"
+#include "cli/CommandSession.h"
 
 #include <signal.h>
 
@@ -57,8 +57,6 @@ std::unique_ptr<Workbench> MakeBench(bool fast, Prompter& prompter) {
 constexpr StartUpSteps CommandLineStartUp{
     .ReadSettings = true, .StartTick = false, .EnterOutputFolder = false, .OpenRecordingDevice = false};
 
-int ListedCount(int count) { return std::min(count, MaxListedDevices); }
-
 // An index past the list is a wrong value; with no device at all there is
 // nothing the user could have typed instead, so the run fails.
 void CheckListed(const std::string& option, const std::string& kind, int index, int listed) {
@@ -72,17 +70,19 @@ std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
 }  // namespace
 
-CliBench::CliBench(bool fast, Prompter& prompter) : bench_(MakeBench(fast, prompter)) {
+int ListedDeviceCount(int count) { return std::min(count, MaxListedDevices); }
+
+CommandSession::CommandSession(bool fast, Prompter& prompter) : bench_(MakeBench(fast, prompter)) {
   bench_->StartUp(CommandLineStartUp);
 }
 
-CliBench::~CliBench() = default;
+CommandSession::~CommandSession() = default;
 
-void CliBench::OpenPlayback(int index) {
+void CommandSession::OpenPlayback(int index) {
   Engine& engine = bench_->GetEngine();
   auto lock = engine.Lock();
   SignalState& s = engine.State();
-  const int listed = ListedCount(s.OutDeviceCount);
+  const int listed = ListedDeviceCount(s.OutDeviceCount);
   CheckListed("--playback", "playback", index, listed);
   const std::string name = s.OutCaps[index + 1].ProductName;
   s.PlaybackDeviceIndex = index;
@@ -94,11 +94,11 @@ void CliBench::OpenPlayback(int index) {
   }
 }
 
-void CliBench::OpenRecording(int index) {
+void CommandSession::OpenRecording(int index) {
   Engine& engine = bench_->GetEngine();
   auto lock = engine.Lock();
   SignalState& s = engine.State();
-  const int listed = ListedCount(s.InDeviceCount);
+  const int listed = ListedDeviceCount(s.InDeviceCount);
   CheckListed("--recording", "recording", index, listed);
   const DeviceCaps& caps = s.InCaps[index + 1];
   if (caps.Formats < Format44Stereo16) {
@@ -117,17 +117,17 @@ void CliBench::OpenRecording(int index) {
   lastDeliveryMs_ = bench_->GetClock().NowMicros() / 1000;
 }
 
-void CliBench::Settle() { Run(SettleMs, {}); }
+void CommandSession::Settle() { Run(SettleMs, {}); }
 
-void CliBench::StartMeasuring(int playback, int recording) {
+void CommandSession::StartMeasuring(int playback, int recording) {
   OpenPlayback(playback);
   OpenRecording(recording);
   StartTick();
   Settle();
 }
 
-bool CliBench::Run(int64_t ms, const Timers& timers, const std::function<bool()>& done, ProgressBar* bar,
-                   const std::function<double()>& progress) {
+bool CommandSession::Run(int64_t ms, const Timers& timers, const std::function<bool()>& done, ProgressBar* bar,
+                         const std::function<double()>& progress) {
   const InterruptHandlers handlers;
   bench_->SetTimers(timers);
   // The timers refer to the caller's state, which ends with this call.
@@ -148,7 +148,7 @@ bool CliBench::Run(int64_t ms, const Timers& timers, const std::function<bool()>
   return bench_->RunFor(ms, stop);
 }
 
-void CliBench::WatchCapture(int64_t nowMs) {
+void CommandSession::WatchCapture(int64_t nowMs) {
   if (!watchCapture_) return;
   uint32_t counter = 0;
   {
