@@ -17,8 +17,6 @@ void ListDevices(std::ostream& out, const char* kind, const std::array<DeviceCap
   }
 }
 
-}  // namespace
-
 int RunDevices(const CliOptions& options, CliIo& io) {
   CliPrompter prompter(io.Err);
   CommandSession session(options.Fast, prompter);
@@ -28,6 +26,23 @@ int RunDevices(const CliOptions& options, CliIo& io) {
   ListDevices(io.Out, "playback", s.OutCaps, s.OutDeviceCount);
   ListDevices(io.Out, "recording", s.InCaps, s.InDeviceCount);
   return 0;
+}
+
+}  // namespace
+
+Command DevicesCommand() {
+  return {
+      .Name = "devices",
+      .Summary = "list the playback and recording devices",
+      .Help = "Usage: brevanto devices [--fast]\n"
+              "\n"
+              "Lists the playback and then the recording devices, one a line, with\n"
+              "tab-separated fields: kind (playback or recording), index (as --playback\n"
+              "and --recording take it), name, and yes or no for 44.1 kHz stereo 16-bit.\n"
+              "\n",
+      .Options = {FastOption("  --fast   list the built-in virtual devices that --fast commands use\n")},
+      .Run = RunDevices,
+  };
 }
 
 }  // namespace brevanto

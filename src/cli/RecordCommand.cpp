@@ -1,3 +1,4 @@
+#include <cmath>
 #include <filesystem>
 
 #include "cli/BlockLimit.h"
@@ -55,8 +56,6 @@ class LimitedPorts {
  private:
   Workbench& bench_;
 };
-
-}  // namespace
 
 int RunRecord(const CliOptions& options, CliIo& io) {
   CliPrompter prompter(io.Err);
@@ -120,6 +119,67 @@ int RunRecord(const CliOptions& options, CliIo& io) {
   }
   io.Out << path << '\n';
   return 0;
+}
+
+// A recording is made of whole blocks, so its length is too.
+CommandOption BlockSecondsOption() {
+  CommandOption seconds = SecondsOption(10, "  --seconds S     length, a multiple of 0.1 (default 10)\n");
+  seconds.Set = [](CliOptions& o, auto& n, auto& v) {
+    o.Seconds = SecondsValue(n, v);
+    const double blocks = o.Seconds * 10;
+    if (std::abs(blocks - std::round(blocks)) > 1e-6) {
+      WrongValue(n, v, "a recording is made of whole 100 ms blocks (use a multiple of 0.1)");
+    }
+  };
+  return seconds;
+}
+
+CommandOption SourceOption() {
+  return {"--source",
+          "  --source SRC    device (default): the recording device, hearing the\n"
+          "                  generator played on the playback device;\n"
+          "                  generator: the generator's signal, with no device opened\n",
+          true,
+          [](CliOptions& o, auto& n, auto& v) {
+            if (v == "generator") o.Source = RecordFrom::Generator;
+            else if (v == "device") o.Source = RecordFrom::Device;
+            else WrongValue(n, v, "must be generator or device");
+          }};
+}
+
+CommandOption FolderOption() {
+  return {"--folder", "  --folder DIR    where to record (default: the program's output folder)\n", true,
+          [](CliOptions& o, auto& n, auto& v) {
+            o.Folder = PathValue(n, v);
+            // The recorder joins the folder and the file name with a "/".
+            if (o.Folder.size() > 1 && o.Folder.back() == '/') o.Folder.pop_back();
+          }};
+}
+
+void CheckSource(const CliOptions& o) {
+  if (o.Source == RecordFrom::Generator && o.DevicesGiven) {
+    throw UsageError("--playback and --recording are not used with --source generator");
+  }
+}
+
+}  // namespace
+
+Command RecordCommand() {
+  return {
+      .Name = "record",
+      .Summary = "record the generator or a recording device to a WAV file",
+      .Help = "Usage: brevanto record [OPTIONS]\n"
+              "\n"
+              "Records S seconds (S x 10 blocks of 100 ms) into the next free\n"
+              "recordNNN.wav of the folder and prints the file's path.\n"
+              "\n",
+      .Options = OptionList({{SourceOption()},
+                             DeviceOptions(),
+                             {BlockSecondsOption(), FolderOption()},
+                             GeneratorOptions()}),
+      .CheckOptions = CheckSource,
+      .Run = RunRecord,
+  };
 }
 
 }  // namespace brevanto
