@@ -13,7 +13,6 @@
 #include "app/MainController.h"
 #include "app/ManualPath.h"
 #include "app/Workbench.h"
-#include "files/Settings.h"
 #include "ui/ErrorHandler.h"
 #include "ui/MainWindow.h"
 #include "ui/QtDesktop.h"
@@ -106,7 +105,6 @@ int RunWindow(int argc, char** argv, const ScreenshotRequest& shot) {
     std::cerr << "brevanto: " << e.what() << "\n";
     return 2;
   }
-  ReadSettings(bench->GetEngine().State(), prompter);
 
   MainPlots plots;
   const std::string help =

@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "app/FrequencyMapping.h"
-#include "engine/Defaults.h"
 #include "files/OutputFolder.h"
 #include "files/Settings.h"
 #include "graph/GraphState.h"
@@ -45,42 +44,20 @@ MainController::MainController(const Services& services)
 // ---------------------------------------------------------------- life cycle
 
 void MainController::FormCreate() {
-  bench_.StartTick();
+  bench_.StartUp(StartUpSteps{});  // the window takes every step
   auto lock = engine_.Lock();
   SignalState& s = State();
-  try {
-    CheckOutputFolder(s);
-  } catch (const std::exception& e) {
-    // Without an output folder only recording fails; the bench itself must
-    // still start with its defaults, so the message does not end start-up.
-    prompter_.Message(e.what());
-  }
-  SetDefaults(s);
-
-  ListRecordingDevicesLocked(s);
-  s.InDeviceCount = in_.RecordingDeviceCount();
-  if (s.InDeviceCount > 0) {
-    s.RecDeviceIndex1 = s.RecDeviceIndex2 = 0;
-    view_.Panels[1].Selector.CurrentIndex = view_.Panels[2].Selector.CurrentIndex = 0;
-  }
-  if (!s.RecDeviceOpen[2]) {
-    view_.Panels[2].Selector.OpenButton.Caption = "Close";
-    s.InDeviceCount = in_.RecordingDeviceCount();
-    in_.OpenRecordingDevice(s, 2, s.RecDeviceIndex2);
-  }
-
-  ListPlaybackDevicesLocked(s);
-  s.OutDeviceCount = out_.PlaybackDeviceCount();
-  if (s.OutDeviceCount > 0) {
-    s.PlaybackDeviceIndex = 0;
-    view_.Playback.CurrentIndex = 0;
-  }
+  ShowDefaults(s);
+  ShowRecordingDevices(s);
+  // Start-up tried the recording device of slot 2; the button reads "Close"
+  // whether the device opened or not.
+  view_.Panels[2].Selector.OpenButton.Caption = "Close";
+  ShowPlaybackDevices(s);
   format_ = LoadFormatSettings();
   view_.Caption = "Brevanto";
 }
 
-void MainController::SetDefaults(SignalState& s) {
-  ApplyEngineDefaults(s);
+void MainController::ShowDefaults(SignalState& s) {
   DisableGeneratorControls();
   EnableSineControls();
   plots_.ApplyColorScheme(s);
@@ -107,6 +84,10 @@ void MainController::FormDestroy() { bench_.StopTick(); }
 
 void MainController::ListRecordingDevicesLocked(SignalState& s) {
   in_.ListRecordingDevices(s);
+  ShowRecordingDevices(s);
+}
+
+void MainController::ShowRecordingDevices(const SignalState& s) {
   const int count = in_.RecordingDeviceCount();
   for (int slot = 1; slot <= 2; ++slot) {
     const int chosen = slot == 1 ? s.RecDeviceIndex1 : s.RecDeviceIndex2;
@@ -116,6 +97,10 @@ void MainController::ListRecordingDevicesLocked(SignalState& s) {
 
 void MainController::ListPlaybackDevicesLocked(SignalState& s) {
   out_.ListPlaybackDevices(s);
+  ShowPlaybackDevices(s);
+}
+
+void MainController::ShowPlaybackDevices(const SignalState& s) {
   ShowDeviceList(view_.Playback, DeviceNames(s.OutCaps, out_.PlaybackDeviceCount()), s.PlaybackDeviceIndex);
 }
 
@@ -416,8 +401,7 @@ void MainController::BrowseForOutputFolder() {
   if (s.OutputFolder.empty() || s.OutputFolder == s.PrevOutputFolder) return;
   // The last recording no longer lies in the output folder.
   s.RecordFilePath.clear();
-  std::error_code ignored;
-  std::filesystem::current_path(s.OutputFolder, ignored);
+  EnterOutputFolder(s);
 }
 
 void MainController::ExploreOutputFolder() {

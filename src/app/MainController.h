@@ -32,6 +32,7 @@ class MainController {
   explicit MainController(const Services& services);
 
   const MainView& View() const { return view_; }
+  Workbench& Bench() { return bench_; }
   SignalState& State() { return bench_.GetEngine().State(); }
   // The measurement windows; until they exist the test menu items only set
   // the generator mode and the timers skip their calls.
@@ -93,9 +94,11 @@ class MainController {
   void TimerStatusTimer();
 
  private:
-  void SetDefaults(SignalState& s);
+  void ShowDefaults(SignalState& s);
   void ListRecordingDevicesLocked(SignalState& s);
   void ListPlaybackDevicesLocked(SignalState& s);
+  void ShowRecordingDevices(const SignalState& s);
+  void ShowPlaybackDevices(const SignalState& s);
   void RecordingOpenClick(int slot);
   void RecordingDeviceChange(int slot, int index);
   void OpenPlaybackLocked(SignalState& s);

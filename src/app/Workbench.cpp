@@ -1,12 +1,20 @@
 #include "app/Workbench.h"
 
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
-#include "audio/DeviceLayerFactory.h"
+#include "engine/Defaults.h"
+#include "files/OutputFolder.h"
+#include "files/Settings.h"
 
 namespace brevanto {
 
 namespace {
+
+constexpr int64_t TickPeriodMs = 20;
+constexpr int64_t RefreshesPerStatus = Workbench::StatusPeriodMs / Workbench::RefreshPeriodMs;
 
 Clock& ChooseClock(BenchTime time, std::unique_ptr<SimClock>& sim, std::unique_ptr<SteadyClock>& steady) {
   if (time == BenchTime::Simulated) {
@@ -19,7 +27,8 @@ Clock& ChooseClock(BenchTime time, std::unique_ptr<SimClock>& sim, std::unique_p
 
 }  // namespace
 
-std::unique_ptr<DeviceLayer> Workbench::EnvironmentLayer(Clock& clock) { return CreateDeviceLayer(clock); }
+Workbench::Workbench(BenchTime time, Prompter& prompter, DeviceSet devices)
+    : Workbench(time, prompter, [devices](Clock& clock) { return CreateDeviceLayer(clock, devices); }) {}
 
 Workbench::Workbench(BenchTime time, Prompter& prompter, const LayerFactory& makeLayer)
     : clock_(&ChooseClock(time, sim_, steady_)),
@@ -42,16 +51,71 @@ Workbench::~Workbench() {
   waveOut_.ClosePlaybackDevice(engine_.State());
 }
 
+// ---------------------------------------------------------------- start-up
+
+void Workbench::StartUp(const StartUpSteps& steps) {
+  if (steps.ReadSettings) ReadStoredSettings();
+  if (steps.StartTick) StartTick();
+  if (steps.EnterOutputFolder) SettleOutputFolder();
+  auto lock = engine_.Lock();
+  SignalState& s = engine_.State();
+  // The defaults keep the colour scheme the settings chose.
+  ApplyEngineDefaults(s);
+  ListDevices(s);
+  if (steps.OpenRecordingDevice) OpenFirstRecordingDevice(s);
+}
+
+void Workbench::ReadStoredSettings() {
+  // Before the tick starts, so a message about an unreadable value holds up
+  // no tick.
+  auto lock = engine_.Lock();
+  ReadSettings(engine_.State(), prompter_);
+}
+
+void Workbench::SettleOutputFolder() {
+  std::string problem;
+  {
+    auto lock = engine_.Lock();
+    SignalState& s = engine_.State();
+    try {
+      CheckOutputFolder(s);
+      EnterOutputFolder(s);
+    } catch (const std::exception& e) {
+      // Without an output folder only recording fails; the bench itself
+      // must still start with its defaults.
+      problem = e.what();
+    }
+  }
+  // Told outside the lock: the tick already runs, and a message box waits
+  // for the user.
+  if (!problem.empty()) prompter_.Message(problem);
+}
+
+void Workbench::ListDevices(SignalState& s) {
+  waveIn_.ListRecordingDevices(s);
+  if (s.InDeviceCount > 0) s.RecDeviceIndex1 = s.RecDeviceIndex2 = 0;
+  waveOut_.ListPlaybackDevices(s);
+  if (s.OutDeviceCount > 0) s.PlaybackDeviceIndex = 0;
+}
+
+void Workbench::OpenFirstRecordingDevice(SignalState& s) {
+  if (s.RecDeviceOpen[2]) return;
+  s.InDeviceCount = waveIn_.RecordingDeviceCount();
+  waveIn_.OpenRecordingDevice(s, 2, s.RecDeviceIndex2);
+}
+
+// ---------------------------------------------------------------- tick and timers
+
 void Workbench::StartTick() {
   if (ticking_) return;
   ticking_ = true;
+  timerSteps_ = 0;
   if (Simulated()) {
     // The tick first, so at equal times it runs before the timers, as the
-    // tick thread would usually win that race; the refresh before the status timer.
+    // tick thread would usually win that race.
     schedule_ = std::make_unique<Schedule>(*sim_);
-    schedule_->Every(20, [this] { engine_.Tick(); });
-    schedule_->Every(100, [this] { if (every100ms_) every100ms_(); });
-    schedule_->Every(500, [this] { if (every500ms_) every500ms_(); });
+    schedule_->Every(TickPeriodMs, [this] { engine_.Tick(); });
+    schedule_->Every(RefreshPeriodMs, [this] { TimerStep(); });
     return;
   }
   ticker_ = std::make_unique<Ticker>(engine_);
@@ -66,9 +130,50 @@ void Workbench::StopTick() {
   ticker_.reset();
 }
 
-void Workbench::SetTimerCallbacks(std::function<void()> every100ms, std::function<void()> every500ms) {
-  every100ms_ = std::move(every100ms);
-  every500ms_ = std::move(every500ms);
+void Workbench::SetTimers(Timers timers) { timers_ = std::move(timers); }
+
+void Workbench::Fire100ms() {
+  if (timers_.Every100ms) timers_.Every100ms();
+}
+
+void Workbench::Fire500ms() {
+  if (timers_.Every500ms) timers_.Every500ms();
+}
+
+// Steps count from the start of the tick, so the status timer falls due
+// with every fifth refresh and runs after it.
+void Workbench::TimerStep() {
+  const bool status = ++timerSteps_ % RefreshesPerStatus == 0;
+  Fire100ms();
+  if (status) Fire500ms();
+}
+
+bool Workbench::RunFor(int64_t ms, const std::function<bool()>& stop) {
+  return Simulated() ? RunSimulated(ms, stop) : RunReal(ms, stop);
+}
+
+bool Workbench::RunSimulated(int64_t ms, const std::function<bool()>& stop) {
+  for (int64_t passed = 0; passed < ms;) {
+    const int64_t step = std::min(RefreshPeriodMs, ms - passed);
+    AdvanceMillis(step);
+    passed += step;
+    if (stop && stop()) return true;
+  }
+  return false;
+}
+
+bool Workbench::RunReal(int64_t ms, const std::function<bool()>& stop) {
+  using namespace std::chrono;
+  // Steps are due on whole periods from the start of the run; a late step
+  // is followed at once by the next due one.
+  const steady_clock::time_point start = steady_clock::now();
+  for (int64_t passed = RefreshPeriodMs;; passed += RefreshPeriodMs) {
+    const int64_t due = std::min(passed, ms);
+    std::this_thread::sleep_until(start + milliseconds(due));
+    if (due == passed) TimerStep();
+    if (stop && stop()) return true;
+    if (due >= ms) return false;
+  }
 }
 
 void Workbench::AdvanceMillis(int64_t ms) {

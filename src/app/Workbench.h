@@ -2,16 +2,19 @@
 // One running bench: the engine with its clock, the device layer, the
 // playback and recording devices and the recorder, joined into the tick's
 // ports, so the window, the command line and the tests run the same code.
+// It also owns what start-up does (StartUp) and how the UI thread's 100 ms
+// and 500 ms timers run beside the 20 ms tick (SetTimers, RunFor).
 // The program runs it on the steady clock with the real 20 ms ticker; tests
 // and the fast command line run it on a simulated clock, where AdvanceMillis
-// runs every due tick and every due 100 ms / 500 ms timer callback in time
-// order on the calling thread.
+// runs every due tick and every due timer in time order on the calling
+// thread.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 
 #include "audio/DeviceLayer.h"
+#include "audio/DeviceLayerFactory.h"
 #include "audio/WaveIn.h"
 #include "audio/WaveOut.h"
 #include "engine/Clock.h"
@@ -25,14 +28,31 @@ namespace brevanto {
 
 enum class BenchTime { Real, Simulated };
 
+// The steps of start-up, always taken in this order; the window takes them
+// all, the command line and the tests leave out what they do their own way.
+struct StartUpSteps {
+  // The output folder, colour scheme and speed of sound of the last run.
+  bool ReadSettings = true;
+  // The window ticks from the start; a command first opens its devices, so
+  // its first blocks already reach them.
+  bool StartTick = true;
+  // The window settles its output folder and works in it; the command line
+  // keeps the folder it was started in.
+  bool EnterOutputFolder = true;
+  // The window opens the first recording device at once; a command opens
+  // the one its options name.
+  bool OpenRecordingDevice = true;
+};
+
 class Workbench {
  public:
-  // Builds the device layer on the bench's clock; the default is the one the
-  // environment selects (BREVANTO_AUDIO, BREVANTO_VIRTUAL).
+  // Builds the device layer on the bench's clock.
   using LayerFactory = std::function<std::unique_ptr<DeviceLayer>(Clock&)>;
-  static std::unique_ptr<DeviceLayer> EnvironmentLayer(Clock& clock);
 
-  Workbench(BenchTime time, Prompter& prompter, const LayerFactory& makeLayer = EnvironmentLayer);
+  // Throws std::invalid_argument for an audio setting of the environment
+  // that can not be used (see CreateDeviceLayer).
+  Workbench(BenchTime time, Prompter& prompter, DeviceSet devices = DeviceSet::Environment);
+  Workbench(BenchTime time, Prompter& prompter, const LayerFactory& makeLayer);
   ~Workbench();
   Workbench(const Workbench&) = delete;
   Workbench& operator=(const Workbench&) = delete;
@@ -47,18 +67,49 @@ class Workbench {
   Recorder& GetRecorder() { return recorder_; }
   bool Simulated() const { return sim_ != nullptr; }
 
+  // Start-up on a new bench: the stored settings, the 20 ms tick, the
+  // output folder, the engine's defaults, the device lists with the first
+  // device of each kind chosen, and the recording device of slot 2 opened.
+  // A folder that can not be made is reported and start-up goes on.
+  void StartUp(const StartUpSteps& steps);
+
   // Starts and stops the 20 ms tick: the real ticker's thread, or the
   // simulated schedule (which only moves in AdvanceMillis).
   void StartTick();
   void StopTick();
   bool Ticking() const { return ticking_; }
 
-  // Simulated time only. The callbacks stand for the window's 100 ms and
-  // 500 ms timers; they run on the calling thread without the engine lock.
-  void SetTimerCallbacks(std::function<void()> every100ms, std::function<void()> every500ms);
+  // The UI thread's timers: the 100 ms refresh and the 500 ms status timer.
+  // They run on the calling thread without the engine lock, after the tick
+  // that falls due with them, the refresh before the status timer.
+  struct Timers {
+    std::function<void()> Every100ms;
+    std::function<void()> Every500ms;
+  };
+  static constexpr int64_t RefreshPeriodMs = 100;
+  static constexpr int64_t StatusPeriodMs = 500;
+  void SetTimers(Timers timers);
+  // What the window's own Qt timers of the two periods call.
+  void Fire100ms();
+  void Fire500ms();
+
+  // Lets `ms` of bench time pass on the calling thread with the timers
+  // running: on simulated time through AdvanceMillis, in real time by
+  // sleeping between them. `stop`, asked after every 100 ms, ends the run
+  // early; the result says whether it did.
+  bool RunFor(int64_t ms, const std::function<bool()>& stop = {});
+  // Simulated time only.
   void AdvanceMillis(int64_t ms);
 
  private:
+  void ReadStoredSettings();
+  void SettleOutputFolder();
+  void ListDevices(SignalState& s);
+  void OpenFirstRecordingDevice(SignalState& s);
+  void TimerStep();
+  bool RunSimulated(int64_t ms, const std::function<bool()>& stop);
+  bool RunReal(int64_t ms, const std::function<bool()>& stop);
+
   std::unique_ptr<SimClock> sim_;
   std::unique_ptr<SteadyClock> steady_;
   Clock* clock_;
@@ -71,7 +122,8 @@ class Workbench {
   std::unique_ptr<Schedule> schedule_;
   std::unique_ptr<Ticker> ticker_;
   bool ticking_ = false;
-  std::function<void()> every100ms_, every500ms_;
+  Timers timers_;
+  int64_t timerSteps_ = 0;  // 100 ms steps since the tick started
 };
 
 }  // namespace brevanto

@@ -18,8 +18,8 @@ std::string Env(const char* name) {
 
 }  // namespace
 
-std::unique_ptr<DeviceLayer> CreateDeviceLayer(Clock& clock) {
-  const std::string backend = Env("BREVANTO_AUDIO");
+std::unique_ptr<DeviceLayer> CreateDeviceLayer(Clock& clock, DeviceSet devices) {
+  const std::string backend = devices == DeviceSet::Virtual ? "virtual" : Env("BREVANTO_AUDIO");
   if (backend == "alsa") return std::make_unique<AlsaDeviceLayer>();
   const VirtualConfig config = ParseVirtualConfig(Env("BREVANTO_VIRTUAL"));
   if (backend == "virtual") return std::make_unique<VirtualDeviceLayer>(clock, config);

@@ -8,10 +8,14 @@
 
 namespace brevanto {
 
-// BREVANTO_AUDIO chooses the backends: "alsa", "virtual", or unset (or empty)
-// for ALSA's devices followed by the virtual ones. BREVANTO_VIRTUAL sets up
-// the virtual devices (see VirtualConfig.h). Throws std::invalid_argument,
-// naming the variable or key, for a value it cannot use.
-std::unique_ptr<DeviceLayer> CreateDeviceLayer(Clock& clock);
+// Environment: BREVANTO_AUDIO chooses the backends: "alsa", "virtual", or
+// unset (or empty) for ALSA's devices followed by the virtual ones.
+// Virtual: only the virtual devices, whatever BREVANTO_AUDIO says (the
+// command line's --fast). BREVANTO_VIRTUAL sets up the virtual devices (see
+// VirtualConfig.h). Throws std::invalid_argument, naming the variable or
+// key, for a value it cannot use.
+enum class DeviceSet { Environment, Virtual };
+
+std::unique_ptr<DeviceLayer> CreateDeviceLayer(Clock& clock, DeviceSet devices);
 
 }  // namespace brevanto

@@ -1,5 +1,5 @@
-#include "cli/CliBench.h"
 #include "cli/CliPrompter.h"
+#include "cli/CommandSession.h"
 #include "cli/Commands.h"
 #include "cli/TestExports.h"
 #include "files/TestStamp.h"
@@ -7,24 +7,26 @@
 
 namespace brevanto {
 
+namespace {
+
 int RunAverage(const CliOptions& options, CliIo& io) {
   CheckExportPaths(options.CsvPath, options.BmpPath);
   CliPrompter prompter(io.Err);
-  CliBench bench(options.Fast, prompter);
-  Engine& engine = bench.GetEngine();
+  CommandSession session(options.Fast, prompter);
+  Engine& engine = session.GetEngine();
   const FormatSettings format = LoadFormatSettings();
   {
     auto lock = engine.Lock();
     SetGenerator(engine.State(), options);
   }
-  bench.StartMeasuring(options.Playback, options.Recording);
+  session.StartMeasuring(options.Playback, options.Recording);
 
   SpectrumAveraging averaging(engine, MakeTestStamp);
   averaging.Show();
   averaging.ToggleStart();
   {
     ProgressBar bar(io.Err, !options.Fast && io.ErrIsTerminal, "average");
-    bench.Run(static_cast<int64_t>(options.Seconds * 1000), {[&averaging] { averaging.Refresh(); }, {}}, {}, &bar);
+    session.Run(static_cast<int64_t>(options.Seconds * 1000), {[&averaging] { averaging.Refresh(); }, {}}, {}, &bar);
   }
   averaging.ToggleStart();
   averaging.Refresh();
@@ -33,6 +35,30 @@ int RunAverage(const CliOptions& options, CliIo& io) {
   WriteEach({{options.BmpPath, [&] { SaveAverageBitmap(engine, options.BmpPath); }},
              {options.CsvPath, [&] { SaveAverageCsv(engine, options.CsvPath, format); }}});
   return 0;
+}
+
+}  // namespace
+
+Command AverageCommand() {
+  return {
+      .Name = "average",
+      .Summary = "averaged spectrum of the generator and the recording device",
+      .Help = "Usage: brevanto average [OPTIONS]\n"
+              "\n"
+              "Averages the spectra of the generator and of the recording device for S\n"
+              "seconds while the generator plays on the playback device. Prints\n"
+              "'count N', the number of spectra averaged.\n"
+              "\n",
+      .Options = OptionList(
+          {DeviceOptions(),
+           {SecondsOption(5, "  --seconds S     how long to average (default 5)\n")},
+           GeneratorOptions(),
+           {CsvOption("  --csv FILE      write the averaged spectra as CSV, as the averaging window saves them\n"),
+            BmpOption("  --bmp FILE      write the averaged spectrum plot as a Windows bitmap\n")}}),
+      .Notes = "\n"
+               "Noise is played at the playback device's volume as it is set.\n",
+      .Run = RunAverage,
+  };
 }
 
 }  // namespace brevanto

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <functional>
 #include <map>
 
 #include "cli/CliErrors.h"
+#include "cli/Commands.h"
 #include "measure/MeasureTexts.h"
 
 namespace brevanto {
@@ -16,34 +16,18 @@ namespace {
 constexpr double MaxSeconds = 24 * 3600.0;
 constexpr double NyquistHz = 22050.0;
 
-[[noreturn]] void Wrong(const std::string& option, const std::string& value, const std::string& why) {
-  throw UsageError(option + " '" + value + "': " + why);
-}
-
-double Number(const std::string& option, const std::string& value) {
-  const std::optional<double> number = ParseDecimalText(value, ".");
-  if (!number) Wrong(option, value, "not a number");
-  return *number;
-}
-
 int DeviceIndex(const std::string& option, const std::string& value) {
   const bool digits = !value.empty() && value.size() <= 4 &&
                       std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c); });
-  if (!digits) Wrong(option, value, "not a device index (0, 1, ... as 'brevanto devices' lists them)");
+  if (!digits) WrongValue(option, value, "not a device index (0, 1, ... as 'brevanto devices' lists them)");
   return std::stoi(value);
-}
-
-double Seconds(const std::string& option, const std::string& value) {
-  const double seconds = Number(option, value);
-  if (!(seconds > 0 && seconds <= MaxSeconds)) Wrong(option, value, "must be above 0 and at most 86400");
-  return seconds;
 }
 
 float Frequency(const std::string& option, const std::string& whole, const std::string& part) {
   const std::optional<double> hz = ParseDecimalText(part, ".");
-  if (!hz) Wrong(option, whole, "'" + part + "' is not a number");
+  if (!hz) WrongValue(option, whole, "'" + part + "' is not a number");
   // Above half the sample rate the generator would play an alias, not the tone asked for.
-  if (!(*hz >= 0 && *hz <= NyquistHz)) Wrong(option, whole, "frequencies must lie from 0 to 22050 Hz");
+  if (!(*hz >= 0 && *hz <= NyquistHz)) WrongValue(option, whole, "frequencies must lie from 0 to 22050 Hz");
   return static_cast<float>(*hz);
 }
 
@@ -56,92 +40,134 @@ Frequencies FrequencyPair(const std::string& option, const std::string& value) {
   return {Frequency(option, value, value.substr(0, comma)), Frequency(option, value, value.substr(comma + 1))};
 }
 
-std::string OutputPath(const std::string& option, const std::string& value) {
-  if (value.empty()) Wrong(option, value, "an empty path");
-  return std::filesystem::absolute(value).lexically_normal().string();
+GeneratorMode Mode(const std::string& option, const std::string& value) {
+  static const std::map<std::string, GeneratorMode> modes = {
+      {"sine", GeneratorMode::Sine}, {"noise", GeneratorMode::Noise}, {"pulses", GeneratorMode::Pulses}};
+  const auto mode = modes.find(value);
+  if (mode == modes.end()) WrongValue(option, value, "must be sine, noise or pulses");
+  return mode->second;
 }
 
-std::string FolderPath(const std::string& option, const std::string& value) {
-  std::string folder = OutputPath(option, value);
-  // The recorder joins the folder and the file name with a "/".
-  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  return folder;
+bool IsHelp(const std::string& word) { return word == "--help" || word == "-h"; }
+
+const CommandOption* FindOption(const Command& command, const std::string& name) {
+  for (const CommandOption& option : command.Options) {
+    if (option.Name == name) return &option;
+  }
+  return nullptr;
 }
 
-using Apply = std::function<void(CliOptions&, const std::string& option, const std::string& value)>;
-
-struct OptionRule {
-  bool TakesValue;
-  std::vector<std::string> Commands;
-  Apply Set;
-};
-
-const std::vector<std::string> Measuring = {"sweep", "average", "locate", "record"};
-
-const std::map<std::string, OptionRule>& Rules() {
-  static const std::map<std::string, OptionRule> rules = {
-      {"--fast", {false, {"devices", "sweep", "average", "locate", "record"},
-                  [](CliOptions& o, auto&, auto&) { o.Fast = true; }}},
-      {"--playback", {true, Measuring, [](CliOptions& o, auto& n, auto& v) {
-                        o.Playback = DeviceIndex(n, v);
-                        o.DevicesGiven = true;
-                      }}},
-      {"--recording", {true, Measuring, [](CliOptions& o, auto& n, auto& v) {
-                         o.Recording = DeviceIndex(n, v);
-                         o.DevicesGiven = true;
-                       }}},
-      {"--csv", {true, {"sweep", "average"}, [](CliOptions& o, auto& n, auto& v) { o.CsvPath = OutputPath(n, v); }}},
-      {"--bmp", {true, {"sweep", "average"}, [](CliOptions& o, auto& n, auto& v) { o.BmpPath = OutputPath(n, v); }}},
-      {"--seconds", {true, {"average", "locate", "record"}, [](CliOptions& o, auto& n, auto& v) {
-                       o.Seconds = Seconds(n, v);
-                       const double blocks = o.Seconds * 10;
-                       if (o.Command == "record" && std::abs(blocks - std::round(blocks)) > 1e-6) {
-                         Wrong(n, v, "a recording is made of whole 100 ms blocks (use a multiple of 0.1)");
-                       }
-                     }}},
-      {"--mode", {true, {"average", "record"}, [](CliOptions& o, auto& n, auto& v) {
-                    static const std::map<std::string, GeneratorMode> modes = {
-                        {"sine", GeneratorMode::Sine},
-                        {"noise", GeneratorMode::Noise},
-                        {"pulses", GeneratorMode::Pulses}};
-                    const auto mode = modes.find(v);
-                    if (mode == modes.end()) Wrong(n, v, "must be sine, noise or pulses");
-                    o.Mode = mode->second;
-                  }}},
-      {"--freq", {true, {"average", "record"}, [](CliOptions& o, auto& n, auto& v) { o.Freq = FrequencyPair(n, v); }}},
-      {"--speed", {true, {"locate"}, [](CliOptions& o, auto& n, auto& v) {
-                     const double speed = Number(n, v);
-                     if (!(speed > 0 && speed <= 100000)) Wrong(n, v, "the speed of sound must be above 0 m/s");
-                     o.SpeedText = v;
-                   }}},
-      {"--source", {true, {"record"}, [](CliOptions& o, auto& n, auto& v) {
-                      if (v == "generator") o.Source = RecordFrom::Generator;
-                      else if (v == "device") o.Source = RecordFrom::Device;
-                      else Wrong(n, v, "must be generator or device");
-                    }}},
-      {"--folder", {true, {"record"}, [](CliOptions& o, auto& n, auto& v) { o.Folder = FolderPath(n, v); }}},
-  };
-  return rules;
+bool AnyCommandTakes(const std::string& name) {
+  return std::any_of(CommandTable().begin(), CommandTable().end(),
+                     [&name](const Command& c) { return FindOption(c, name) != nullptr; });
 }
 
-double DefaultSeconds(const std::string& command) {
-  if (command == "average") return 5;
-  if (command == "locate") return 2;
-  return 10;
+// The option a word names, or a UsageError saying why there is none.
+const CommandOption& OptionOf(const Command& command, const std::string& word, const std::string& name) {
+  if (const CommandOption* option = FindOption(command, name)) return *option;
+  if (AnyCommandTakes(name)) throw UsageError("option " + name + " does not apply to '" + command.Name + "'");
+  throw UsageError(word.rfind("-", 0) == 0 ? "unknown option '" + name + "'" : "unexpected argument '" + word + "'");
 }
 
-void CheckCombination(const CliOptions& o) {
-  if (o.Command != "record") return;
-  if (o.Source == RecordFrom::Generator && o.DevicesGiven) {
-    throw UsageError("--playback and --recording are not used with --source generator");
+const Command& CommandOf(const std::string& word) {
+  if (word.rfind("-", 0) == 0) {
+    throw UsageError("'" + word + "' must follow a command (brevanto --help lists the commands)");
+  }
+  const Command* command = FindCommand(word);
+  if (!command) throw UsageError("unknown command '" + word + "' (brevanto --help lists the commands)");
+  return *command;
+}
+
+// The options after the command, in `args` from `i` on.
+void ReadOptions(const Command& command, const std::vector<std::string>& args, size_t i, CliOptions& o) {
+  for (; i < args.size(); ++i) {
+    const std::string& word = args[i];
+    const size_t eq = word.find('=');
+    const std::string name = word.substr(0, eq);
+    const CommandOption& option = OptionOf(command, word, name);
+    std::string value;
+    if (eq != std::string::npos) {
+      if (!option.TakesValue) throw UsageError("option " + name + " takes no value");
+      value = word.substr(eq + 1);
+    } else if (option.TakesValue) {
+      if (i + 1 >= args.size()) throw UsageError("option " + name + " needs a value");
+      value = args[++i];
+    }
+    option.Set(o, name, value);
   }
 }
 
 }  // namespace
 
-const std::vector<std::string>& CommandNames() {
-  static const std::vector<std::string> names = {"devices", "sweep", "average", "locate", "record"};
-  return names;
+[[noreturn]] void WrongValue(const std::string& option, const std::string& value, const std::string& why) {
+  throw UsageError(option + " '" + value + "': " + why);
+}
+
+double NumberValue(const std::string& option, const std::string& value) {
+  const std::optional<double> number = ParseDecimalText(value, ".");
+  if (!number) WrongValue(option, value, "not a number");
+  return *number;
+}
+
+double SecondsValue(const std::string& option, const std::string& value) {
+  const double seconds = NumberValue(option, value);
+  if (!(seconds > 0 && seconds <= MaxSeconds)) WrongValue(option, value, "must be above 0 and at most 86400");
+  return seconds;
+}
+
+std::string PathValue(const std::string& option, const std::string& value) {
+  if (value.empty()) WrongValue(option, value, "an empty path");
+  return std::filesystem::absolute(value).lexically_normal().string();
+}
+
+std::vector<CommandOption> OptionList(std::initializer_list<std::vector<CommandOption>> groups) {
+  std::vector<CommandOption> options;
+  for (const std::vector<CommandOption>& group : groups) options.insert(options.end(), group.begin(), group.end());
+  return options;
+}
+
+CommandOption FastOption(const std::string& help) {
+  return {"--fast", help, false, [](CliOptions& o, auto&, auto&) { o.Fast = true; }};
+}
+
+std::vector<CommandOption> DeviceOptions() {
+  return {
+      {"--playback", "  --playback N    playback device N as 'brevanto devices' lists it (default 0)\n", true,
+       [](CliOptions& o, auto& n, auto& v) {
+         o.Playback = DeviceIndex(n, v);
+         o.DevicesGiven = true;
+       }},
+      {"--recording", "  --recording N   recording device N as 'brevanto devices' lists it (default 0)\n", true,
+       [](CliOptions& o, auto& n, auto& v) {
+         o.Recording = DeviceIndex(n, v);
+         o.DevicesGiven = true;
+       }},
+      FastOption("  --fast          virtual devices on simulated time\n"),
+  };
+}
+
+std::vector<CommandOption> GeneratorOptions() {
+  return {
+      {"--mode", "  --mode M        generator signal: sine (default), noise or pulses\n", true,
+       [](CliOptions& o, auto& n, auto& v) { o.Mode = Mode(n, v); }},
+      {"--freq",
+       "  --freq L,R      sine frequencies of the left and right channel in Hz,\n"
+       "                  0 to 22050 (one number sets both; default 10,20)\n",
+       true, [](CliOptions& o, auto& n, auto& v) { o.Freq = FrequencyPair(n, v); }},
+  };
+}
+
+CommandOption SecondsOption(double defaultSeconds, const std::string& help) {
+  return {"--seconds", help, true, [](CliOptions& o, auto& n, auto& v) { o.Seconds = SecondsValue(n, v); },
+          [defaultSeconds](CliOptions& o) { o.Seconds = defaultSeconds; }};
+}
+
+CommandOption CsvOption(const std::string& help) {
+  return {"--csv", help, true, [](CliOptions& o, auto& n, auto& v) { o.CsvPath = PathValue(n, v); }};
+}
+
+CommandOption BmpOption(const std::string& help) {
+  return {"--bmp", help, true, [](CliOptions& o, auto& n, auto& v) { o.BmpPath = PathValue(n, v); }};
 }
 
 long long RecordBlocks(double seconds) { return std::llround(seconds * 10); }
@@ -149,51 +175,21 @@ long long RecordBlocks(double seconds) { return std::llround(seconds * 10); }
 CliOptions ParseCommandLine(const std::vector<std::string>& args) {
   CliOptions o;
   size_t i = 0;
-  if (i < args.size() && (args[i] == "--help" || args[i] == "-h")) {
+  if (i < args.size() && IsHelp(args[i])) {
     o.Help = true;
     ++i;
   }
-  if (i < args.size()) {
-    const std::string& command = args[i++];
-    if (command.rfind("-", 0) == 0) {
-      throw UsageError("'" + command + "' must follow a command (brevanto --help lists the commands)");
-    }
-    if (std::find(CommandNames().begin(), CommandNames().end(), command) == CommandNames().end()) {
-      throw UsageError("unknown command '" + command + "' (brevanto --help lists the commands)");
-    }
-    o.Command = command;
+  if (i >= args.size()) return o;
+  const Command& command = CommandOf(args[i++]);
+  o.Command = command.Name;
+  for (const CommandOption& option : command.Options) {
+    if (option.SetDefault) option.SetDefault(o);
   }
-  o.Seconds = DefaultSeconds(o.Command);
   // Help wins over any mistake on the line, so a half-typed line can ask for it.
-  if (std::any_of(args.begin() + static_cast<long>(i), args.end(),
-                  [](const std::string& a) { return a == "--help" || a == "-h"; })) {
-    o.Help = true;
-  }
+  if (std::any_of(args.begin() + static_cast<long>(i), args.end(), IsHelp)) o.Help = true;
   if (o.Help) return o;
-  for (; i < args.size(); ++i) {
-    const std::string& word = args[i];
-    const size_t eq = word.find('=');
-    const std::string name = word.substr(0, eq);
-    const auto rule = Rules().find(name);
-    if (rule == Rules().end() || o.Command.empty()) {
-      throw UsageError(word.rfind("-", 0) == 0 ? "unknown option '" + name + "'"
-                                               : "unexpected argument '" + word + "'");
-    }
-    const OptionRule& r = rule->second;
-    if (std::find(r.Commands.begin(), r.Commands.end(), o.Command) == r.Commands.end()) {
-      throw UsageError("option " + name + " does not apply to '" + o.Command + "'");
-    }
-    std::string value;
-    if (eq != std::string::npos) {
-      if (!r.TakesValue) throw UsageError("option " + name + " takes no value");
-      value = word.substr(eq + 1);
-    } else if (r.TakesValue) {
-      if (i + 1 >= args.size()) throw UsageError("option " + name + " needs a value");
-      value = args[++i];
-    }
-    r.Set(o, name, value);
-  }
-  CheckCombination(o);
+  ReadOptions(command, args, i, o);
+  if (command.CheckOptions) command.CheckOptions(o);
   return o;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // The command line's words: a command, then its options as "--name value"
 // or "--name=value". Everything is checked here, before any device opens,
-// so a typing mistake costs no measurement.
+// so a typing mistake costs no measurement. Each command lists the options
+// it takes (Commands.h); the ones several commands share are made here.
 
+#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,8 +35,43 @@ struct CliOptions {
   std::string CsvPath, BmpPath, Folder;
 };
 
-// The commands, in the order the help lists them.
-const std::vector<std::string>& CommandNames();
+// One option of a command: its name, its lines in the command's help, and
+// how its value is checked and kept. `Set` throws UsageError naming the
+// option and the value.
+struct CommandOption {
+  using Setter = std::function<void(CliOptions&, const std::string& option, const std::string& value)>;
+
+  std::string Name;
+  std::string Help;
+  bool TakesValue = true;
+  Setter Set;
+  // The command's default, set before the line is read; none when the
+  // default of CliOptions serves.
+  std::function<void(CliOptions&)> SetDefault{};
+};
+
+// A command's options from groups of them, in the order given.
+std::vector<CommandOption> OptionList(std::initializer_list<std::vector<CommandOption>> groups);
+
+// The options several commands share, each with its help line.
+CommandOption FastOption(const std::string& help);
+// --playback, --recording and --fast, as the measuring commands list them.
+std::vector<CommandOption> DeviceOptions();
+// --mode and --freq: the generator's signal.
+std::vector<CommandOption> GeneratorOptions();
+// --seconds, with the command's default.
+CommandOption SecondsOption(double defaultSeconds, const std::string& help);
+// --csv FILE and --bmp FILE.
+CommandOption CsvOption(const std::string& help);
+CommandOption BmpOption(const std::string& help);
+
+// Checks of the values of a command's own options; each throws UsageError
+// naming the option and the value.
+[[noreturn]] void WrongValue(const std::string& option, const std::string& value, const std::string& why);
+double NumberValue(const std::string& option, const std::string& value);
+double SecondsValue(const std::string& option, const std::string& value);
+// A path made absolute.
+std::string PathValue(const std::string& option, const std::string& value);
 
 // `args` without the program name. Throws UsageError naming the wrong word.
 CliOptions ParseCommandLine(const std::vector<std::string>& args);

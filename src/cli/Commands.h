@@ -1,8 +1,12 @@
 #pragma once
-// The commands. Each returns its exit status on success and throws
-// UsageError, RunError or Interrupted otherwise.
+// The commands: one record each, in the command's own file, and the table
+// that lists them, which the parser, the help and the dispatch read. A new
+// command is one record, its run function and its line in the table.
 
+#include <functional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "cli/CliOptions.h"
 #include "engine/Engine.h"
@@ -15,11 +19,31 @@ struct CliIo {
   bool ErrIsTerminal = false;  // only then is a progress bar drawn
 };
 
-int RunDevices(const CliOptions& options, CliIo& io);
-int RunSweep(const CliOptions& options, CliIo& io);
-int RunAverage(const CliOptions& options, CliIo& io);
-int RunLocate(const CliOptions& options, CliIo& io);
-int RunRecord(const CliOptions& options, CliIo& io);
+struct Command {
+  std::string Name;
+  std::string Summary;  // its line in 'brevanto --help'
+  // 'brevanto NAME --help': the usage and what the command does, then the
+  // options' help in the order listed, then the notes.
+  std::string Help;
+  std::vector<CommandOption> Options;
+  std::string Notes{};
+  // Checks the options together once each is read; throws UsageError.
+  std::function<void(const CliOptions&)> CheckOptions{};
+  // Returns the exit status on success and throws UsageError, RunError or
+  // Interrupted otherwise.
+  int (*Run)(const CliOptions& options, CliIo& io) = nullptr;
+};
+
+Command DevicesCommand();
+Command SweepCommand();
+Command AverageCommand();
+Command LocateCommand();
+Command RecordCommand();
+
+// The commands, in the order the help lists them.
+const std::vector<Command>& CommandTable();
+// nullptr for a name that is no command.
+const Command* FindCommand(const std::string& name);
 
 // The generator as the options ask, before the playback device opens so its
 // first blocks already carry that signal. The caller holds the engine lock.

@@ -1,15 +1,17 @@
-#include "cli/CliBench.h"
 #include "cli/CliPrompter.h"
+#include "cli/CommandSession.h"
 #include "cli/Commands.h"
 #include "engine/processing.h"
 #include "measure/Localization.h"
 
 namespace brevanto {
 
+namespace {
+
 int RunLocate(const CliOptions& options, CliIo& io) {
   CliPrompter prompter(io.Err);
-  CliBench bench(options.Fast, prompter);
-  Engine& engine = bench.GetEngine();
+  CommandSession session(options.Fast, prompter);
+  Engine& engine = session.GetEngine();
   {
     // As the menu item opens the test: the generator to pulses, buttons untouched.
     auto lock = engine.Lock();
@@ -17,7 +19,7 @@ int RunLocate(const CliOptions& options, CliIo& io) {
     s.PulseMode = true;
     s.SineMode = s.NoiseMode = false;
   }
-  bench.StartMeasuring(options.Playback, options.Recording);
+  session.StartMeasuring(options.Playback, options.Recording);
 
   // Printed numbers are for scripts: a decimal point whatever the locale.
   Localization localization(engine, prompter, FormatSettings{});
@@ -37,7 +39,7 @@ int RunLocate(const CliOptions& options, CliIo& io) {
   };
   {
     ProgressBar bar(io.Err, !options.Fast && io.ErrIsTerminal, "locate");
-    bench.Run(static_cast<int64_t>(options.Seconds * 1000), {refresh, {}}, {}, &bar);
+    session.Run(static_cast<int64_t>(options.Seconds * 1000), {refresh, {}}, {}, &bar);
   }
   // A run shorter than one refresh still measures the last block once.
   if (refreshes == 0) refresh();
@@ -45,6 +47,35 @@ int RunLocate(const CliOptions& options, CliIo& io) {
 
   io.Out << "dt_ms " << localization.DelayText() << '\n' << "x_cm " << localization.PositionText() << '\n';
   return 0;
+}
+
+CommandOption SpeedOption() {
+  return {"--speed", "  --speed C       speed of sound in m/s (default: the stored setting, else 340)\n", true,
+          [](CliOptions& o, auto& n, auto& v) {
+            const double speed = NumberValue(n, v);
+            if (!(speed > 0 && speed <= 100000)) WrongValue(n, v, "the speed of sound must be above 0 m/s");
+            o.SpeedText = v;
+          }};
+}
+
+}  // namespace
+
+Command LocateCommand() {
+  return {
+      .Name = "locate",
+      .Summary = "microphone position between two loudspeakers",
+      .Help = "Usage: brevanto locate [OPTIONS]\n"
+              "\n"
+              "Plays a pulse from the left and 20 ms later from the right loudspeaker\n"
+              "and measures, with the microphone on the recording device, the\n"
+              "difference of their travel times. Prints the last measurement:\n"
+              "'dt_ms' the time difference in ms and 'x_cm' the microphone's offset\n"
+              "from the midpoint in cm, positive towards the right loudspeaker.\n"
+              "\n",
+      .Options = OptionList(
+          {DeviceOptions(), {SecondsOption(2, "  --seconds S     how long to measure (default 2)\n"), SpeedOption()}}),
+      .Run = RunLocate,
+  };
 }
 
 }  // namespace brevanto

@@ -1,9 +1,10 @@
+#include <cmath>
 #include <filesystem>
 
 #include "cli/BlockLimit.h"
-#include "cli/CliBench.h"
 #include "cli/CliErrors.h"
 #include "cli/CliPrompter.h"
+#include "cli/CommandSession.h"
 #include "cli/Commands.h"
 #include "files/AtomicFile.h"
 #include "files/OutputFolder.h"
@@ -15,19 +16,10 @@ namespace {
 // Beyond the recording's own length: time for the devices to start.
 constexpr int64_t StartAllowanceMs = 5000;
 
-// The output folder as the program settles it at start-up. That also moves
-// the process into the folder, which the command line has no use for: a
-// path typed later must still mean what it meant.
+// The output folder of the settings as the window settles it at start-up,
+// without the window's move into it: a path typed later must still mean
+// what it meant.
 std::string OutputFolderFromSettings(SignalState& s) {
-  std::error_code error;
-  const std::filesystem::path workingFolder = std::filesystem::current_path(error);
-  struct Return {
-    const std::filesystem::path& to;
-    ~Return() {
-      std::error_code ignored;
-      if (!to.empty()) std::filesystem::current_path(to, ignored);
-    }
-  } back{workingFolder};
   try {
     CheckOutputFolder(s);
   } catch (const FileError& e) {
@@ -65,13 +57,11 @@ class LimitedPorts {
   Workbench& bench_;
 };
 
-}  // namespace
-
 int RunRecord(const CliOptions& options, CliIo& io) {
   CliPrompter prompter(io.Err);
-  CliBench bench(options.Fast, prompter);
-  Engine& engine = bench.GetEngine();
-  Recorder& recorder = bench.Bench().GetRecorder();
+  CommandSession session(options.Fast, prompter);
+  Engine& engine = session.GetEngine();
+  Recorder& recorder = session.Bench().GetRecorder();
   const bool fromDevice = options.Source == RecordFrom::Device;
   const uint64_t blocks = static_cast<uint64_t>(RecordBlocks(options.Seconds));
   BlockLimit limit(recorder, blocks);
@@ -81,13 +71,13 @@ int RunRecord(const CliOptions& options, CliIo& io) {
     SetGenerator(s, options);
     s.OutputFolder = ChosenFolder(s, options);
   }
-  const LimitedPorts ports(bench.Bench(), limit);
+  const LimitedPorts ports(session.Bench(), limit);
   if (fromDevice) {
-    bench.OpenPlayback(options.Playback);
-    bench.OpenRecording(options.Recording);
+    session.OpenPlayback(options.Playback);
+    session.OpenRecording(options.Recording);
   }
-  bench.StartTick();
-  if (fromDevice) bench.Settle();
+  session.StartTick();
+  if (fromDevice) session.Settle();
 
   std::string path;
   {
@@ -109,7 +99,7 @@ int RunRecord(const CliOptions& options, CliIo& io) {
   };
   {
     ProgressBar bar(io.Err, !options.Fast && io.ErrIsTerminal, "record");
-    bench.Run(static_cast<int64_t>(blocks) * 100 + StartAllowanceMs, {refresh, {}}, stopped, &bar, [&] {
+    session.Run(static_cast<int64_t>(blocks) * 100 + StartAllowanceMs, {refresh, {}}, stopped, &bar, [&] {
       auto lock = engine.Lock();
       return static_cast<double>(limit.Written()) / static_cast<double>(blocks);
     });
@@ -129,6 +119,67 @@ int RunRecord(const CliOptions& options, CliIo& io) {
   }
   io.Out << path << '\n';
   return 0;
+}
+
+// A recording is made of whole blocks, so its length is too.
+CommandOption BlockSecondsOption() {
+  CommandOption seconds = SecondsOption(10, "  --seconds S     length, a multiple of 0.1 (default 10)\n");
+  seconds.Set = [](CliOptions& o, auto& n, auto& v) {
+    o.Seconds = SecondsValue(n, v);
+    const double blocks = o.Seconds * 10;
+    if (std::abs(blocks - std::round(blocks)) > 1e-6) {
+      WrongValue(n, v, "a recording is made of whole 100 ms blocks (use a multiple of 0.1)");
+    }
+  };
+  return seconds;
+}
+
+CommandOption SourceOption() {
+  return {"--source",
+          "  --source SRC    device (default): the recording device, hearing the\n"
+          "                  generator played on the playback device;\n"
+          "                  generator: the generator's signal, with no device opened\n",
+          true,
+          [](CliOptions& o, auto& n, auto& v) {
+            if (v == "generator") o.Source = RecordFrom::Generator;
+            else if (v == "device") o.Source = RecordFrom::Device;
+            else WrongValue(n, v, "must be generator or device");
+          }};
+}
+
+CommandOption FolderOption() {
+  return {"--folder", "  --folder DIR    where to record (default: the program's output folder)\n", true,
+          [](CliOptions& o, auto& n, auto& v) {
+            o.Folder = PathValue(n, v);
+            // The recorder joins the folder and the file name with a "/".
+            if (o.Folder.size() > 1 && o.Folder.back() == '/') o.Folder.pop_back();
+          }};
+}
+
+void CheckSource(const CliOptions& o) {
+  if (o.Source == RecordFrom::Generator && o.DevicesGiven) {
+    throw UsageError("--playback and --recording are not used with --source generator");
+  }
+}
+
+}  // namespace
+
+Command RecordCommand() {
+  return {
+      .Name = "record",
+      .Summary = "record the generator or a recording device to a WAV file",
+      .Help = "Usage: brevanto record [OPTIONS]\n"
+              "\n"
+              "Records S seconds (S x 10 blocks of 100 ms) into the next free\n"
+              "recordNNN.wav of the folder and prints the file's path.\n"
+              "\n",
+      .Options = OptionList({{SourceOption()},
+                             DeviceOptions(),
+                             {BlockSecondsOption(), FolderOption()},
+                             GeneratorOptions()}),
+      .CheckOptions = CheckSource,
+      .Run = RunRecord,
+  };
 }
 
 }  // namespace brevanto

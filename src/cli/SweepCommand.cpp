@@ -1,6 +1,6 @@
-#include "cli/CliBench.h"
 #include "cli/CliErrors.h"
 #include "cli/CliPrompter.h"
+#include "cli/CommandSession.h"
 #include "cli/Commands.h"
 #include "cli/TestExports.h"
 #include "files/TestStamp.h"
@@ -14,15 +14,13 @@ namespace {
 // 280 steps of 500 ms; the limit only guards against a sweep that never ends.
 constexpr int64_t SweepLimitMs = (SweepGridPoints + 10) * 500;
 
-}  // namespace
-
 int RunSweep(const CliOptions& options, CliIo& io) {
   CheckExportPaths(options.CsvPath, options.BmpPath);
   CliPrompter prompter(io.Err);
-  CliBench bench(options.Fast, prompter);
-  Engine& engine = bench.GetEngine();
+  CommandSession session(options.Fast, prompter);
+  Engine& engine = session.GetEngine();
   const FormatSettings format = LoadFormatSettings();
-  bench.StartMeasuring(options.Playback, options.Recording);
+  session.StartMeasuring(options.Playback, options.Recording);
 
   SineSweep sweep(engine, prompter, MakeTestStamp, format);
   {
@@ -40,7 +38,7 @@ int RunSweep(const CliOptions& options, CliIo& io) {
   };
   {
     ProgressBar bar(io.Err, !options.Fast && io.ErrIsTerminal, "sweep");
-    const bool finished = bench.Run(
+    const bool finished = session.Run(
         SweepLimitMs, {{}, [&sweep] { sweep.StatusTick(); }}, [&sweep] { return !sweep.Running(); }, &bar,
         [&points] { return static_cast<double>(points()) / SweepGridPoints; });
     if (!finished) throw RunError("the sweep did not finish in time");
@@ -51,6 +49,25 @@ int RunSweep(const CliOptions& options, CliIo& io) {
   WriteEach({{options.BmpPath, [&] { SaveSweepBitmap(engine, options.BmpPath); }},
              {options.CsvPath, [&] { SaveSweepCsv(engine, options.CsvPath, format); }}});
   return 0;
+}
+
+}  // namespace
+
+Command SweepCommand() {
+  return {
+      .Name = "sweep",
+      .Summary = "sine sweep frequency response, playback to recording device",
+      .Help = "Usage: brevanto sweep [OPTIONS]\n"
+              "\n"
+              "Plays a sine stepping from 10 Hz to 20 kHz (280 steps of 500 ms, about\n"
+              "140 s) on the playback device and measures the level the recording device\n"
+              "hears at each step. Prints 'points N', the number of points measured.\n"
+              "\n",
+      .Options = OptionList({DeviceOptions(),
+                             {CsvOption("  --csv FILE      write the sweep as CSV, as the sweep window saves it\n"),
+                              BmpOption("  --bmp FILE      write the sweep plot as a Windows bitmap\n")}}),
+      .Run = RunSweep,
+  };
 }
 
 }  // namespace brevanto

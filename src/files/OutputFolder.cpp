@@ -27,14 +27,16 @@ void CheckOutputFolder(SignalState& s) {
       if (!fs::is_directory(s.OutputFolder, ec)) throw FileError("Can not create " + s.OutputFolder);
     }
   }
-  // Recording paths are built from the folder after the move into it, so a
-  // relative name would point one level too deep.
+  // Made absolute: recording paths are built from the folder, and after the
+  // window's move into it (EnterOutputFolder) a relative name would point
+  // one level too deep.
   const fs::path absolute = fs::absolute(s.OutputFolder, ec);
   if (!ec) s.OutputFolder = absolute.lexically_normal().string();
   if (s.OutputFolder.size() > 1 && s.OutputFolder.back() == '/') s.OutputFolder.pop_back();
   s.PrevOutputFolder = s.OutputFolder;
-  // A folder we may not enter still serves for the paths built from it; a
-  // recording there reports its own error.
+}
+
+void EnterOutputFolder(const SignalState& s) {
   [[maybe_unused]] const int moved = ::chdir(s.OutputFolder.c_str());
 }
 

@@ -179,10 +179,14 @@ MainWindow::MainWindow(MainController& controller, MainPlots& plots, Prompter& p
   BuildMenu();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-  timer100ms_.setInterval(100);
-  timerStatus_.setInterval(500);
-  connect(&timer100ms_, &QTimer::timeout, this, &MainWindow::RunRefresh);
-  connect(&timerStatus_, &QTimer::timeout, this, &MainWindow::RunStatus);
+  // The workbench's two timers, fired by Qt timers of the same periods.
+  // Two of them, so a message box that one handler shows does not hold up
+  // the other (Qt fires no timer again while its own handler runs).
+  Workbench& bench = controller_.Bench();
+  timer100ms_.setInterval(static_cast<int>(Workbench::RefreshPeriodMs));
+  timerStatus_.setInterval(static_cast<int>(Workbench::StatusPeriodMs));
+  connect(&timer100ms_, &QTimer::timeout, this, [&bench] { bench.Fire100ms(); });
+  connect(&timerStatus_, &QTimer::timeout, this, [&bench] { bench.Fire500ms(); });
 }
 
 template <typename Action>
@@ -395,6 +399,7 @@ void MainWindow::Create() {
 }
 
 void MainWindow::StartTimers() {
+  controller_.Bench().SetTimers({[this] { RunRefresh(); }, [this] { RunStatus(); }});
   timer100ms_.start();
   timerStatus_.start();
 }

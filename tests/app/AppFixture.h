@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <QSettings>
+
 #include "ScriptedPrompter.h"
 #include "TempDir.h"
 #include "app/MainController.h"
@@ -70,10 +72,18 @@ class PluggableLayer final : public DeviceLayer {
   VirtualDeviceLayer virtual_;
 };
 
+// The user's configuration folder, for the settings and the desktop's
+// folder names. Qt keeps the settings' folder from its first use, so it is
+// told again for each test.
+inline void UseConfigFolder(const std::string& folder) {
+  setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(folder));
+}
+
 class AppTest : public ::testing::Test {
  protected:
   AppTest() {
-    setenv("XDG_CONFIG_HOME", (config_.Path()).c_str(), 1);
+    UseConfigFolder(config_.Path());
     bench_ = std::make_unique<Workbench>(BenchTime::Simulated, prompter_, [this](Clock& clock) {
       auto layer = std::make_unique<PluggableLayer>(clock);
       layer_ = layer.get();
@@ -87,8 +97,7 @@ class AppTest : public ::testing::Test {
   void Create() {
     State().OutputFolder = folder_.Path();
     controller_->FormCreate();
-    bench_->SetTimerCallbacks([this] { controller_->Timer100msTimer(); },
-                              [this] { controller_->TimerStatusTimer(); });
+    bench_->SetTimers({[this] { controller_->Timer100msTimer(); }, [this] { controller_->TimerStatusTimer(); }});
   }
 
   void Run(int ms) { bench_->AdvanceMillis(ms); }

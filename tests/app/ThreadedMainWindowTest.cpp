@@ -11,7 +11,7 @@ namespace {
 
 TEST(ThreadedMainWindow, HandlersAndTimersRunBesideTheTicker) {
   TempDir config, folder;
-  setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+  UseConfigFolder(config.Path());
   ScriptedPrompter prompter;
   RecordingDesktop desktop;
   Workbench bench(BenchTime::Real, prompter,

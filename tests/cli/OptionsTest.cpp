@@ -6,6 +6,7 @@
 #include "CliTestSupport.h"
 #include "cli/CliErrors.h"
 #include "cli/CliOptions.h"
+#include "cli/Commands.h"
 #include "cli/ProgressBar.h"
 
 namespace brevanto::test {
@@ -80,7 +81,8 @@ TEST(Options, TakeBothFormsAndKeepPathsAsTypedFromHere) {
 TEST(Options, HelpForTheProgramAndEachCommand) {
   const CliResult program = RunCli({"--help"});
   EXPECT_EQ(program.Status, 0);
-  for (const std::string& command : CommandNames()) {
+  for (const Command& entry : CommandTable()) {
+    const std::string& command = entry.Name;
     EXPECT_NE(program.Out.find("  " + command + " "), std::string::npos) << command;
     const CliResult help = RunCli({command, "--help"});
     EXPECT_EQ(help.Status, 0);

@@ -129,6 +129,7 @@ TEST_F(OutputFolderTest, ExistingFolderStaysAndBecomesCurrent) {
   std::filesystem::create_directory(home / "rec");
   s.OutputFolder = home / "rec";
   CheckOutputFolder(s);
+  EnterOutputFolder(s);
   EXPECT_EQ(s.OutputFolder, home / "rec");
   EXPECT_EQ(s.PrevOutputFolder, home / "rec");
   EXPECT_EQ(std::filesystem::current_path(), home / "rec");
@@ -137,6 +138,7 @@ TEST_F(OutputFolderTest, ExistingFolderStaysAndBecomesCurrent) {
 TEST_F(OutputFolderTest, VanishedFolderFallsBackToTheMusicFolderCreatedIfMissing) {
   s.OutputFolder = home / "gone";
   CheckOutputFolder(s);
+  EnterOutputFolder(s);
   EXPECT_EQ(s.OutputFolder, home / "Music");
   EXPECT_TRUE(std::filesystem::is_directory(home / "Music"));
   EXPECT_EQ(s.PrevOutputFolder, home / "Music");

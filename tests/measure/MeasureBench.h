@@ -8,7 +8,6 @@
 
 #include "app/Workbench.h"
 #include "audio/VirtualDevices.h"
-#include "engine/Defaults.h"
 #include "engine/processing.h"
 #include "ui/TestWindows.h"
 #include "FakeSaveDialog.h"
@@ -29,16 +28,14 @@ class MeasureBench {
         windows(TestWindows::Services{bench.GetEngine(), prompter, FormatSettings{}, &dialog,
                                       [this] { return "stamp" + std::to_string(++stamps); }},
                 nullptr) {
+    // The user's stored settings stay out of the tests: the speed of sound
+    // is set here, and the folder and colours are the tests' own.
+    bench.StartUp({.ReadSettings = false, .StartTick = true, .EnterOutputFolder = false, .OpenRecordingDevice = false});
     {
       auto lock = bench.GetEngine().Lock();
-      SignalState& s = State();
-      ApplyEngineDefaults(s);
-      s.SoundSpeed = 340;
-      bench.In().ListRecordingDevices(s);
-      bench.Out().ListPlaybackDevices(s);
+      State().SoundSpeed = 340;
     }
-    bench.SetTimerCallbacks([this] { Every100ms(); }, [this] { Every500ms(); });
-    bench.StartTick();
+    bench.SetTimers({[this] { Every100ms(); }, [this] { Every500ms(); }});
   }
 
   SignalState& State() { return bench.GetEngine().State(); }

@@ -1,23 +1,16 @@
-#include "cli/CliBench.h"
+#include "cli/CommandSession.h"
 
 #include <signal.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <stdexcept>
-#include <thread>
 
-#include "audio/VirtualDevices.h"
 #include "cli/CliErrors.h"
-#include "engine/Defaults.h"
-#include "files/Settings.h"
 
 namespace brevanto {
 
 namespace {
 
-constexpr int64_t TimerStepMs = 100;
-constexpr int64_t StatusPeriodMs = 500;
 constexpr int64_t SettleMs = 500;
 constexpr int64_t CaptureSilenceLimitMs = 3000;
 constexpr int MaxListedDevices = CapsRecords - 1;
@@ -48,27 +41,21 @@ class InterruptHandlers {
   struct sigaction oldTerm_ {};
 };
 
-std::string Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-Workbench::LayerFactory LayerFor(bool fast) {
-  if (!fast) return Workbench::EnvironmentLayer;
-  return [](Clock& clock) -> std::unique_ptr<DeviceLayer> {
-    return std::make_unique<VirtualDeviceLayer>(clock, ParseVirtualConfig(Env("BREVANTO_VIRTUAL")));
-  };
-}
-
+// --fast: the virtual devices on simulated time.
 std::unique_ptr<Workbench> MakeBench(bool fast, Prompter& prompter) {
   try {
-    return std::make_unique<Workbench>(fast ? BenchTime::Simulated : BenchTime::Real, prompter, LayerFor(fast));
+    return fast ? std::make_unique<Workbench>(BenchTime::Simulated, prompter, DeviceSet::Virtual)
+                : std::make_unique<Workbench>(BenchTime::Real, prompter, DeviceSet::Environment);
   } catch (const std::invalid_argument& e) {
     throw UsageError(e.what());
   }
 }
 
-int ListedCount(int count) { return std::min(count, MaxListedDevices); }
+// The command line reads the stored settings but keeps its working folder,
+// and starts the tick once its devices are open, so their first blocks
+// already reach them.
+constexpr StartUpSteps CommandLineStartUp{
+    .ReadSettings = true, .StartTick = false, .EnterOutputFolder = false, .OpenRecordingDevice = false};
 
 // An index past the list is a wrong value; with no device at all there is
 // nothing the user could have typed instead, so the run fails.
@@ -83,25 +70,19 @@ std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
 }  // namespace
 
-CliBench::CliBench(bool fast, Prompter& prompter) : fast_(fast), bench_(MakeBench(fast, prompter)) {
-  Engine& engine = bench_->GetEngine();
-  auto lock = engine.Lock();
-  SignalState& s = engine.State();
-  // As the program starts: the stored settings, then the engine's defaults
-  // (which keep the colour scheme the settings chose), then the device lists.
-  ReadSettings(s, prompter);
-  ApplyEngineDefaults(s);
-  bench_->In().ListRecordingDevices(s);
-  bench_->Out().ListPlaybackDevices(s);
+int ListedDeviceCount(int count) { return std::min(count, MaxListedDevices); }
+
+CommandSession::CommandSession(bool fast, Prompter& prompter) : bench_(MakeBench(fast, prompter)) {
+  bench_->StartUp(CommandLineStartUp);
 }
 
-CliBench::~CliBench() = default;
+CommandSession::~CommandSession() = default;
 
-void CliBench::OpenPlayback(int index) {
+void CommandSession::OpenPlayback(int index) {
   Engine& engine = bench_->GetEngine();
   auto lock = engine.Lock();
   SignalState& s = engine.State();
-  const int listed = ListedCount(s.OutDeviceCount);
+  const int listed = ListedDeviceCount(s.OutDeviceCount);
   CheckListed("--playback", "playback", index, listed);
   const std::string name = s.OutCaps[index + 1].ProductName;
   s.PlaybackDeviceIndex = index;
@@ -113,11 +94,11 @@ void CliBench::OpenPlayback(int index) {
   }
 }
 
-void CliBench::OpenRecording(int index) {
+void CommandSession::OpenRecording(int index) {
   Engine& engine = bench_->GetEngine();
   auto lock = engine.Lock();
   SignalState& s = engine.State();
-  const int listed = ListedCount(s.InDeviceCount);
+  const int listed = ListedDeviceCount(s.InDeviceCount);
   CheckListed("--recording", "recording", index, listed);
   const DeviceCaps& caps = s.InCaps[index + 1];
   if (caps.Formats < Format44Stereo16) {
@@ -136,18 +117,24 @@ void CliBench::OpenRecording(int index) {
   lastDeliveryMs_ = bench_->GetClock().NowMicros() / 1000;
 }
 
-void CliBench::Settle() { Run(SettleMs, {}); }
+void CommandSession::Settle() { Run(SettleMs, {}); }
 
-void CliBench::StartMeasuring(int playback, int recording) {
+void CommandSession::StartMeasuring(int playback, int recording) {
   OpenPlayback(playback);
   OpenRecording(recording);
   StartTick();
   Settle();
 }
 
-bool CliBench::Run(int64_t ms, const Timers& timers, const std::function<bool()>& done, ProgressBar* bar,
-                   const std::function<double()>& progress) {
+bool CommandSession::Run(int64_t ms, const Timers& timers, const std::function<bool()>& done, ProgressBar* bar,
+                         const std::function<double()>& progress) {
   const InterruptHandlers handlers;
+  bench_->SetTimers(timers);
+  // The timers refer to the caller's state, which ends with this call.
+  struct Clear {
+    Workbench& bench;
+    ~Clear() { bench.SetTimers({}); }
+  } clear{*bench_};
   const int64_t startMs = bench_->GetClock().NowMicros() / 1000;
   // Checked after every timer step: the watch on the recording device, the
   // progress bar, Ctrl-C, and whether the measurement is done.
@@ -158,42 +145,10 @@ bool CliBench::Run(int64_t ms, const Timers& timers, const std::function<bool()>
     if (interruptRequested.load()) throw Interrupted();
     return done && done();
   };
-  return fast_ ? RunSimulated(ms, timers, stop) : RunReal(ms, timers, stop);
+  return bench_->RunFor(ms, stop);
 }
 
-bool CliBench::RunSimulated(int64_t ms, const Timers& timers, const std::function<bool()>& stop) {
-  bench_->SetTimerCallbacks(timers.Every100ms, timers.Every500ms);
-  struct Clear {
-    Workbench& bench;
-    ~Clear() { bench.SetTimerCallbacks({}, {}); }
-  } clear{*bench_};
-  for (int64_t passed = 0; passed < ms;) {
-    const int64_t step = std::min(TimerStepMs, ms - passed);
-    bench_->AdvanceMillis(step);
-    passed += step;
-    if (stop()) return true;
-  }
-  return false;
-}
-
-bool CliBench::RunReal(int64_t ms, const Timers& timers, const std::function<bool()>& stop) {
-  using namespace std::chrono;
-  // The window's timers fire on their own periods from the start of the run;
-  // a late step is followed at once by the next due one.
-  const steady_clock::time_point start = steady_clock::now();
-  for (int64_t passed = TimerStepMs;; passed += TimerStepMs) {
-    const int64_t due = std::min(passed, ms);
-    std::this_thread::sleep_until(start + milliseconds(due));
-    if (due == passed) {
-      if (timers.Every100ms) timers.Every100ms();
-      if (passed % StatusPeriodMs == 0 && timers.Every500ms) timers.Every500ms();
-    }
-    if (stop()) return true;
-    if (due >= ms) return false;
-  }
-}
-
-void CliBench::WatchCapture(int64_t nowMs) {
+void CommandSession::WatchCapture(int64_t nowMs) {
   if (!watchCapture_) return;
   uint32_t counter = 0;
   {

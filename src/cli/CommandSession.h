@@ -1,10 +1,9 @@
 #pragma once
-// One command's bench: the window's Workbench (engine, clock, devices,
-// recorder), set up as the program starts (settings, engine defaults,
-// device lists), with the devices opened as a user opens them before a
-// test, and the UI thread's 100 ms and 500 ms timers run on the calling
-// thread: on simulated time with the virtual devices for --fast, in real
-// time on the environment's devices otherwise.
+// One command's run on a Workbench, started up as the command line does it:
+// on simulated time with the virtual devices for --fast, in real time on the
+// environment's devices otherwise. What it adds is the command line's own:
+// device indices checked against the lists with messages that name the
+// option, Ctrl-C, a watch on the recording device, and the progress bar.
 
 #include <cstdint>
 #include <functional>
@@ -23,13 +22,17 @@ class Interrupted : public std::exception {
   const char* what() const noexcept override { return "interrupted"; }
 };
 
-class CliBench {
+// How many devices of a list of `count` the command line lists and takes
+// indices for: as many as the device records hold.
+int ListedDeviceCount(int count);
+
+class CommandSession {
  public:
   // Throws UsageError for an unusable BREVANTO_AUDIO or BREVANTO_VIRTUAL.
-  CliBench(bool fast, Prompter& prompter);
-  ~CliBench();
-  CliBench(const CliBench&) = delete;
-  CliBench& operator=(const CliBench&) = delete;
+  CommandSession(bool fast, Prompter& prompter);
+  ~CommandSession();
+  CommandSession(const CommandSession&) = delete;
+  CommandSession& operator=(const CommandSession&) = delete;
 
   Workbench& Bench() { return *bench_; }
   Engine& GetEngine() { return bench_->GetEngine(); }
@@ -44,14 +47,12 @@ class CliBench {
   // the signal settle through the loop.
   void StartMeasuring(int playback, int recording);
 
-  struct Timers {
-    std::function<void()> Every100ms;
-    std::function<void()> Every500ms;
-  };
-  // Runs the timers until `ms` of bench time have passed or, checked after
-  // every 100 ms, `done` returns true (then true is returned). `progress`
-  // (0..1) feeds the bar. Throws Interrupted on Ctrl-C, and RunError when
-  // the open recording device has delivered nothing for 3 s.
+  using Timers = Workbench::Timers;
+  // Runs the workbench with these timers until `ms` of bench time have
+  // passed or, checked after every 100 ms, `done` returns true (then true
+  // is returned). `progress` (0..1) feeds the bar. Throws Interrupted on
+  // Ctrl-C, and RunError when the open recording device has delivered
+  // nothing for 3 s.
   bool Run(int64_t ms, const Timers& timers, const std::function<bool()>& done = {},
            ProgressBar* bar = nullptr, const std::function<double()>& progress = {});
 
@@ -60,11 +61,8 @@ class CliBench {
   void Settle();
 
  private:
-  bool RunSimulated(int64_t ms, const Timers& timers, const std::function<bool()>& stop);
-  bool RunReal(int64_t ms, const Timers& timers, const std::function<bool()>& stop);
-  void WatchCapture(int64_t elapsedMs);
+  void WatchCapture(int64_t nowMs);
 
-  bool fast_;
   std::unique_ptr<Workbench> bench_;
   bool watchCapture_ = false;
   uint32_t lastBufferCounter_ = 0;
