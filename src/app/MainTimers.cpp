@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "app/MainController.h"
-#include "engine/processing.h"
 
 namespace brevanto {
 
@@ -27,7 +26,6 @@ void MainController::Timer100msTimer() {
     view_.LengthText = bench_.GetRecorder().RefreshRecordLength(s);
     averaging = s.AveragingOn;
     localization = s.LocalizationOn;
-    if (localization) MeasurePulseDelay(s);
   }
   if (averaging && tests_) tests_->AveragingRefresh();
   if (localization && tests_) tests_->LocalizationRefresh();
