@@ -36,15 +36,20 @@ struct Scene {
   }
 };
 
+// Each plot draws from the copy the refresh takes under the engine lock;
+// taking it is part of the cost.
 void BM_MainWindowRefresh(benchmark::State& bench) {
   Scene scene;
+  auto panel = std::make_unique<PanelSnapshot>();
   Canvas wave1(MainImageWidth, MainImageHeight), spectrum1(MainImageWidth, MainImageHeight);
   Canvas wave2(MainImageWidth, MainImageHeight), spectrum2(MainImageWidth, MainImageHeight);
   for (auto _ : bench) {
-    DrawWaveform(wave1, *scene.State, scene.Graph, 1);
-    DrawSpectrum(spectrum1, *scene.State, scene.Graph, 1);
-    DrawWaveform(wave2, *scene.State, scene.Graph, 2);
-    DrawSpectrum(spectrum2, *scene.State, scene.Graph, 2);
+    TakePanelSnapshot(*scene.State, 1, *panel);
+    DrawWaveform(wave1, *panel, scene.Graph);
+    DrawSpectrum(spectrum1, *panel, scene.Graph);
+    TakePanelSnapshot(*scene.State, 2, *panel);
+    DrawWaveform(wave2, *panel, scene.Graph);
+    DrawSpectrum(spectrum2, *panel, scene.Graph);
     // The windows take the finished picture; that ends any text drawing.
     benchmark::DoNotOptimize(spectrum2.Image().constBits());
   }

@@ -12,12 +12,7 @@ void MainController::Timer100msTimer() {
     const int volume = out_.GetPlaybackVolume(State());
     view_.VolumeText = Fixed(volume / 655.35, 4, 0) + "%";
   }
-  for (int panel = 1; panel <= 2; ++panel) {
-    // Drawing reads recorder and display state that the tick may change, so
-    // each panel is prepared and drawn under the lock.
-    auto lock = engine_.Lock();
-    plots_.RefreshPanel(State(), panel);
-  }
+  for (int panel = 1; panel <= 2; ++panel) plots_.RefreshPanel(engine_, panel);
 
   bool averaging = false, localization = false;
   {
