@@ -13,8 +13,10 @@
 
 #include "graph/Canvas.h"
 #include "graph/GraphState.h"
-#include "graph/Plots.h"
+#include "graph/PanelPlots.h"
 #include "graph/tools/DemoScenes.h"
+#include "measure/AveragePlot.h"
+#include "measure/SweepPlot.h"
 
 namespace brevanto {
 namespace {
@@ -60,7 +62,7 @@ void BM_AveragedSpectrum(benchmark::State& bench) {
   Scene scene;
   Canvas canvas(TestImageWidth, TestImageHeight);
   for (auto _ : bench) {
-    DrawSpecAverLn(canvas, *scene.State, scene.Graph);
+    DrawSpecAverLn(canvas, CopyAveragedSpectra(*scene.State), scene.Graph);
     benchmark::DoNotOptimize(canvas.Image().constBits());
   }
 }
@@ -70,7 +72,7 @@ void BM_SineSweep(benchmark::State& bench) {
   Scene scene;
   Canvas canvas(TestImageWidth, TestImageHeight);
   for (auto _ : bench) {
-    DrawSineSweepLn(canvas, *scene.State, scene.Graph);
+    DrawSineSweepLn(canvas, TakePlottedSweep(*scene.State), scene.Graph);
     benchmark::DoNotOptimize(canvas.Image().constBits());
   }
 }

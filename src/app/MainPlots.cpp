@@ -1,7 +1,7 @@
 #include "app/MainPlots.h"
 
 #include "engine/processing.h"
-#include "graph/Plots.h"
+#include "graph/PanelPlots.h"
 
 namespace brevanto {
 

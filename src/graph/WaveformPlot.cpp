@@ -3,7 +3,7 @@
 
 #include "graph/PlotFrame.h"
 #include "graph/PlotMath.h"
-#include "graph/Plots.h"
+#include "graph/PanelPlots.h"
 
 namespace brevanto {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "PlotFixture.h"
-#include "graph/Plots.h"
+#include "graph/PanelPlots.h"
 
 namespace brevanto {
 

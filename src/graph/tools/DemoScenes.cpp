@@ -9,7 +9,9 @@
 
 #include "graph/Canvas.h"
 #include "graph/GraphState.h"
-#include "graph/Plots.h"
+#include "graph/PanelPlots.h"
+#include "measure/AveragePlot.h"
+#include "measure/SweepPlot.h"
 
 namespace brevanto {
 
@@ -163,8 +165,9 @@ std::vector<NamedPlot> RenderDemoPlots(int colorScheme) {
   add("waveform-split", MainImageWidth, MainImageHeight, [&](Canvas& c) { DrawWaveform(c, panel2, graph); });
   add("spectrum-log", MainImageWidth, MainImageHeight, [&](Canvas& c) { DrawSpectrumLog(c, panel1, graph); });
   add("spectrum-linear", MainImageWidth, MainImageHeight, [&](Canvas& c) { DrawSpectrumLinear(c, panel2, graph); });
-  add("sweep", TestImageWidth, TestImageHeight, [&](Canvas& c) { DrawSineSweepLn(c, *state, graph); });
-  add("average", TestImageWidth, TestImageHeight, [&](Canvas& c) { DrawSpecAverLn(c, *state, graph); });
+  add("sweep", TestImageWidth, TestImageHeight, [&](Canvas& c) { DrawSineSweepLn(c, TakePlottedSweep(*state), graph); });
+  add("average", TestImageWidth, TestImageHeight,
+      [&](Canvas& c) { DrawSpecAverLn(c, CopyAveragedSpectra(*state), graph); });
   return plots;
 }
 
