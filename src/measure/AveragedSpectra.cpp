@@ -17,20 +17,19 @@ long long BinFrequencyTenths(int i) { return (i * 107666LL + 500) / 1000; }
 }  // namespace
 
 AveragedSpectra CopyAveragedSpectra(const SignalState& s) {
-  AveragedSpectra averages;
-  averages.Rows = s.AvgSpectra;
-  averages.ShowGenerator = s.AverageShowGenerator;
-  averages.ShowRecordingDevice = s.AverageShowRecDev;
-  averages.GeneratorOn = s.GeneratorOn;
-  averages.SineMode = s.SineMode;
-  averages.NoiseMode = s.NoiseMode;
-  averages.PulseMode = s.PulseMode;
-  averages.FreqL = s.FreqL;
-  averages.FreqR = s.FreqR;
-  averages.RecDeviceOpen = s.RecDeviceOpen;
-  averages.RecDeviceName = s.RecDeviceName;
-  averages.ColorScheme = s.ColorScheme;
-  return averages;
+  // Built in place: the averages are copied once, never cleared first.
+  return {.Rows = s.AvgSpectra,
+          .ShowGenerator = s.AverageShowGenerator,
+          .ShowRecordingDevice = s.AverageShowRecDev,
+          .GeneratorOn = s.GeneratorOn,
+          .SineMode = s.SineMode,
+          .NoiseMode = s.NoiseMode,
+          .PulseMode = s.PulseMode,
+          .FreqL = s.FreqL,
+          .FreqR = s.FreqR,
+          .RecDeviceOpen = s.RecDeviceOpen,
+          .RecDeviceName = s.RecDeviceName,
+          .ColorScheme = s.ColorScheme};
 }
 
 std::string AverageCsvText(const std::array<SpectrumRow, 4>& avgSpectra, const std::string& recDeviceName,

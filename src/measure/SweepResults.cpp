@@ -19,16 +19,15 @@ void StoreZeroFrequenciesAsFirst(std::array<float, SweepCapacity>& frequencies, 
 }  // namespace
 
 SweepResults CopySweepResults(const SignalState& s) {
-  SweepResults sweep;
-  sweep.Points = std::clamp(s.SweepPoints, 0, SweepCapacity);
-  sweep.FreqL = s.SweepFreqL;
-  sweep.FreqR = s.SweepFreqR;
-  sweep.LevelL = s.SweepLevelL;
-  sweep.LevelR = s.SweepLevelR;
-  sweep.PlaybackDeviceName = s.PlaybackDeviceName;
-  sweep.RecordingDeviceName = s.RecDeviceName[2];
-  sweep.ColorScheme = s.ColorScheme;
-  return sweep;
+  // Built in place: the points are copied once, never cleared first.
+  return {.Points = std::clamp(s.SweepPoints, 0, SweepCapacity),
+          .FreqL = s.SweepFreqL,
+          .FreqR = s.SweepFreqR,
+          .LevelL = s.SweepLevelL,
+          .LevelR = s.SweepLevelR,
+          .PlaybackDeviceName = s.PlaybackDeviceName,
+          .RecordingDeviceName = s.RecDeviceName[2],
+          .ColorScheme = s.ColorScheme};
 }
 
 SweepResults TakePlottedSweep(SignalState& s) {
