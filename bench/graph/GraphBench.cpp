@@ -13,8 +13,10 @@
 
 #include "graph/Canvas.h"
 #include "graph/GraphState.h"
-#include "graph/Plots.h"
+#include "graph/PanelPlots.h"
 #include "graph/tools/DemoScenes.h"
+#include "measure/AveragePlot.h"
+#include "measure/SweepPlot.h"
 
 namespace brevanto {
 namespace {
@@ -36,15 +38,20 @@ struct Scene {
   }
 };
 
+// Each plot draws from the copy the refresh takes under the engine lock;
+// taking it is part of the cost.
 void BM_MainWindowRefresh(benchmark::State& bench) {
   Scene scene;
+  auto panel = std::make_unique<PanelSnapshot>();
   Canvas wave1(MainImageWidth, MainImageHeight), spectrum1(MainImageWidth, MainImageHeight);
   Canvas wave2(MainImageWidth, MainImageHeight), spectrum2(MainImageWidth, MainImageHeight);
   for (auto _ : bench) {
-    DrawWaveform(wave1, *scene.State, scene.Graph, 1);
-    DrawSpectrum(spectrum1, *scene.State, scene.Graph, 1);
-    DrawWaveform(wave2, *scene.State, scene.Graph, 2);
-    DrawSpectrum(spectrum2, *scene.State, scene.Graph, 2);
+    TakePanelSnapshot(*scene.State, 1, *panel);
+    DrawWaveform(wave1, *panel, scene.Graph);
+    DrawSpectrum(spectrum1, *panel, scene.Graph);
+    TakePanelSnapshot(*scene.State, 2, *panel);
+    DrawWaveform(wave2, *panel, scene.Graph);
+    DrawSpectrum(spectrum2, *panel, scene.Graph);
     // The windows take the finished picture; that ends any text drawing.
     benchmark::DoNotOptimize(spectrum2.Image().constBits());
   }
@@ -55,7 +62,7 @@ void BM_AveragedSpectrum(benchmark::State& bench) {
   Scene scene;
   Canvas canvas(TestImageWidth, TestImageHeight);
   for (auto _ : bench) {
-    DrawSpecAverLn(canvas, *scene.State, scene.Graph);
+    DrawSpecAverLn(canvas, CopyAveragedSpectra(*scene.State), scene.Graph);
     benchmark::DoNotOptimize(canvas.Image().constBits());
   }
 }
@@ -65,7 +72,7 @@ void BM_SineSweep(benchmark::State& bench) {
   Scene scene;
   Canvas canvas(TestImageWidth, TestImageHeight);
   for (auto _ : bench) {
-    DrawSineSweepLn(canvas, *scene.State, scene.Graph);
+    DrawSineSweepLn(canvas, TakePlottedSweep(*scene.State), scene.Graph);
     benchmark::DoNotOptimize(canvas.Image().constBits());
   }
 }

@@ -1,23 +1,28 @@
 #include "app/MainPlots.h"
 
 #include "engine/processing.h"
-#include "graph/Plots.h"
+#include "graph/PanelPlots.h"
 
 namespace brevanto {
 
-MainPlots::MainPlots() {
+MainPlots::MainPlots() : snapshot_(std::make_unique<PanelSnapshot>()) {
   for (int panel = 1; panel <= 2; ++panel) {
     wave_[panel] = std::make_unique<Canvas>(MainImageWidth, MainImageHeight);
     spectrum_[panel] = std::make_unique<Canvas>(MainImageWidth, MainImageHeight);
   }
 }
 
-void MainPlots::RefreshPanel(SignalState& s, int panel) {
-  FillBinFrequencies(s);
-  CopyToDisplay(s, panel);
-  MarkToneBins(s);
-  DrawWaveform(*wave_[panel], s, graph_, panel);
-  DrawSpectrum(*spectrum_[panel], s, graph_, panel);
+void MainPlots::RefreshPanel(Engine& engine, int panel) {
+  {
+    auto lock = engine.Lock();
+    SignalState& s = engine.State();
+    FillBinFrequencies(s);
+    CopyToDisplay(s, panel);
+    MarkToneBins(s);
+    TakePanelSnapshot(s, panel, *snapshot_);
+  }
+  DrawWaveform(*wave_[panel], *snapshot_, graph_);
+  DrawSpectrum(*spectrum_[panel], *snapshot_, graph_);
 }
 
 }  // namespace brevanto

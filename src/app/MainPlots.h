@@ -1,13 +1,14 @@
 #pragma once
-// The main window's four plot images and the graph state every plot shares
-// (colour table, plot frames), which the test windows draw with too.
+// The main window's four plot images and the graph state of its plots
+// (colour table, plot frame).
 
 #include <array>
 #include <memory>
 
-#include "engine/SignalState.h"
+#include "engine/Engine.h"
 #include "graph/Canvas.h"
 #include "graph/GraphState.h"
+#include "graph/PanelSnapshot.h"
 
 namespace brevanto {
 
@@ -22,10 +23,11 @@ class MainPlots {
   void ToggleColorScheme(SignalState& s) { brevanto::ToggleColorScheme(s, graph_); }
   bool DarkBackgroundChecked() const { return graph_.DarkBackgroundChecked; }
 
-  // The refresh of one panel (1 or 2): the bin table, the display copies and
-  // the tone marks, then its waveform and spectrum. Reads what the tick
-  // writes, so the caller holds the engine lock.
-  void RefreshPanel(SignalState& s, int panel);
+  // The refresh of one panel (1 or 2): under the engine lock the bin table,
+  // the display copies and the tone marks, and a snapshot of what the
+  // panel's plots read; then, with the lock released, its waveform and
+  // spectrum.
+  void RefreshPanel(Engine& engine, int panel);
 
   const QImage& WaveImage(int panel) { return wave_[panel]->Image(); }
   const QImage& SpectrumImage(int panel) { return spectrum_[panel]->Image(); }
@@ -33,6 +35,8 @@ class MainPlots {
  private:
   GraphState graph_;
   std::array<std::unique_ptr<Canvas>, 3> wave_, spectrum_;  // index 1 and 2 used
+  // Refilled for each panel in turn; large, so kept rather than rebuilt.
+  std::unique_ptr<PanelSnapshot> snapshot_;
 };
 
 }  // namespace brevanto

@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "app/MainController.h"
-#include "engine/processing.h"
 
 namespace brevanto {
 
@@ -13,12 +12,7 @@ void MainController::Timer100msTimer() {
     const int volume = out_.GetPlaybackVolume(State());
     view_.VolumeText = Fixed(volume / 655.35, 4, 0) + "%";
   }
-  for (int panel = 1; panel <= 2; ++panel) {
-    // Drawing reads recorder and display state that the tick may change, so
-    // each panel is prepared and drawn under the lock.
-    auto lock = engine_.Lock();
-    plots_.RefreshPanel(State(), panel);
-  }
+  for (int panel = 1; panel <= 2; ++panel) plots_.RefreshPanel(engine_, panel);
 
   bool averaging = false, localization = false;
   {
@@ -27,7 +21,6 @@ void MainController::Timer100msTimer() {
     view_.LengthText = bench_.GetRecorder().RefreshRecordLength(s);
     averaging = s.AveragingOn;
     localization = s.LocalizationOn;
-    if (localization) MeasurePulseDelay(s);
   }
   if (averaging && tests_) tests_->AveragingRefresh();
   if (localization && tests_) tests_->LocalizationRefresh();

@@ -11,8 +11,8 @@ class TestWindowHooks {
 
   // 100 ms refresh, while averaging runs: redraw the averaged plot, show the count.
   virtual void AveragingRefresh() = 0;
-  // 100 ms refresh, while the localization window is shown, after the pulse
-  // delay was measured: show 20 - PulseDelayMs.
+  // 100 ms refresh, while the localization window is shown: measure the
+  // pulse delay and show 20 - PulseDelayMs.
   virtual void LocalizationRefresh() = 0;
   // 500 ms status timer, while a sweep runs: show the frequency, take one
   // sweep step and redraw the sweep plot.

@@ -21,7 +21,7 @@ int RunAverage(const CliOptions& options, CliIo& io) {
   }
   session.StartMeasuring(options.Playback, options.Recording);
 
-  SpectrumAveraging averaging(engine, MakeTestStamp);
+  SpectrumAveraging averaging(engine, MakeTestStamp, format);
   averaging.Show();
   averaging.ToggleStart();
   {
@@ -32,8 +32,8 @@ int RunAverage(const CliOptions& options, CliIo& io) {
   averaging.Refresh();
 
   io.Out << "count " << averaging.CountText() << '\n';
-  WriteEach({{options.BmpPath, [&] { SaveAverageBitmap(engine, options.BmpPath); }},
-             {options.CsvPath, [&] { SaveAverageCsv(engine, options.CsvPath, format); }}});
+  WriteEach({{options.BmpPath, [&] { SavePlotBitmap(options.BmpPath, averaging); }},
+             {options.CsvPath, [&] { averaging.SaveCsv(options.CsvPath); }}});
   return 0;
 }
 

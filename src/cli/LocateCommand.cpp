@@ -1,7 +1,6 @@
 #include "cli/CliPrompter.h"
 #include "cli/CommandSession.h"
 #include "cli/Commands.h"
-#include "engine/processing.h"
 #include "measure/Localization.h"
 
 namespace brevanto {
@@ -30,10 +29,6 @@ int RunLocate(const CliOptions& options, CliIo& io) {
   int refreshes = 0;
   const auto refresh = [&] {
     ++refreshes;
-    {
-      auto lock = engine.Lock();
-      MeasurePulseDelay(engine.State());
-    }
     localization.Refresh();
     localization.TimerTick();
   };

@@ -46,8 +46,8 @@ int RunSweep(const CliOptions& options, CliIo& io) {
 
   io.Out << "points " << points() << '\n';
   // The bitmap first: drawing is what the window does before any save.
-  WriteEach({{options.BmpPath, [&] { SaveSweepBitmap(engine, options.BmpPath); }},
-             {options.CsvPath, [&] { SaveSweepCsv(engine, options.CsvPath, format); }}});
+  WriteEach({{options.BmpPath, [&] { SavePlotBitmap(options.BmpPath, sweep); }},
+             {options.CsvPath, [&] { sweep.SaveCsv(options.CsvPath); }}});
   return 0;
 }
 

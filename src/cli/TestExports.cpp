@@ -7,38 +7,10 @@
 #include <filesystem>
 
 #include "cli/CliErrors.h"
-#include "files/AtomicFile.h"
-#include "files/CsvExport.h"
 #include "graph/BitmapFile.h"
-#include "graph/Plots.h"
+#include "graph/GraphState.h"
 
 namespace brevanto {
-
-namespace {
-
-enum class TestPlot { Sweep, Average };
-
-void SaveBitmap(Engine& engine, const std::string& path, TestPlot plot) {
-  const PlotText text;
-  Canvas canvas(TestImageWidth, TestImageHeight);
-  {
-    // As the windows draw: colours of the scheme, their plot frame, and the
-    // state read whole under the lock while the tick goes on.
-    auto lock = engine.Lock();
-    SignalState& s = engine.State();
-    GraphState graph;
-    ApplyColorScheme(s, graph);
-    SetTestPlotFrame(graph);
-    if (plot == TestPlot::Sweep) {
-      DrawSineSweepLn(canvas, s, graph);
-    } else {
-      DrawSpecAverLn(canvas, s, graph);
-    }
-  }
-  SaveBitmapFile(canvas, path);
-}
-
-}  // namespace
 
 void CheckOutputPath(const std::string& option, const std::string& path) {
   namespace fs = std::filesystem;
@@ -82,27 +54,11 @@ PlotText::PlotText() {
 
 PlotText::~PlotText() = default;
 
-void SaveSweepCsv(Engine& engine, const std::string& path, const FormatSettings& format) {
-  std::string text;
-  {
-    auto lock = engine.Lock();
-    text = SweepCsvText(engine.State(), format);
-  }
-  ReplaceFileContent(path, text);
+void SavePlotBitmap(const std::string& path, TestResults& results) {
+  const PlotText text;
+  Canvas canvas(TestImageWidth, TestImageHeight);
+  results.DrawPlot(canvas);
+  SaveBitmapFile(canvas, path);
 }
-
-void SaveAverageCsv(Engine& engine, const std::string& path, const FormatSettings& format) {
-  std::string text;
-  {
-    auto lock = engine.Lock();
-    const SignalState& s = engine.State();
-    text = AverageCsvText(s.AvgSpectra, s.RecDeviceName[2], format);
-  }
-  ReplaceFileContent(path, text);
-}
-
-void SaveSweepBitmap(Engine& engine, const std::string& path) { SaveBitmap(engine, path, TestPlot::Sweep); }
-
-void SaveAverageBitmap(Engine& engine, const std::string& path) { SaveBitmap(engine, path, TestPlot::Average); }
 
 }  // namespace brevanto

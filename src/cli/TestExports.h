@@ -1,15 +1,14 @@
 #pragma once
-// The sweep and averaging windows' File menu without the dialogs: the same
-// CSV texts and the same plot, drawn as the window draws it and saved as
-// the same bitmap, to paths given on the command line.
+// The command line's side of the sweep and averaging exports: paths checked
+// before a long measurement, every file written even when one fails, and the
+// plot drawn into a bitmap in a process that has no window.
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
-#include "files/NumberFormat.h"
+#include "measure/TestResults.h"
 
 class QGuiApplication;
 
@@ -45,9 +44,8 @@ struct OutputFile {
 // failure.
 void WriteEach(const std::vector<OutputFile>& files);
 
-void SaveSweepCsv(Engine& engine, const std::string& path, const FormatSettings& format);
-void SaveAverageCsv(Engine& engine, const std::string& path, const FormatSettings& format);
-void SaveSweepBitmap(Engine& engine, const std::string& path);
-void SaveAverageBitmap(Engine& engine, const std::string& path);
+// Draws the measurement's plot as its window does and saves it as the
+// window's bitmap export does.
+void SavePlotBitmap(const std::string& path, TestResults& results);
 
 }  // namespace brevanto

@@ -18,8 +18,4 @@ std::string MakeTestStamp() {
   return FormatTestStamp(local);
 }
 
-std::string SweepDefaultFileName(const std::string& testStamp) { return "SineSweep-" + testStamp; }
-
-std::string AverageDefaultFileName(const std::string& testStamp) { return "AveragedSpectrum-" + testStamp; }
-
 }  // namespace brevanto

@@ -11,8 +11,4 @@ std::string FormatTestStamp(const std::tm& local);
 // The stamp of the current local time.
 std::string MakeTestStamp();
 
-// Default names, to which the save dialog adds the folder and the extension.
-std::string SweepDefaultFileName(const std::string& testStamp);
-std::string AverageDefaultFileName(const std::string& testStamp);
-
 }  // namespace brevanto

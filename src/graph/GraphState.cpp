@@ -29,10 +29,14 @@ void ApplyColorScheme(SignalState& state, GraphState& graph, int imageWidth, int
   graph.PlotQuarter3 = graph.PlotTop + (3 * d) / 4;
 
   if (state.ColorScheme <= 0) state.ColorScheme = DarkScheme;
-  if (state.ColorScheme == DarkScheme) {
+  LoadSchemeColors(graph, state.ColorScheme);
+}
+
+void LoadSchemeColors(GraphState& graph, int colorScheme) {
+  if (colorScheme == DarkScheme) {
     graph.DarkBackgroundChecked = true;
     graph.PlotColors = DarkColors;
-  } else if (state.ColorScheme == LightScheme) {
+  } else if (colorScheme == LightScheme) {
     graph.DarkBackgroundChecked = false;
     graph.PlotColors = LightColors;
   }
@@ -48,6 +52,13 @@ void SetTestPlotFrame(GraphState& graph, int imageWidth, int imageHeight) {
   graph.TestPlotTop = MarginTop;
   graph.TestPlotRight = imageWidth - MarginRight;
   graph.TestPlotBottom = imageHeight - MarginBottom;
+}
+
+GraphState TestPlotGraph(int colorScheme) {
+  GraphState graph;
+  LoadSchemeColors(graph, colorScheme);
+  SetTestPlotFrame(graph);
+  return graph;
 }
 
 void SetPlotScale(SignalState& state, int panel, int position, bool isXAxis, bool isWaveform) {

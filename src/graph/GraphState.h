@@ -51,11 +51,19 @@ struct GraphState {
 void ApplyColorScheme(SignalState& state, GraphState& graph, int imageWidth = MainImageWidth,
                       int imageHeight = MainImageHeight);
 
+// The colour table and menu check of a scheme; a value that names no scheme
+// keeps them as they are.
+void LoadSchemeColors(GraphState& graph, int colorScheme);
+
 // The "Dark Background" menu command: dark becomes light, anything else dark.
 void ToggleColorScheme(SignalState& state, GraphState& graph);
 
 // Fixes the test windows' plot frame from their image size.
 void SetTestPlotFrame(GraphState& graph, int imageWidth = TestImageWidth, int imageHeight = TestImageHeight);
+
+// What a test window's plot draws with: the colours of the scheme (dark for
+// a value that names none) and the test plot frame.
+GraphState TestPlotGraph(int colorScheme);
 
 // Stores the scale value of one track-bar position of a panel:
 // (isXAxis, isWaveform) picks TimeScale (true, true), WaveAmpScale (false,

@@ -58,13 +58,12 @@ void BeginGridPen(Canvas& canvas) {
 
 void EndGridPen(Canvas& canvas) { canvas.SetPenStyle(PenStyle::Solid); }
 
-void DrawChannelLegend(Canvas& canvas, const GraphState& graph, const SignalState& state, std::string_view title,
-                       int set, bool showFrequencies) {
+void DrawChannelLegend(Canvas& canvas, const GraphState& graph, const PanelSnapshot& panel, std::string_view title) {
   const int y = graph.PlotTop - 15;
   canvas.TextOut(graph.PlotLeft + 80, y, title);
   int x = graph.PlotLeft + 90 + canvas.TextWidth(title);
 
-  const TraceColors& colors = graph.PlotColors.Trace[static_cast<size_t>(set)];
+  const TraceColors& colors = graph.PlotColors.Trace[PanelIndex(panel.Panel)];
   canvas.SetPenWidth(2);
   canvas.SetPenColor(colors.Left);
   Line(canvas, x, y + 7, x + 20, y + 7);
@@ -75,8 +74,8 @@ void DrawChannelLegend(Canvas& canvas, const GraphState& graph, const SignalStat
   Line(canvas, x, y + 7, x + 20, y + 7);
   canvas.TextOut(x + 25, y, "Right");
 
-  if (showFrequencies) {
-    canvas.TextOut(x + 75, y, "(" + WholeHertzText(state.FreqL) + ", " + WholeHertzText(state.FreqR) + " Hz)");
+  if (ShowsGeneratorFrequencies(panel)) {
+    canvas.TextOut(x + 75, y, "(" + WholeHertzText(panel.FreqL) + ", " + WholeHertzText(panel.FreqR) + " Hz)");
   }
   canvas.SetPenWidth(1);
 }
@@ -131,10 +130,9 @@ void DrawLogAxes(Canvas& canvas, const LogAxes& axes) {
   DrawLogScales(canvas, axes);
 }
 
-std::string PanelTitle(const SignalState& state, int panel, std::string_view generatorTitle,
-                       std::string_view deviceSuffix) {
-  if (panel == 1 && state.GeneratorOn) return std::string(generatorTitle);
-  return state.RecDeviceName[static_cast<size_t>(panel)] + std::string(deviceSuffix);
+std::string PanelTitle(const PanelSnapshot& panel, std::string_view generatorTitle, std::string_view deviceSuffix) {
+  if (panel.Panel == 1 && panel.GeneratorOn) return std::string(generatorTitle);
+  return panel.DeviceName + std::string(deviceSuffix);
 }
 
 size_t PanelIndex(int panel) {
@@ -142,8 +140,8 @@ size_t PanelIndex(int panel) {
   return static_cast<size_t>(panel);
 }
 
-bool ShowsGeneratorFrequencies(const SignalState& state, int panel) {
-  return panel == 1 && state.GeneratorOn && state.SineMode;
+bool ShowsGeneratorFrequencies(const PanelSnapshot& panel) {
+  return panel.Panel == 1 && panel.GeneratorOn && panel.SineMode;
 }
 
 }  // namespace brevanto

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/SignalState.h"
 #include "graph/Canvas.h"
 #include "graph/GraphState.h"
+#include "graph/PanelSnapshot.h"
 #include "graph/PlotMath.h"
 
 namespace brevanto {
@@ -26,10 +26,10 @@ void DrawPlotFrame(Canvas& canvas, const GraphState& graph, int width, int heigh
 void BeginGridPen(Canvas& canvas);
 void EndGridPen(Canvas& canvas);
 
-// Title, the two channel marks of trace set `set` with "Left" and "Right",
-// and optionally the generator frequencies, along the top of a main plot.
-void DrawChannelLegend(Canvas& canvas, const GraphState& graph, const SignalState& state, std::string_view title,
-                       int set, bool showFrequencies);
+// Title, the two channel marks of the panel's trace set with "Left" and
+// "Right", and the generator frequencies where the panel shows them, along
+// the top of a main plot.
+void DrawChannelLegend(Canvas& canvas, const GraphState& graph, const PanelSnapshot& panel, std::string_view title);
 
 // The level axis caption above the left margin ("[dB]", "%").
 void DrawLevelCaption(Canvas& canvas, int left, int top, std::string_view caption);
@@ -42,14 +42,13 @@ void DrawLogAxes(Canvas& canvas, const LogAxes& axes);
 
 // Title of a panel plot: generatorTitle on panel 1 while the generator runs,
 // otherwise the panel's recording device name followed by deviceSuffix.
-std::string PanelTitle(const SignalState& state, int panel, std::string_view generatorTitle,
-                       std::string_view deviceSuffix);
+std::string PanelTitle(const PanelSnapshot& panel, std::string_view generatorTitle, std::string_view deviceSuffix);
 
 // The index of an analyser panel (1 or 2); throws std::invalid_argument
 // for any other number.
 size_t PanelIndex(int panel);
 
 // Panel 1 shows the generator frequencies while a sine is generated.
-bool ShowsGeneratorFrequencies(const SignalState& state, int panel);
+bool ShowsGeneratorFrequencies(const PanelSnapshot& panel);
 
 }  // namespace brevanto

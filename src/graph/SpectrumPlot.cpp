@@ -5,7 +5,7 @@
 
 #include "graph/PlotFrame.h"
 #include "graph/PlotMath.h"
-#include "graph/Plots.h"
+#include "graph/PanelPlots.h"
 
 namespace brevanto {
 
@@ -15,14 +15,13 @@ constexpr long double BinWidth = 10.7666L;
 constexpr int LastStoredBin = SpectrumCapacity - 1;
 
 // Frame, title, level caption and legend, alike for both forms.
-void DrawSpectrumHead(Canvas& canvas, const SignalState& state, const GraphState& graph, int panel,
-                      std::string_view caption) {
+void DrawSpectrumHead(Canvas& canvas, const PanelSnapshot& panel, const GraphState& graph, std::string_view caption) {
   const int l = graph.PlotLeft, t = graph.PlotTop;
   DrawPlotFrame(canvas, graph, canvas.Width(), canvas.Height(), l, t, graph.PlotRight, graph.PlotBottom);
-  const std::string title = PanelTitle(state, panel, "Generator : Spectrum", " : Spectrum");
+  const std::string title = PanelTitle(panel, "Generator : Spectrum", " : Spectrum");
   canvas.TextOut(l + 80, t - 15, title);
   DrawLevelCaption(canvas, l, t, caption);
-  DrawChannelLegend(canvas, graph, state, title, panel, ShowsGeneratorFrequencies(state, panel));
+  DrawChannelLegend(canvas, graph, panel, title);
 }
 
 void DrawLinearScales(Canvas& canvas, const GraphState& graph, int ampScale, int span) {
@@ -100,47 +99,47 @@ void DrawLogCurve(Canvas& canvas, const SpectrumRow& magnitudes, const SpectrumR
 
 }  // namespace
 
-void DrawSpectrumLinear(Canvas& canvas, const SignalState& state, const GraphState& graph, int panel) {
-  const size_t p = PanelIndex(panel);
+void DrawSpectrumLinear(Canvas& canvas, const PanelSnapshot& panel, const GraphState& graph) {
+  const size_t p = PanelIndex(panel.Panel);
   const int l = graph.PlotLeft, t = graph.PlotTop, r = graph.PlotRight, b = graph.PlotBottom;
-  const int span = state.FreqSpan[p];
-  const int ampScale = state.SpecAmpScale[p];
+  const int span = panel.FreqSpan;
+  const int ampScale = panel.SpecAmpScale;
   const float xs = static_cast<float>(static_cast<long double>(r - l) / (static_cast<long double>(span) * 1000));
   // Never past the stored bins, whatever the span.
   const int binCount = std::clamp(RoundHalfEven(static_cast<long double>(span) * 1000 / BinWidth), 0, LastStoredBin);
   const float ys = static_cast<float>(static_cast<long double>(b - t) * 100 / (static_cast<long double>(ampScale) * 32767));
 
-  DrawSpectrumHead(canvas, state, graph, panel, "%");
+  DrawSpectrumHead(canvas, panel, graph, "%");
   DrawLinearScales(canvas, graph, ampScale, span);
 
   canvas.SetPenColor(graph.PlotColors.Trace[p].Left);
-  DrawLinearCurve(canvas, state.SpecViewL[p], state.BinFreq[0], binCount, xs, ys, graph);
+  DrawLinearCurve(canvas, panel.SpecL, panel.BinFreq[0], binCount, xs, ys, graph);
   canvas.SetPenColor(graph.PlotColors.Trace[p].Right);
-  DrawLinearCurve(canvas, state.SpecViewR[p], state.BinFreq[1], binCount, xs, ys, graph);
+  DrawLinearCurve(canvas, panel.SpecR, panel.BinFreq[1], binCount, xs, ys, graph);
   canvas.SetPenColor(Black);
 }
 
-void DrawSpectrumLog(Canvas& canvas, const SignalState& state, const GraphState& graph, int panel) {
-  const size_t p = PanelIndex(panel);
+void DrawSpectrumLog(Canvas& canvas, const PanelSnapshot& panel, const GraphState& graph) {
+  const size_t p = PanelIndex(panel.Panel);
   const LogAxes axes = LogAxes::For(graph.PlotLeft, graph.PlotTop, graph.PlotRight, graph.PlotBottom);
-  const int lastBin = std::clamp(state.SpectrumBins, 0, LastStoredBin);
+  const int lastBin = std::clamp(panel.SpectrumBins, 0, LastStoredBin);
 
-  DrawSpectrumHead(canvas, state, graph, panel, "[dB]");
+  DrawSpectrumHead(canvas, panel, graph, "[dB]");
   DrawLogScales(canvas, axes);
 
   canvas.SetPenColor(graph.PlotColors.Trace[p].Left);
-  DrawLogCurve(canvas, state.SpecViewL[p], state.BinFreq[0], lastBin, axes);
+  DrawLogCurve(canvas, panel.SpecL, panel.BinFreq[0], lastBin, axes);
   canvas.SetPenColor(graph.PlotColors.Trace[p].Right);
-  DrawLogCurve(canvas, state.SpecViewR[p], state.BinFreq[1], lastBin, axes);
+  DrawLogCurve(canvas, panel.SpecR, panel.BinFreq[1], lastBin, axes);
   canvas.SetPenColor(Black);
   canvas.SetPenWidth(1);
 }
 
-void DrawSpectrum(Canvas& canvas, const SignalState& state, const GraphState& graph, int panel) {
-  if (state.LogSpectrum[PanelIndex(panel)]) {
-    DrawSpectrumLog(canvas, state, graph, panel);
+void DrawSpectrum(Canvas& canvas, const PanelSnapshot& panel, const GraphState& graph) {
+  if (panel.LogSpectrum) {
+    DrawSpectrumLog(canvas, panel, graph);
   } else {
-    DrawSpectrumLinear(canvas, state, graph, panel);
+    DrawSpectrumLinear(canvas, panel, graph);
   }
 }
 

@@ -3,7 +3,7 @@
 
 #include "graph/PlotFrame.h"
 #include "graph/PlotMath.h"
-#include "graph/Plots.h"
+#include "graph/PanelPlots.h"
 
 namespace brevanto {
 
@@ -11,10 +11,10 @@ namespace {
 
 constexpr Rgb RecordingMarkColor = 0xFF6464;
 
-bool RecordsPanelSource(const SignalState& state, int panel) {
-  if (!state.BlinkPhase || !state.Recording) return false;
-  if (panel == 1) return state.RecSourceGenerator || state.RecSourceDev1;
-  return panel == 2 && state.RecSourceDev2;
+bool RecordsPanelSource(const PanelSnapshot& panel) {
+  if (!panel.BlinkPhase || !panel.Recording) return false;
+  if (panel.Panel == 1) return panel.RecSourceGenerator || panel.RecSourceDev1;
+  return panel.Panel == 2 && panel.RecSourceDev2;
 }
 
 // Row limits of one channel's trace. Where both limits bind, the one applied
@@ -83,39 +83,38 @@ void DrawTimeAxis(Canvas& canvas, const GraphState& graph, float timeScale) {
 
 }  // namespace
 
-void DrawWaveform(Canvas& canvas, const SignalState& state, const GraphState& graph, int panel) {
-  const size_t p = PanelIndex(panel);
+void DrawWaveform(Canvas& canvas, const PanelSnapshot& panel, const GraphState& graph) {
+  const size_t p = PanelIndex(panel.Panel);
   const int l = graph.PlotLeft, t = graph.PlotTop, r = graph.PlotRight, b = graph.PlotBottom;
-  const bool split = state.SplitChannels[p];
-  const float timeScale = state.TimeScale[p];
+  const bool split = panel.SplitChannels;
+  const float timeScale = panel.TimeScale;
 
   DrawPlotFrame(canvas, graph, canvas.Width(), canvas.Height(), l, t, r, b);
-  const std::string positive = AmplitudeLabel(state.WaveAmpScale[p]);
+  const std::string positive = AmplitudeLabel(panel.WaveAmpScale);
   const std::string negative = "-" + positive;
   canvas.TextOut(l - 22, t - 5, positive);
   canvas.TextOut(l - 25, b - 5, negative);
-  DrawChannelLegend(canvas, graph, state, PanelTitle(state, panel, "Generator : WaveForm", " : WaveForm "), panel,
-                    ShowsGeneratorFrequencies(state, panel));
+  DrawChannelLegend(canvas, graph, panel, PanelTitle(panel, "Generator : WaveForm", " : WaveForm "));
   DrawAmplitudeLabels(canvas, graph, split, positive, negative);
 
-  const long double samplesPerDivision = static_cast<long double>(state.SampleRate) * timeScale;
+  const long double samplesPerDivision = static_cast<long double>(panel.SampleRate) * timeScale;
   // Never more samples than a block holds, whatever the time scale.
   const int sampleCount = std::clamp(RoundHalfEven(samplesPerDivision / 100), 0, BlockFramesConst);
   const float px = static_cast<float>((r - l) * 100 / samplesPerDivision);
   DrawTimeAxis(canvas, graph, timeScale);
 
   const float a = static_cast<float>(static_cast<long double>(b - t - 1) * 100 /
-                                     (static_cast<long double>(state.WaveAmpScale[p]) * (split ? 131072 : 65536)));
+                                     (static_cast<long double>(panel.WaveAmpScale) * (split ? 131072 : 65536)));
   canvas.SetPenWidth(1);
   canvas.SetPenStyle(PenStyle::Solid);
   canvas.SetPenColor(graph.PlotColors.Trace[p].Left);
   const TraceRows leftRows{split ? graph.PlotQuarter1 : graph.PlotMiddle, t, split ? graph.PlotMiddle : b, true};
-  DrawTrace(canvas, state.WaveViewL[p], sampleCount, px, a, l, leftRows);
+  DrawTrace(canvas, panel.WaveL, sampleCount, px, a, l, leftRows);
   canvas.SetPenColor(graph.PlotColors.Trace[p].Right);
   const TraceRows rightRows{split ? graph.PlotQuarter3 : graph.PlotMiddle, split ? graph.PlotMiddle : t, b, false};
-  DrawTrace(canvas, state.WaveViewR[p], sampleCount, px, a, l, rightRows);
+  DrawTrace(canvas, panel.WaveR, sampleCount, px, a, l, rightRows);
 
-  if (RecordsPanelSource(state, panel)) {
+  if (RecordsPanelSource(panel)) {
     canvas.SetBrushStyle(BrushStyle::Clear);
     canvas.SetFontColor(RecordingMarkColor);
     canvas.SetFontSize(12);

@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "files/FileNames.h"
-#include "files/TestStamp.h"
 
 namespace brevanto {
 
@@ -42,20 +41,12 @@ SaveOutcome RunSave(SaveDialog& dialog, Prompter& prompter, const SaveRequest& r
   return SaveOutcome::Saved;
 }
 
-SaveRequest SweepCsvRequest(const std::string& stamp) {
-  return {"Save As Text File (*.csv) - ", CsvFilter, "csv", SweepDefaultFileName(stamp), ".csv"};
+SaveRequest CsvSaveRequest(const std::string& title, const std::string& defaultName) {
+  return {title, CsvFilter, "csv", defaultName, ".csv"};
 }
 
-SaveRequest SweepBitmapRequest(const std::string& stamp) {
-  return {BitmapTitle, BitmapFilter, "", SweepDefaultFileName(stamp), ".bmp"};
-}
-
-SaveRequest AverageCsvRequest(const std::string& stamp) {
-  return {"Save As Text File (*.csv)", CsvFilter, "csv", AverageDefaultFileName(stamp), ".csv"};
-}
-
-SaveRequest AverageBitmapRequest(const std::string& stamp) {
-  return {BitmapTitle, BitmapFilter, "", AverageDefaultFileName(stamp), ".bmp"};
+SaveRequest BitmapSaveRequest(const std::string& defaultName) {
+  return {BitmapTitle, BitmapFilter, "", defaultName, ".bmp"};
 }
 
 }  // namespace brevanto

@@ -35,10 +35,9 @@ enum class SaveOutcome { Cancelled, Saved, Failed };
 SaveOutcome RunSave(SaveDialog& dialog, Prompter& prompter, const SaveRequest& request,
                     const FileWriter& write);
 
-// The four requests of the two windows, default names from the stamp.
-SaveRequest SweepCsvRequest(const std::string& stamp);
-SaveRequest SweepBitmapRequest(const std::string& stamp);
-SaveRequest AverageCsvRequest(const std::string& stamp);
-SaveRequest AverageBitmapRequest(const std::string& stamp);
+// The table's request under its own title, and the picture's, which both
+// windows share.
+SaveRequest CsvSaveRequest(const std::string& title, const std::string& defaultName);
+SaveRequest BitmapSaveRequest(const std::string& defaultName);
 
 }  // namespace brevanto

@@ -1,5 +1,6 @@
 #include "measure/Localization.h"
 
+#include "engine/processing.h"
 #include "measure/MeasureTexts.h"
 
 namespace brevanto {
@@ -43,6 +44,14 @@ void Localization::SpeedTextChanged(const std::string& text) {
 }
 
 void Localization::Refresh() {
+  {
+    auto lock = engine_.Lock();
+    MeasurePulseDelay(engine_.State());
+  }
+  ShowDelay();
+}
+
+void Localization::ShowDelay() {
   auto lock = engine_.Lock();
   delayText_ = FormatFixed(PulseSpacingMs - engine_.State().PulseDelayMs, 6, 2, format_);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The microphone localization test without its window: the speed box, the
-// pulse delay text of the main refresh and the 100 ms position update.
+// pulse measurement and delay text of the main refresh, and the 100 ms
+// position update.
 
 #include <string>
 
@@ -23,8 +24,11 @@ class Localization {
   void Close();
   // Every edit of the speed box; a text that is no number keeps the speed.
   void SpeedTextChanged(const std::string& text);
-  // The main 100 ms refresh, after it measured the pulse delay.
+  // The main 100 ms refresh while the window is shown: measures the pulse
+  // spacing in the recording device's latest block, then shows it.
   void Refresh();
+  // Shows 20 - PulseDelayMs as it stands; Refresh does this after measuring.
+  void ShowDelay();
   // The window's own 100 ms timer; it runs from creation until closed.
   void TimerTick();
 

@@ -1,7 +1,10 @@
 #include "measure/SineSweep.h"
 
 #include "graph/GraphState.h"
+#include "measure/LockedCopy.h"
 #include "measure/SweepGrid.h"
+#include "measure/SweepPlot.h"
+#include "measure/SweepResults.h"
 
 namespace brevanto {
 
@@ -93,6 +96,19 @@ bool SineSweep::CloseQuery() {
   startCaption_ = "Start";
   return true;
 }
+
+void SineSweep::DrawPlot(Canvas& canvas) {
+  const SweepResults sweep = CopyUnderLock(engine_, TakePlottedSweep);
+  DrawSineSweepLn(canvas, sweep, TestPlotGraph(sweep.ColorScheme));
+}
+
+void SineSweep::SaveCsv(const std::string& path) {
+  WriteSweepCsv(path, CopyUnderLock(engine_, CopySweepResults), format_);
+}
+
+SaveRequest SineSweep::CsvRequest() { return SweepCsvRequest(CurrentTestStamp(engine_)); }
+
+SaveRequest SineSweep::BitmapRequest() { return SweepBitmapRequest(CurrentTestStamp(engine_)); }
 
 bool SineSweep::Running() {
   auto lock = engine_.Lock();

@@ -1,7 +1,7 @@
 #pragma once
 // The sine sweep test without its window: Start/Stop, the 500 ms step, the
-// close rules and the texts the window shows. The command line drives the
-// same object.
+// close rules, the texts the window shows, the plot and the exports. The
+// command line drives the same object.
 
 #include <string>
 
@@ -9,6 +9,7 @@
 #include "engine/Prompter.h"
 #include "files/NumberFormat.h"
 #include "measure/StampSource.h"
+#include "measure/TestResults.h"
 
 namespace brevanto {
 
@@ -18,7 +19,7 @@ namespace brevanto {
 // caller holds the engine lock.
 void SweepStep(SignalState& s);
 
-class SineSweep {
+class SineSweep final : public TestResults {
  public:
   SineSweep(Engine& engine, Prompter& prompter, StampSource stamp, FormatSettings format);
 
@@ -32,6 +33,11 @@ class SineSweep {
   void IdleTick();
   // The window is asked to close; false keeps it open.
   bool CloseQuery();
+
+  void DrawPlot(Canvas& canvas) override;
+  void SaveCsv(const std::string& path) override;
+  SaveRequest CsvRequest() override;
+  SaveRequest BitmapRequest() override;
 
   bool Running();
   const std::string& StartCaption() const { return startCaption_; }

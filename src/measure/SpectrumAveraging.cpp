@@ -1,11 +1,14 @@
 #include "measure/SpectrumAveraging.h"
 
 #include "engine/Spectrum.h"
+#include "measure/AveragePlot.h"
+#include "measure/AveragedSpectra.h"
+#include "measure/LockedCopy.h"
 
 namespace brevanto {
 
-SpectrumAveraging::SpectrumAveraging(Engine& engine, StampSource stamp)
-    : engine_(engine), stamp_(std::move(stamp)) {}
+SpectrumAveraging::SpectrumAveraging(Engine& engine, StampSource stamp, FormatSettings format)
+    : engine_(engine), stamp_(std::move(stamp)), format_(std::move(format)) {}
 
 void SpectrumAveraging::Show() {
   auto lock = engine_.Lock();
@@ -45,6 +48,20 @@ void SpectrumAveraging::Refresh() {
   auto lock = engine_.Lock();
   countText_ = std::to_string(engine_.State().AvgCount);
 }
+
+void SpectrumAveraging::DrawPlot(Canvas& canvas) {
+  const AveragedSpectra averages = CopyUnderLock(engine_, CopyAveragedSpectra);
+  DrawSpecAverLn(canvas, averages, TestPlotGraph(averages.ColorScheme));
+}
+
+void SpectrumAveraging::SaveCsv(const std::string& path) {
+  const AveragedSpectra averages = CopyUnderLock(engine_, CopyAveragedSpectra);
+  WriteAverageCsv(path, averages.Rows, averages.RecDeviceName[2], format_);
+}
+
+SaveRequest SpectrumAveraging::CsvRequest() { return AverageCsvRequest(CurrentTestStamp(engine_)); }
+
+SaveRequest SpectrumAveraging::BitmapRequest() { return AverageBitmapRequest(CurrentTestStamp(engine_)); }
 
 bool SpectrumAveraging::Running() {
   auto lock = engine_.Lock();

@@ -1,17 +1,20 @@
 #pragma once
 // The spectrum averaging window without its window: Start/Stop of the
-// running means that the tick folds in, the show switches and the count text.
+// running means that the tick folds in, the show switches, the count text,
+// the plot and the exports. The command line drives the same object.
 
 #include <string>
 
 #include "engine/Engine.h"
+#include "files/NumberFormat.h"
 #include "measure/StampSource.h"
+#include "measure/TestResults.h"
 
 namespace brevanto {
 
-class SpectrumAveraging {
+class SpectrumAveraging final : public TestResults {
  public:
-  SpectrumAveraging(Engine& engine, StampSource stamp);
+  SpectrumAveraging(Engine& engine, StampSource stamp, FormatSettings format);
 
   // The window was shown (it draws the averages first).
   void Show();
@@ -24,6 +27,11 @@ class SpectrumAveraging {
   // The 100 ms refresh while averaging runs: the count of spectra folded in.
   void Refresh();
 
+  void DrawPlot(Canvas& canvas) override;
+  void SaveCsv(const std::string& path) override;
+  SaveRequest CsvRequest() override;
+  SaveRequest BitmapRequest() override;
+
   bool Running();
   const std::string& StartCaption() const { return startCaption_; }
   const std::string& CountText() const { return countText_; }
@@ -31,6 +39,7 @@ class SpectrumAveraging {
  private:
   Engine& engine_;
   StampSource stamp_;
+  FormatSettings format_;
   std::string startCaption_ = "Start";
   std::string countText_ = "0";
 };

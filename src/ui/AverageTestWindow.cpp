@@ -4,8 +4,6 @@
 
 #include <QCloseEvent>
 
-#include "files/CsvExport.h"
-#include "graph/Plots.h"
 #include "ui/TestWindowStyle.h"
 
 namespace brevanto {
@@ -24,7 +22,7 @@ QCheckBox* PlaceCheckBox(QWidget* parent, int x, int y, int w, int h, const QStr
 
 AverageTestWindow::AverageTestWindow(const TestPlotServices& services)
     : TestPlotWindow(services, Qt::WindowCloseButtonHint, QSize(679, 475)),
-      averaging_(services.Bench, services.Stamp) {
+      averaging_(services.Bench, services.Stamp, services.Format) {
   setObjectName("TFSpectrumAverage");
   setWindowTitle("Spectrum Averaging");
   QWidget* client = Client();
@@ -52,9 +50,7 @@ AverageTestWindow::AverageTestWindow(const TestPlotServices& services)
   FixSize();
 }
 
-void AverageTestWindow::DrawSpecAverLn() {
-  DrawPlot([](Canvas& canvas, SignalState& s, GraphState& graph) { brevanto::DrawSpecAverLn(canvas, s, graph); });
-}
+void AverageTestWindow::DrawSpecAverLn() { ShowPlot(); }
 
 void AverageTestWindow::Refresh() {
   DrawSpecAverLn();
@@ -77,12 +73,9 @@ void AverageTestWindow::ChBoxShow2Click() {
   DrawSpecAverLn();
 }
 
-void AverageTestWindow::menuSaveAsClick() {
-  SaveTable(AverageCsvRequest(Stamp()),
-            [this](const SignalState& s) { return AverageCsvText(s.AvgSpectra, s.RecDeviceName[2], format_); });
-}
+void AverageTestWindow::menuSaveAsClick() { SaveTable(); }
 
-void AverageTestWindow::menuSavePictureClick() { SavePicture(AverageBitmapRequest(Stamp())); }
+void AverageTestWindow::menuSavePictureClick() { SavePicture(); }
 
 void AverageTestWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);

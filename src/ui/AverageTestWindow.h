@@ -1,7 +1,7 @@
 #pragma once
-// TFSpectrumAverage: the spectrum averaging window. Start/Stop and the show
-// switches live in SpectrumAveraging; this window shows the averaged plot and
-// the count and forwards the user's actions.
+// TFSpectrumAverage: the spectrum averaging window. Start/Stop, the show
+// switches, the plot and the exports live in SpectrumAveraging; this window
+// shows the plot and the count and forwards the user's actions.
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -30,6 +30,7 @@ class AverageTestWindow final : public TestPlotWindow {
   void menuSavePictureClick();
 
  protected:
+  TestResults& Results() override { return averaging_; }
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 

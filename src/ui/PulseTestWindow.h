@@ -21,7 +21,7 @@ class PulseTestWindow final : public QWidget {
   Localization& Model() { return localization_; }
   bool Timer1Running() const { return timer1_.isActive(); }
 
-  // The main 100 ms refresh, after it measured the pulse delay.
+  // The main 100 ms refresh: measure the pulse delay and show it.
   void Refresh();
   void Timer1Timer();
   void LabEditVelocityChange();

@@ -2,8 +2,6 @@
 
 #include <QCloseEvent>
 
-#include "files/CsvExport.h"
-#include "graph/Plots.h"
 #include "ui/TestWindowStyle.h"
 
 namespace brevanto {
@@ -34,9 +32,7 @@ void SineTestWindow::ShowTexts() {
   btnStart_->setText(QString::fromStdString(sweep_.StartCaption()));
 }
 
-void SineTestWindow::DrawSineSweepLn() {
-  DrawPlot([](Canvas& canvas, SignalState& s, GraphState& graph) { brevanto::DrawSineSweepLn(canvas, s, graph); });
-}
+void SineTestWindow::DrawSineSweepLn() { ShowPlot(); }
 
 void SineTestWindow::StatusTick() {
   sweep_.StatusTick();
@@ -54,11 +50,9 @@ void SineTestWindow::BtnStartClick() {
   ShowTexts();
 }
 
-void SineTestWindow::menuSaveClick() {
-  SaveTable(SweepCsvRequest(Stamp()), [this](const SignalState& s) { return SweepCsvText(s, format_); });
-}
+void SineTestWindow::menuSaveClick() { SaveTable(); }
 
-void SineTestWindow::menuSavePictureClick() { SavePicture(SweepBitmapRequest(Stamp())); }
+void SineTestWindow::menuSavePictureClick() { SavePicture(); }
 
 void SineTestWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);

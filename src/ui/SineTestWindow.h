@@ -1,6 +1,7 @@
 #pragma once
-// TFormSineTest: the sine sweep window. The sweep's rules live in SineSweep;
-// this window shows its texts and the plot and forwards the user's actions.
+// TFormSineTest: the sine sweep window. The sweep's rules, plot and exports
+// live in SineSweep; this window shows its texts and the plot and forwards
+// the user's actions.
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,6 +28,7 @@ class SineTestWindow final : public TestPlotWindow {
   void menuSavePictureClick();
 
  protected:
+  TestResults& Results() override { return sweep_; }
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 

@@ -1,8 +1,8 @@
 #pragma once
-// What the sine sweep and the averaging windows share: a plot drawn whole
-// under the engine lock and shown in one piece, a File menu that saves the
-// results as a table or the plot as last drawn, and the date stamp of the
-// default file names.
+// What the sine sweep and the averaging windows share: the plot of their
+// measurement's results shown in one piece once drawn, and a File menu that
+// saves the results as a table or the plot as last drawn. What is drawn and
+// written, and the default file names, come from the measurement.
 
 #include <functional>
 #include <string>
@@ -12,9 +12,9 @@
 #include "engine/Engine.h"
 #include "engine/Prompter.h"
 #include "files/NumberFormat.h"
-#include "graph/GraphState.h"
 #include "measure/ExportFlow.h"
 #include "measure/StampSource.h"
+#include "measure/TestResults.h"
 #include "ui/TestPlotView.h"
 
 namespace brevanto {
@@ -23,7 +23,6 @@ struct TestPlotServices {
   Engine& Bench;
   Prompter& Ask;
   SaveDialog& Dialog;
-  GraphState& Graph;
   FormatSettings Format;
   StampSource Stamp;
 };
@@ -44,20 +43,19 @@ class TestPlotWindow : public QMainWindow {
   // Fixes the window to its laid-out size.
   void FixSize();
 
-  using PlotDrawer = std::function<void(Canvas&, SignalState&, GraphState&)>;
-  void DrawPlot(const PlotDrawer& draw);
+  // The window's measurement.
+  virtual TestResults& Results() = 0;
 
-  std::string Stamp();
-  void SaveTable(const SaveRequest& request, const std::function<std::string(const SignalState&)>& text);
-  void SavePicture(const SaveRequest& request);
-
-  Engine& engine_;
-  Prompter& prompter_;
-  FormatSettings format_;
+  // Redraws the plot image and shows it.
+  void ShowPlot();
+  // Asks for a path and writes the table there.
+  void SaveTable();
+  // Asks for a path and saves the plot there as last shown.
+  void SavePicture();
 
  private:
+  Prompter& prompter_;
   SaveDialog& dialog_;
-  GraphState& graph_;
   QWidget* client_;
   TestPlotView* plot_;
 };

@@ -8,10 +8,9 @@ namespace brevanto {
 TestWindows::TestWindows(const Services& services, QWidget* owner) : owner_(owner), fileDialog_(owner) {
   SaveDialog& dialog = services.Dialog ? *services.Dialog : fileDialog_;
   const StampSource stamp = services.Stamp ? services.Stamp : StampSource(MakeTestStamp);
-  SetTestPlotFrame(graph_);
   // Parentless top-level windows: each stays on top of the main window by its
   // own flag and lives exactly as long as this object.
-  const TestPlotServices plotServices{services.Bench, services.Ask, dialog, graph_, services.Format, stamp};
+  const TestPlotServices plotServices{services.Bench, services.Ask, dialog, services.Format, stamp};
   sine_ = std::make_unique<SineTestWindow>(plotServices);
   average_ = std::make_unique<AverageTestWindow>(plotServices);
   pulse_ = std::make_unique<PulseTestWindow>(services.Bench, services.Ask, services.Format, nullptr);

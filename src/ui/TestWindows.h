@@ -9,7 +9,6 @@
 #include "app/TestWindowHooks.h"
 #include "engine/Engine.h"
 #include "files/NumberFormat.h"
-#include "graph/GraphState.h"
 #include "measure/ExportFlow.h"
 #include "measure/StampSource.h"
 #include "ui/AverageTestWindow.h"
@@ -55,7 +54,6 @@ class TestWindows final : public TestWindowHooks {
 
   QWidget* owner_;
   QtSaveDialog fileDialog_;
-  GraphState graph_;
   std::unique_ptr<SineTestWindow> sine_;
   std::unique_ptr<AverageTestWindow> average_;
   std::unique_ptr<PulseTestWindow> pulse_;

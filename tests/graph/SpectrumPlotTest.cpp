@@ -1,11 +1,10 @@
-#include "PlotFixture.h"
+#include "PanelPlotFixture.h"
 #include "graph/PlotFrame.h"
-#include "graph/Plots.h"
 
 namespace brevanto {
 namespace {
 
-class SpectrumPlotTest : public PlotFixture {
+class SpectrumPlotTest : public PanelPlotFixture {
  protected:
   // A full-scale 1000 Hz tone on the left channel, its bin moved onto the
   // generator frequency as in sine mode.

@@ -1,13 +1,12 @@
 #include <tuple>
 
-#include "PlotFixture.h"
+#include "PanelPlotFixture.h"
 #include "graph/PlotFrame.h"
-#include "graph/Plots.h"
 
 namespace brevanto {
 namespace {
 
-class WaveformPlotTest : public PlotFixture {
+class WaveformPlotTest : public PanelPlotFixture {
  protected:
   Canvas canvas_{MainImageWidth, MainImageHeight};
 };

@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "measure/AveragedSpectra.h"
 #include "measure/ExportFlow.h"
+#include "measure/SweepResults.h"
 #include "FakeSaveDialog.h"
 #include "ScriptedPrompter.h"
 

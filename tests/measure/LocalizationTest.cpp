@@ -13,7 +13,7 @@ class LocalizationRules : public ::testing::Test {
   SignalState& s() { return engine.State(); }
   void Measure(float pulseDelayMs) {
     s().PulseDelayMs = pulseDelayMs;
-    test.Refresh();
+    test.ShowDelay();
     test.TimerTick();
   }
 
@@ -88,7 +88,7 @@ TEST(LocalizationDecimalComma, SpeedAndTextsUseTheLocaleSeparator) {
   EXPECT_EQ(engine.State().SoundSpeed, 343.5f);
   EXPECT_EQ(prompter.Messages.size(), 1u);
   engine.State().PulseDelayMs = 18.75f;
-  test.Refresh();
+  test.ShowDelay();
   EXPECT_EQ(test.DelayText(), "1,25");
 }
 

@@ -8,7 +8,6 @@
 
 #include "app/Workbench.h"
 #include "audio/VirtualDevices.h"
-#include "engine/processing.h"
 #include "ui/TestWindows.h"
 #include "FakeSaveDialog.h"
 #include "ScriptedPrompter.h"
@@ -55,10 +54,9 @@ class MeasureBench {
     bool averaging = false, localization = false;
     {
       auto lock = bench.GetEngine().Lock();
-      SignalState& s = State();
+      const SignalState& s = State();
       averaging = s.AveragingOn;
       localization = s.LocalizationOn;
-      if (localization) MeasurePulseDelay(s);
     }
     if (averaging) windows.AveragingRefresh();
     if (localization) windows.LocalizationRefresh();

@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include "audio/VirtualConfig.h"
+#include "engine/processing.h"
 #include "MeasureBench.h"
 #include "TempFolder.h"
 

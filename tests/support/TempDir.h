@@ -1,9 +1,12 @@
 #pragma once
-// A scratch folder that lives as long as the test that made it.
+// A scratch folder that lives as long as the test that made it, and what a
+// folder holds.
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace brevanto::test {
 
@@ -26,5 +29,13 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// Names of the entries of a folder, sorted.
+inline std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 }  // namespace brevanto::test

@@ -1,5 +1,6 @@
 #include "graph/tools/DemoScenes.h"
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -8,7 +9,9 @@
 
 #include "graph/Canvas.h"
 #include "graph/GraphState.h"
-#include "graph/Plots.h"
+#include "graph/PanelPlots.h"
+#include "measure/AveragePlot.h"
+#include "measure/SweepPlot.h"
 
 namespace brevanto {
 
@@ -153,12 +156,18 @@ std::vector<NamedPlot> RenderDemoPlots(int colorScheme) {
     draw(canvas);
     plots.push_back({prefix + name, canvas.Image().copy()});
   };
-  add("waveform", MainImageWidth, MainImageHeight, [&](Canvas& c) { DrawWaveform(c, *state, graph, 1); });
-  add("waveform-split", MainImageWidth, MainImageHeight, [&](Canvas& c) { DrawWaveform(c, *state, graph, 2); });
-  add("spectrum-log", MainImageWidth, MainImageHeight, [&](Canvas& c) { DrawSpectrumLog(c, *state, graph, 1); });
-  add("spectrum-linear", MainImageWidth, MainImageHeight, [&](Canvas& c) { DrawSpectrumLinear(c, *state, graph, 2); });
-  add("sweep", TestImageWidth, TestImageHeight, [&](Canvas& c) { DrawSineSweepLn(c, *state, graph); });
-  add("average", TestImageWidth, TestImageHeight, [&](Canvas& c) { DrawSpecAverLn(c, *state, graph); });
+  auto panels = std::make_unique<std::array<PanelSnapshot, 2>>();
+  TakePanelSnapshot(*state, 1, (*panels)[0]);
+  TakePanelSnapshot(*state, 2, (*panels)[1]);
+  const PanelSnapshot& panel1 = (*panels)[0];
+  const PanelSnapshot& panel2 = (*panels)[1];
+  add("waveform", MainImageWidth, MainImageHeight, [&](Canvas& c) { DrawWaveform(c, panel1, graph); });
+  add("waveform-split", MainImageWidth, MainImageHeight, [&](Canvas& c) { DrawWaveform(c, panel2, graph); });
+  add("spectrum-log", MainImageWidth, MainImageHeight, [&](Canvas& c) { DrawSpectrumLog(c, panel1, graph); });
+  add("spectrum-linear", MainImageWidth, MainImageHeight, [&](Canvas& c) { DrawSpectrumLinear(c, panel2, graph); });
+  add("sweep", TestImageWidth, TestImageHeight, [&](Canvas& c) { DrawSineSweepLn(c, TakePlottedSweep(*state), graph); });
+  add("average", TestImageWidth, TestImageHeight,
+      [&](Canvas& c) { DrawSpecAverLn(c, CopyAveragedSpectra(*state), graph); });
   return plots;
 }
 

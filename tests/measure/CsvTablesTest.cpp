@@ -1,17 +1,15 @@
-#include "files/CsvExport.h"
-
+// The tables of the sweep and of the averaged spectrum, and their files.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 
 #include <cmath>
-#include <filesystem>
-#include <sstream>
 
+#include "FileBytes.h"
+#include "TempDir.h"
 #include "files/AtomicFile.h"
-#include "files/FileNames.h"
-#include "files/TestStamp.h"
-#include "TestSupport.h"
+#include "measure/AveragedSpectra.h"
+#include "measure/SweepResults.h"
 
 namespace brevanto {
 namespace {
@@ -31,19 +29,19 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-SignalState SweepOf(std::initializer_list<std::pair<float, float>> points) {
-  SignalState s;
-  s.RecDeviceName[2] = "X";
+SweepResults SweepOf(std::initializer_list<std::pair<float, float>> points) {
+  SweepResults s;
+  s.RecordingDeviceName = "X";
   for (const auto& [freq, level] : points) {
-    s.SweepFreqL[s.SweepPoints] = freq;
-    s.SweepLevelL[s.SweepPoints] = level;
-    ++s.SweepPoints;
+    s.FreqL[s.Points] = freq;
+    s.LevelL[s.Points] = level;
+    ++s.Points;
   }
   return s;
 }
 
 TEST(SweepCsv, LinesInPointAndCommaLocales) {
-  const SignalState s = SweepOf({{20, 5}, {1000, 16000}, {2000, 0}, {3000, 0.032767f}});
+  const SweepResults s = SweepOf({{20, 5}, {1000, 16000}, {2000, 0}, {3000, 0.032767f}});
   EXPECT_EQ(Lines(SweepCsvText(s, FormatSettingsFor("en_US.UTF-8"))),
             (std::vector<std::string>{"Frequency,Response-X,Response-X", "Hz,Units,dB", "1000,16000,-6.2",
                                       "2000,0,-120.0", "3000,0,-120.0"}));
@@ -62,8 +60,8 @@ TEST(SweepCsv, PointZeroIsNeverWritten) {
 }
 
 TEST(SweepCsv, DeviceNameHoldingTheSeparatorStaysOneField) {
-  SignalState s = SweepOf({});
-  s.RecDeviceName[2] = "Card \"A\", rear";
+  SweepResults s = SweepOf({});
+  s.RecordingDeviceName = "Card \"A\", rear";
   EXPECT_EQ(Lines(SweepCsvText(s, FormatSettingsFor("C")))[0],
             "Frequency,\"Response-Card \"\"A\"\", rear\",\"Response-Card \"\"A\"\", rear\"");
 }
@@ -139,30 +137,9 @@ TEST(CsvFile, FailureWhileWritingKeepsTheOldFileWhole) {
   EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"out.csv"});
 }
 
-TEST(FileNames, ExtensionOfTheFileNameIsReplacedOrAdded) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"results.txt", "results.csv"},       {"results", "results.csv"},
-      {"/a.b/results", "/a.b/results.csv"}, {"/x/run.1.txt", "/x/run.1.csv"},
-      {"name.", "name.csv"},
-  };
-  for (const auto& [chosen, saved] : cases) EXPECT_EQ(ChangeExtension(chosen, ".csv"), saved) << chosen;
-  EXPECT_EQ(ChangeExtension("/x/SineSweep-2021-03-07-T-14-05-09", ".bmp"), "/x/SineSweep-2021-03-07-T-14-05-09.bmp");
-}
-
-TEST(TestStamp, DateAndTimeWithTwoDigitFields) {
-  std::tm t{};
-  t.tm_year = 2021 - 1900;
-  t.tm_mon = 2;
-  t.tm_mday = 7;
-  t.tm_hour = 14;
-  t.tm_min = 5;
-  t.tm_sec = 9;
-  EXPECT_EQ(FormatTestStamp(t), "2021-03-07-T-14-05-09");
+TEST(DefaultFileNames, MeasurementNameAndStamp) {
   EXPECT_EQ(SweepDefaultFileName("S"), "SineSweep-S");
   EXPECT_EQ(AverageDefaultFileName("S"), "AveragedSpectrum-S");
-  const std::string now = MakeTestStamp();
-  ASSERT_EQ(now.size(), 21u);
-  EXPECT_EQ(now.substr(10, 3), "-T-");
 }
 
 }  // namespace

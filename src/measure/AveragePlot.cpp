@@ -1,10 +1,11 @@
+#include "measure/AveragePlot.h"
+
 #include <array>
 #include <cmath>
 #include <string>
 
 #include "graph/PlotFrame.h"
 #include "graph/PlotMath.h"
-#include "graph/Plots.h"
 
 namespace brevanto {
 
@@ -34,52 +35,52 @@ void DrawAverageCurve(Canvas& canvas, const SpectrumRow& magnitudes, Rgb color, 
   }
 }
 
-std::string GeneratorHeader(const SignalState& state) {
+std::string GeneratorHeader(const AveragedSpectra& averages) {
   std::string mode;
-  if (state.SineMode) mode = "Sine";
-  if (state.NoiseMode) mode = "White Noise";
-  if (state.PulseMode) mode = "Short Pulses";
+  if (averages.SineMode) mode = "Sine";
+  if (averages.NoiseMode) mode = "White Noise";
+  if (averages.PulseMode) mode = "Short Pulses";
   std::string header = "Generator:" + mode;
-  if (state.SineMode) {
-    header += " L-" + WholeHertzText(state.FreqL) + "Hz, R-" + WholeHertzText(state.FreqR) + "Hz";
+  if (averages.SineMode) {
+    header += " L-" + WholeHertzText(averages.FreqL) + "Hz, R-" + WholeHertzText(averages.FreqR) + "Hz";
   }
   return header;
 }
 
 // Generator (or recording device 1) and recording device 2, one after the other.
-void DrawHeader(Canvas& canvas, const SignalState& state, int left, int y) {
+void DrawHeader(Canvas& canvas, const AveragedSpectra& averages, int left, int y) {
   const int x0 = left + 100;
   std::string header;
-  if (state.GeneratorOn) {
-    header = GeneratorHeader(state);
+  if (averages.GeneratorOn) {
+    header = GeneratorHeader(averages);
     canvas.TextOut(x0 + 25, y, header);
   }
-  if (state.RecDeviceOpen[1]) {
-    header = state.RecDeviceName[1];
+  if (averages.RecDeviceOpen[1]) {
+    header = averages.RecDeviceName[1];
     canvas.TextOut(x0 + 25, y, header);
   }
   const int x1 = left + 200 + (header.empty() ? 0 : canvas.TextWidth(header));
-  if (state.RecDeviceOpen[2]) canvas.TextOut(x1 + 25, y, state.RecDeviceName[2]);
+  if (averages.RecDeviceOpen[2]) canvas.TextOut(x1 + 25, y, averages.RecDeviceName[2]);
 }
 
 }  // namespace
 
-void DrawSpecAverLn(Canvas& canvas, const SignalState& state, const GraphState& graph) {
+void DrawSpecAverLn(Canvas& canvas, const AveragedSpectra& averages, const GraphState& graph) {
   const LogAxes axes = LogAxes::For(graph.TestPlotLeft, graph.TestPlotTop, graph.TestPlotRight, graph.TestPlotBottom);
   DrawPlotFrame(canvas, graph, canvas.Width(), canvas.Height(), axes.Left, axes.Top, axes.Right, axes.Bottom);
   canvas.TextOut(axes.Left + 15, axes.Top - 15, "Averaged Spectrum: ");
-  DrawHeader(canvas, state, axes.Left, axes.Top - 15);
+  DrawHeader(canvas, averages, axes.Left, axes.Top - 15);
   DrawLogAxes(canvas, axes);
 
   const auto& trace = graph.PlotColors.Trace;
-  if (state.AverageShowGenerator) {
+  if (averages.ShowGenerator) {
     // The generator's colours run the other way round from the device's.
-    DrawAverageCurve(canvas, state.AvgSpectra[0], trace[0].Right, axes);
-    DrawAverageCurve(canvas, state.AvgSpectra[1], trace[0].Left, axes);
+    DrawAverageCurve(canvas, averages.Rows[0], trace[0].Right, axes);
+    DrawAverageCurve(canvas, averages.Rows[1], trace[0].Left, axes);
   }
-  if (state.AverageShowRecDev) {
-    DrawAverageCurve(canvas, state.AvgSpectra[2], trace[2].Left, axes);
-    DrawAverageCurve(canvas, state.AvgSpectra[3], trace[2].Right, axes);
+  if (averages.ShowRecordingDevice) {
+    DrawAverageCurve(canvas, averages.Rows[2], trace[2].Left, axes);
+    DrawAverageCurve(canvas, averages.Rows[3], trace[2].Right, axes);
   }
   canvas.SetPenStyle(PenStyle::Solid);
   canvas.SetPenWidth(1);

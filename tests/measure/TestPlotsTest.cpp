@@ -1,13 +1,23 @@
 // The sine sweep and averaged spectrum plots of the test windows.
 #include "PlotFixture.h"
 #include "graph/PlotFrame.h"
-#include "graph/Plots.h"
+#include "measure/AveragePlot.h"
+#include "measure/SweepPlot.h"
 
 namespace brevanto {
 namespace {
 
 class TestPlotsTest : public PlotFixture {
  protected:
+  // The plots draw what their measurement copies from the state, as the
+  // windows copy it.
+  void DrawSineSweepLn(Canvas& canvas, SignalState& s, const GraphState& graph) {
+    brevanto::DrawSineSweepLn(canvas, TakePlottedSweep(s), graph);
+  }
+  void DrawSpecAverLn(Canvas& canvas, const SignalState& s, const GraphState& graph) {
+    brevanto::DrawSpecAverLn(canvas, CopyAveragedSpectra(s), graph);
+  }
+
   Canvas canvas_{TestImageWidth, TestImageHeight};
 };
 

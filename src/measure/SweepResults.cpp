@@ -1,0 +1,66 @@
+#include "measure/SweepResults.h"
+
+#include <algorithm>
+
+#include "engine/processing.h"
+#include "files/CsvFields.h"
+#include "measure/SweepGrid.h"
+
+namespace brevanto {
+
+namespace {
+
+void StoreZeroFrequenciesAsFirst(std::array<float, SweepCapacity>& frequencies, int points) {
+  for (int k = 1; k < points; ++k) {
+    if (frequencies[k] == 0) frequencies[k] = SweepFirstHz;
+  }
+}
+
+}  // namespace
+
+SweepResults CopySweepResults(const SignalState& s) {
+  // Built in place: the points are copied once, never cleared first.
+  return {.Points = std::clamp(s.SweepPoints, 0, SweepCapacity),
+          .FreqL = s.SweepFreqL,
+          .FreqR = s.SweepFreqR,
+          .LevelL = s.SweepLevelL,
+          .LevelR = s.SweepLevelR,
+          .PlaybackDeviceName = s.PlaybackDeviceName,
+          .RecordingDeviceName = s.RecDeviceName[2],
+          .ColorScheme = s.ColorScheme};
+}
+
+SweepResults TakePlottedSweep(SignalState& s) {
+  const int points = std::clamp(s.SweepPoints, 0, SweepCapacity);
+  StoreZeroFrequenciesAsFirst(s.SweepFreqL, points);
+  StoreZeroFrequenciesAsFirst(s.SweepFreqR, points);
+  return CopySweepResults(s);
+}
+
+std::string SweepCsvText(const SweepResults& sweep, const FormatSettings& settings) {
+  const std::string& sep = settings.ListSeparator;
+  const std::string response = CsvTextField("Response-" + sweep.RecordingDeviceName, settings);
+  std::string text = "Frequency" + sep + response + sep + response + CsvLineEnd;
+  text += "Hz" + sep + "Units" + sep + "dB" + CsvLineEnd;
+  for (int i = 1; i < sweep.Points; ++i) {
+    text += CsvNumber(sweep.FreqL[i], 0, settings) + sep + CsvNumber(sweep.LevelL[i], 0, settings) + sep +
+            CsvNumber(LevelDb(sweep.LevelL[i]), 1, settings) + CsvLineEnd;
+  }
+  return text;
+}
+
+void WriteSweepCsv(const std::string& csvFileName, const SweepResults& sweep, const FormatSettings& settings) {
+  WriteCsvFile(csvFileName, SweepCsvText(sweep, settings));
+}
+
+std::string SweepDefaultFileName(const std::string& testStamp) { return "SineSweep-" + testStamp; }
+
+SaveRequest SweepCsvRequest(const std::string& testStamp) {
+  return CsvSaveRequest("Save As Text File (*.csv) - ", SweepDefaultFileName(testStamp));
+}
+
+SaveRequest SweepBitmapRequest(const std::string& testStamp) {
+  return BitmapSaveRequest(SweepDefaultFileName(testStamp));
+}
+
+}  // namespace brevanto

@@ -1,0 +1,13 @@
+// The plots draw their text through Qt, which needs a QGuiApplication; the
+// tests run offscreen.
+#include <cstdlib>
+
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QGuiApplication app(argc, argv);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
