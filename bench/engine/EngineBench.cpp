@@ -13,10 +13,10 @@
 #include <string>
 
 #include "engine/Defaults.h"
-#include "engine/Spectrum.h"
 #include "engine/FastTransform.h"
+#include "engine/Measurements.h"
+#include "engine/Spectrum.h"
 #include "engine/Tick.h"
-#include "engine/processing.h"
 #include "EngineFixtures.h"
 
 namespace brevanto {

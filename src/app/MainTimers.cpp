@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "app/MainController.h"
-#include "engine/processing.h"
+#include "engine/Measurements.h"
 
 namespace brevanto {
 

@@ -1,7 +1,7 @@
 #include "audio/WaveIn.h"
 
+#include "engine/Measurements.h"
 #include "engine/Spectrum.h"
-#include "engine/processing.h"
 
 namespace brevanto {
 

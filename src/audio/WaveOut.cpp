@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/Generator.h"
+#include "engine/Measurements.h"
 #include "engine/Spectrum.h"
-#include "engine/processing.h"
 
 namespace brevanto {
 

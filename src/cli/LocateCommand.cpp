@@ -1,7 +1,7 @@
 #include "cli/CliBench.h"
 #include "cli/CliPrompter.h"
 #include "cli/Commands.h"
-#include "engine/processing.h"
+#include "engine/Measurements.h"
 #include "measure/Localization.h"
 
 namespace brevanto {

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "engine/processing.h"
+#include "engine/Measurements.h"
 
 namespace brevanto {
 

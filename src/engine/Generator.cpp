@@ -1,8 +1,8 @@
+#include "engine/Generator.h"
+
 #include <cmath>
 #include <numbers>
 #include <random>
-
-#include "engine/processing.h"
 
 namespace brevanto {
 

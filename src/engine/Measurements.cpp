@@ -1,3 +1,5 @@
+#include "engine/Measurements.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -5,8 +7,6 @@
 #include <cstdlib>
 #include <numbers>
 #include <vector>
-
-#include "engine/processing.h"
 
 namespace brevanto {
 

@@ -1,7 +1,8 @@
 #include "engine/Tick.h"
 
+#include "engine/Generator.h"
+#include "engine/Measurements.h"
 #include "engine/Spectrum.h"
-#include "engine/processing.h"
 
 namespace brevanto {
 

@@ -6,7 +6,7 @@
 
 #include "VirtualBench.h"
 #include "audio/VirtualHub.h"
-#include "engine/processing.h"
+#include "engine/Measurements.h"
 
 namespace brevanto::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "EngineFixtures.h"
-#include "engine/processing.h"
+#include "engine/Generator.h"
 
 namespace brevanto {
 namespace {

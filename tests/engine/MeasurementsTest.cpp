@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "EngineFixtures.h"
+#include "engine/Measurements.h"
 #include "engine/Spectrum.h"
-#include "engine/processing.h"
 
 namespace brevanto {
 namespace {

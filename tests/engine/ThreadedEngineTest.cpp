@@ -5,9 +5,9 @@
 
 #include "engine/Defaults.h"
 #include "engine/Engine.h"
+#include "engine/Measurements.h"
 #include "engine/Spectrum.h"
 #include "engine/Ticker.h"
-#include "engine/processing.h"
 
 namespace brevanto {
 namespace {

@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "EngineFixtures.h"
+#include "engine/Generator.h"
+#include "engine/Measurements.h"
 #include "engine/Spectrum.h"
 #include "engine/Tick.h"
-#include "engine/processing.h"
 
 namespace brevanto {
 namespace {

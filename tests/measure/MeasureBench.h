@@ -9,7 +9,7 @@
 #include "app/Workbench.h"
 #include "audio/VirtualDevices.h"
 #include "engine/Defaults.h"
-#include "engine/processing.h"
+#include "engine/Measurements.h"
 #include "ui/TestWindows.h"
 #include "FakeSaveDialog.h"
 #include "ScriptedPrompter.h"
