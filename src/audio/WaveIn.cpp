@@ -1,7 +1,6 @@
 #include "audio/WaveIn.h"
 
-#include "engine/Measurements.h"
-#include "engine/Spectrum.h"
+#include "engine/Blocks.h"
 
 namespace brevanto {
 
@@ -67,7 +66,7 @@ void WaveIn::QueueCaptureBuffer(SignalState& s, int slot, int b) {
   if (!open.Device) return;
   ++open.BufferCounter;
   WaveHeader& h = open.Headers[b];
-  h.Data = s.CaptureBuffers[slot].data() + b * s.BufferSamples;
+  h.Data = CaptureBuffer(s, slot, b);
   h.BufferLength = static_cast<uint32_t>(s.BufferSamples) * 2;
   h.BytesRecorded.store(0, std::memory_order_relaxed);
   h.User = open.BufferCounter;
@@ -76,41 +75,25 @@ void WaveIn::QueueCaptureBuffer(SignalState& s, int slot, int b) {
   open.Device->Start();
 }
 
-BlockList WaveIn::CheckCaptureBuffers(SignalState& s, int slot) {
-  BlockList handled;
-  if (!ValidSlot(slot) || !s.RecDeviceOpen[slot]) return handled;
+BlockList WaveIn::FullCaptureBuffers(SignalState& s, int slot) {
+  BlockList full;
+  if (!ValidSlot(slot) || !s.RecDeviceOpen[slot]) return full;
   Slot& open = slots_[slot];
   open.Device->Poll();
-  const uint32_t full = static_cast<uint32_t>(s.BufferSamples) * 2;
-  const bool full0 = open.Headers[0].Recorded() == full;
-  const bool full1 = open.Headers[1].Recorded() == full;
+  const uint32_t bytes = static_cast<uint32_t>(s.BufferSamples) * 2;
+  const bool full0 = open.Headers[0].Recorded() == bytes;
+  const bool full1 = open.Headers[1].Recorded() == bytes;
   if (full0 && full1) {
     // The tick came late: the device filled them in the order they were queued.
     const int first = QueuedBefore(open.Headers[1].User, open.Headers[0].User) ? 1 : 0;
-    handled.Add(first);
-    handled.Add(1 - first);
+    full.Add(first);
+    full.Add(1 - first);
   } else if (full0) {
-    handled.Add(0);
+    full.Add(0);
   } else if (full1) {
-    handled.Add(1);
+    full.Add(1);
   }
-  for (int i = 0; i < handled.Count; ++i) {
-    const int b = handled.Index[i];
-    CopyCaptureBuffer(s, slot, b);
-    CalcSpectrum(s, slot);
-    CalcToneLevels(s, slot);
-    QueueCaptureBuffer(s, slot, b);
-  }
-  return handled;
-}
-
-void WaveIn::CopyCaptureBuffer(SignalState& s, int slot, int b) {
-  if (!ValidSlot(slot) || !s.RecDeviceOpen[slot] || (b != 0 && b != 1)) return;
-  const int16_t* block = s.CaptureBuffers[slot].data() + b * s.BufferSamples;
-  for (int i = 0; i < s.BlockFrames; ++i) {
-    s.AnalysisL[slot][i] = block[2 * i];
-    s.AnalysisR[slot][i] = block[2 * i + 1];
-  }
+  return full;
 }
 
 void WaveIn::CloseRecordingDevice(SignalState& s, int slot) {

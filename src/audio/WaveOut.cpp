@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/Generator.h"
-#include "engine/Measurements.h"
-#include "engine/Spectrum.h"
+#include "engine/Blocks.h"
 
 namespace brevanto {
 
@@ -45,19 +43,14 @@ void WaveOut::OpenPlaybackDevice(SignalState& s, int device) {
   s.PlaybackDeviceName = s.OutCaps[device + 1].ProductName;
   device_ = std::move(opened.Device);
   blockCounter_ = 0;
-  s.PhaseL = 0;
-  s.PhaseR = 0;
-  for (int b = 0; b < 2; ++b) {
-    GenerateBlock(s, b);
-    WritePlaybackBlock(s, b);
-  }
+  QueueFirstPlaybackBlocks(s, *this);
   s.PlaybackOpen = true;  // last: from now on the tick refills
 }
 
 void WaveOut::WritePlaybackBlock(SignalState& s, int b) {
   if (!device_ || (b != 0 && b != 1)) return;
   WaveHeader& h = headers_[b];
-  h.Data = s.GenBuffer.data() + b * s.BlockSamples;
+  h.Data = GeneratorBlock(s, b);
   h.BufferLength = static_cast<uint32_t>(s.BlockSamples) * 2;
   h.BytesRecorded.store(0, std::memory_order_relaxed);
   h.User = blockCounter_;
@@ -66,19 +59,14 @@ void WaveOut::WritePlaybackBlock(SignalState& s, int b) {
   ++blockCounter_;
 }
 
-BlockList WaveOut::RefillPlayback(SignalState& s) {
-  BlockList refilled;
-  if (!s.PlaybackOpen) return refilled;
+BlockList WaveOut::FinishedPlaybackBlocks(SignalState& s) {
+  BlockList finished;
+  if (!s.PlaybackOpen || !device_) return finished;
   device_->Poll();
   for (int b = 0; b < 2; ++b) {
-    if (!headers_[b].IsDone()) continue;
-    GenerateBlock(s, b);
-    WritePlaybackBlock(s, b);
-    CalcSpectrum(s, 1);
-    CalcToneLevels(s, 1);
-    refilled.Add(b);
+    if (headers_[b].IsDone()) finished.Add(b);
   }
-  return refilled;
+  return finished;
 }
 
 void WaveOut::ClosePlaybackDevice(SignalState& s) {

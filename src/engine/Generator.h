@@ -9,8 +9,10 @@
 
 namespace brevanto {
 
-// Fills generator block b (0 or 1) in the current mode and copies it into
-// the analysis buffers of slot 1. With no mode set the block is copied as it is.
+// Fills generator block b (0 or 1) in the current mode; with no mode set
+// the block keeps what it held.
+void FillGeneratorBlock(SignalState& s, int b);
+// FillGeneratorBlock, then the block into the analysis buffers of slot 1.
 void GenerateBlock(SignalState& s, int b);
 void GenerateSine(SignalState& s, int b);
 void GenerateNoise(SignalState& s, int b);

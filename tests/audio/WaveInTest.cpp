@@ -21,6 +21,8 @@ class WaveInTest : public ::testing::Test {
     in.ListRecordingDevices(s);
     in.OpenRecordingDevice(s, 2, d);
   }
+  // The tick's step for the slot: the full buffers taken in and handed back.
+  BlockList Check(int slot) { return CheckCaptureBuffers(s, {nullptr, &in}, slot); }
 
   std::unique_ptr<SignalState> state = std::make_unique<SignalState>();
   SignalState& s = *state;
@@ -71,18 +73,17 @@ TEST_F(WaveInTest, RefusedOpenShowsTheTextThenTheCodeAndStaysClosed) {
   EXPECT_EQ(prompter.Messages[1], "ErrorCode - 4");
   EXPECT_EQ(s.ErrorText, DeviceErrorText(DeviceBusy));
   EXPECT_EQ(in.LastResult(), DeviceBusy);
-  EXPECT_TRUE(in.CheckCaptureBuffers(s, 2).Count == 0);
+  EXPECT_TRUE(Check(2).Count == 0);
 }
 
 TEST_F(WaveInTest, ClosedSlotIsLeftAloneAndAnOpenSlotWithoutFullBufferHandlesNothing) {
   s.AnalysisL[1][0] = 123;
-  EXPECT_EQ(in.CheckCaptureBuffers(s, 1).Count, 0);
-  in.CopyCaptureBuffer(s, 1, 0);
+  EXPECT_EQ(Check(1).Count, 0);
   in.CloseRecordingDevice(s, 1);
   EXPECT_EQ(s.AnalysisL[1][0], 123);
 
   Open();
-  EXPECT_EQ(in.CheckCaptureBuffers(s, 2).Count, 0);
+  EXPECT_EQ(Check(2).Count, 0);
   EXPECT_EQ(in.BufferCounter(2), 2u);
 }
 
@@ -90,7 +91,7 @@ TEST_F(WaveInTest, FullBufferIsCopiedAnalysedAndQueuedAgain) {
   Open();
   s.FreqL = s.FreqR = 0;  // the tone level at 0 Hz is twice the block's mean
   layer.LastCapture->FillNext(1000);
-  const BlockList handled = in.CheckCaptureBuffers(s, 2);
+  const BlockList handled = Check(2);
   ASSERT_EQ(handled.Count, 1);
   EXPECT_EQ(handled.Index[0], 0);
   EXPECT_EQ(s.AnalysisL[2][0], 1000);
@@ -105,12 +106,12 @@ TEST_F(WaveInTest, BothBuffersFullAreHandledInFillOrderAndTheNewerBlockStays) {
   Open();
   FakeCapture& dev = *layer.LastCapture;
   dev.FillNext(1);  // buffer 0
-  ASSERT_EQ(in.CheckCaptureBuffers(s, 2).Count, 1);
+  ASSERT_EQ(Check(2).Count, 1);
   // Now buffer 1 (user 2) is older than buffer 0 (user 3): a late tick
   // finds both full and must take buffer 1 first.
   dev.FillNext(2);  // buffer 1
   dev.FillNext(3);  // buffer 0
-  const BlockList handled = in.CheckCaptureBuffers(s, 2);
+  const BlockList handled = Check(2);
   ASSERT_EQ(handled.Count, 2);
   EXPECT_EQ(handled.Index[0], 1);
   EXPECT_EQ(handled.Index[1], 0);
@@ -121,7 +122,7 @@ TEST_F(WaveInTest, BothBuffersFullAreHandledInFillOrderAndTheNewerBlockStays) {
 TEST_F(WaveInTest, BufferReturnedPartFullIsNeverAnalysed) {
   Open();
   layer.LastCapture->FillNext(7, 1);
-  EXPECT_EQ(in.CheckCaptureBuffers(s, 2).Count, 0);
+  EXPECT_EQ(Check(2).Count, 0);
   EXPECT_EQ(s.AnalysisL[2][0], 0);
 }
 
