@@ -294,8 +294,7 @@ void MainController::RBtnSineClick(bool checked) {
   DisableGeneratorControls();
   EnableSineControls();
   s.PhaseL = s.PhaseR = 0;
-  s.SineMode = true;
-  s.NoiseMode = s.PulseMode = false;
+  SetGeneratorMode(s, GeneratorMode::Sine);
 }
 
 void MainController::RBtnWhiteNoiseClick(bool checked) {
@@ -305,8 +304,7 @@ void MainController::RBtnWhiteNoiseClick(bool checked) {
   view_.SineButton.Checked = view_.PulseButton.Checked = false;
   SignalState& s = State();
   DisableGeneratorControls();
-  s.NoiseMode = true;
-  s.SineMode = s.PulseMode = false;
+  SetGeneratorMode(s, GeneratorMode::Noise);
   SetVolumeBarPosition(0);
 }
 
@@ -318,8 +316,7 @@ void MainController::RBtnPulseClick(bool checked) {
   SignalState& s = State();
   DisableGeneratorControls();
   EnablePulseControls();
-  s.PulseMode = true;
-  s.SineMode = s.NoiseMode = false;
+  SetGeneratorMode(s, GeneratorMode::Pulses);
   SetPlotScale(s, 1, 1, true, true);
   SetPlotScale(s, 2, 1, true, true);
   if (view_.Panels[1].TimeScaleBar.Position != 1) {
@@ -453,9 +450,7 @@ void MainController::menuSineSweepClick() {
   if (!ConfirmTestDevices()) return;
   {
     auto lock = engine_.Lock();
-    SignalState& s = State();
-    s.SineMode = true;
-    s.NoiseMode = s.PulseMode = false;
+    SetGeneratorMode(State(), GeneratorMode::Sine);
   }
   if (tests_) tests_->ShowSineSweep();
 }
@@ -464,9 +459,7 @@ void MainController::menuLocalizationClick() {
   if (!ConfirmTestDevices()) return;
   {
     auto lock = engine_.Lock();
-    SignalState& s = State();
-    s.PulseMode = true;
-    s.SineMode = s.NoiseMode = false;
+    SetGeneratorMode(State(), GeneratorMode::Pulses);
   }
   if (tests_) tests_->ShowLocalization();
 }

@@ -13,9 +13,7 @@ int RunLocate(const CliOptions& options, CliIo& io) {
   {
     // As the menu item opens the test: the generator to pulses, buttons untouched.
     auto lock = engine.Lock();
-    SignalState& s = engine.State();
-    s.PulseMode = true;
-    s.SineMode = s.NoiseMode = false;
+    SetGeneratorMode(engine.State(), GeneratorMode::Pulses);
   }
   bench.StartMeasuring(options.Playback, options.Recording);
 

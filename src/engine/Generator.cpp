@@ -99,9 +99,12 @@ void GeneratePulses(SignalState& s, int b) {
 }
 
 void FillGeneratorBlock(SignalState& s, int b) {
-  if (s.SineMode) GenerateSine(s, b);
-  if (s.NoiseMode) GenerateNoise(s, b);
-  if (s.PulseMode) GeneratePulses(s, b);
+  switch (s.Mode()) {
+    case GeneratorMode::Sine: GenerateSine(s, b); break;
+    case GeneratorMode::Noise: GenerateNoise(s, b); break;
+    case GeneratorMode::Pulses: GeneratePulses(s, b); break;
+    case GeneratorMode::None: break;
+  }
 }
 
 void GenerateBlock(SignalState& s, int b) {

@@ -121,7 +121,7 @@ void CopyToDisplay(SignalState& s, int slot) {
 }
 
 void MarkToneBins(SignalState& s) {
-  if (!s.SineMode) return;
+  if (!s.SineMode()) return;
   const int kL = NearestBin(s.BinFreq[0], s.SpectrumBins, s.FreqL);
   const int kR = NearestBin(s.BinFreq[1], s.SpectrumBins, s.FreqR);
   if (kL >= 0) {

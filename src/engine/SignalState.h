@@ -42,6 +42,10 @@ struct DeviceCaps {
   uint32_t Formats = 0;
 };
 
+// The generator's waveform. None only until start-up chooses sine; a block
+// made then keeps what it held.
+enum class GeneratorMode { None, Sine, Noise, Pulses };
+
 template <typename T>
 using PerSlot = std::array<T, 3>;  // index 1 and 2 used
 
@@ -78,7 +82,11 @@ struct SignalState {
   // Generator settings.
   float FreqL = 0, FreqR = 0;
   float PhaseL = 0, PhaseR = 0;
-  bool SineMode = false, NoiseMode = false, PulseMode = false;
+  // Set through SetGeneratorMode only, so that one mode holds at a time.
+  GeneratorMode Mode() const { return generatorMode_; }
+  bool SineMode() const { return generatorMode_ == GeneratorMode::Sine; }
+  bool NoiseMode() const { return generatorMode_ == GeneratorMode::Noise; }
+  bool PulseMode() const { return generatorMode_ == GeneratorMode::Pulses; }
   int32_t PulseShift = 0;
   int32_t PulseWidthL = 0, PulseWidthR = 0;
   bool GeneratorOn = false;
@@ -130,6 +138,12 @@ struct SignalState {
   float MicPosition = 0;
   std::string TestStamp;
   std::string ScratchText;
+
+ private:
+  friend void SetGeneratorMode(SignalState& s, GeneratorMode mode);
+  GeneratorMode generatorMode_ = GeneratorMode::None;
 };
+
+inline void SetGeneratorMode(SignalState& s, GeneratorMode mode) { s.generatorMode_ = mode; }
 
 }  // namespace brevanto

@@ -36,11 +36,11 @@ void DrawAverageCurve(Canvas& canvas, const SpectrumRow& magnitudes, Rgb color, 
 
 std::string GeneratorHeader(const SignalState& state) {
   std::string mode;
-  if (state.SineMode) mode = "Sine";
-  if (state.NoiseMode) mode = "White Noise";
-  if (state.PulseMode) mode = "Short Pulses";
+  if (state.SineMode()) mode = "Sine";
+  if (state.NoiseMode()) mode = "White Noise";
+  if (state.PulseMode()) mode = "Short Pulses";
   std::string header = "Generator:" + mode;
-  if (state.SineMode) {
+  if (state.SineMode()) {
     header += " L-" + WholeHertzText(state.FreqL) + "Hz, R-" + WholeHertzText(state.FreqR) + "Hz";
   }
   return header;

@@ -143,7 +143,7 @@ size_t PanelIndex(int panel) {
 }
 
 bool ShowsGeneratorFrequencies(const SignalState& state, int panel) {
-  return panel == 1 && state.GeneratorOn && state.SineMode;
+  return panel == 1 && state.GeneratorOn && state.SineMode();
 }
 
 }  // namespace brevanto

@@ -40,9 +40,8 @@ void PlayWithTheEngine(Engine& engine, int round) {
   SignalState& s = engine.State();
   s.FreqL = static_cast<float>(100 + round % 2000);
   s.FreqR = static_cast<float>(20000 - round % 2000);
-  s.SineMode = round % 3 == 0;
-  s.NoiseMode = round % 3 == 1;
-  s.PulseMode = round % 3 == 2;
+  constexpr GeneratorMode modes[] = {GeneratorMode::Sine, GeneratorMode::Noise, GeneratorMode::Pulses};
+  SetGeneratorMode(s, modes[round % 3]);
   if (round % 50 == 0) StartAveraging(s);
   if (round % 50 == 40) StopAveraging(s);
   for (int slot = 1; slot <= 2; ++slot) {

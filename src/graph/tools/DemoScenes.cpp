@@ -108,7 +108,7 @@ void FillDemoScene(SignalState& state) {
   state.SampleRate = SampleRateHz;
   state.SpectrumBins = SpectrumBinsConst;
   state.GeneratorOn = true;
-  state.SineMode = true;
+  SetGeneratorMode(state, GeneratorMode::Sine);
   state.FreqL = 1000;
   state.FreqR = 2500;
   state.RecDeviceOpen[2] = true;
