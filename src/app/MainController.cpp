@@ -179,9 +179,7 @@ void MainController::TrBarVolumeChange(int position) {
 }
 
 void MainController::VolumeBarChangeLocked(int position) {
-  SignalState& s = State();
-  s.VolumePosition = position;
-  out_.SetPlaybackVolume(s, position);
+  out_.SetPlaybackVolume(State(), position);
 }
 
 void MainController::SetVolumeBarPosition(int position) {
@@ -435,13 +433,11 @@ bool MainController::ConfirmTestDevices() {
   std::string question;
   {
     auto lock = engine_.Lock();
-    SignalState& s = State();
-    s.ScratchText.clear();
-    if (!s.PlaybackOpen) s.ScratchText = "Playback device is not opened!\n";
-    if (!s.RecDeviceOpen[2]) s.ScratchText += "Recording device is not opened!\n";
-    if (s.ScratchText.size() <= 1) return true;
-    s.ScratchText += "Continue?";
-    question = s.ScratchText;
+    const SignalState& s = State();
+    if (!s.PlaybackOpen) question = "Playback device is not opened!\n";
+    if (!s.RecDeviceOpen[2]) question += "Recording device is not opened!\n";
+    if (question.empty()) return true;
+    question += "Continue?";
   }
   return prompter_.Confirm(question);
 }

@@ -19,6 +19,12 @@ std::string DeviceErrorText(int code) {
   }
 }
 
+OpenStatus OpenRefusal(int code, const std::string& detail) {
+  OpenStatus refused{code, DeviceErrorText(code)};
+  if (!detail.empty()) refused.Text += " (" + detail + ")";
+  return refused;
+}
+
 std::string ProductName(const std::string& name) {
   if (name.size() <= MaxProductNameLength) return name;
   size_t cut = MaxProductNameLength;

@@ -84,10 +84,18 @@ class PlaybackStream {
   virtual uint32_t Underruns() const = 0;
 };
 
-template <typename Stream>
-struct OpenResult {
+// What an open came to: DeviceOk, or the code it was refused with and the
+// text the user is shown for it.
+struct OpenStatus {
   int Code = DeviceOk;
   std::string Text;  // empty on success
+};
+
+// The refused open of `code`, with the standard text and an optional detail.
+OpenStatus OpenRefusal(int code, const std::string& detail = {});
+
+template <typename Stream>
+struct OpenResult : OpenStatus {
   std::unique_ptr<Stream> Device;
 };
 
@@ -103,13 +111,11 @@ class DeviceLayer {
   virtual OpenResult<PlaybackStream> OpenPlayback(int device, const WaveFormat& format) = 0;
 };
 
-// The failed open of `code`, with the standard text and an optional detail.
+// OpenRefusal with no stream.
 template <typename Stream>
 OpenResult<Stream> OpenFailure(int code, const std::string& detail = {}) {
   OpenResult<Stream> r;
-  r.Code = code;
-  r.Text = DeviceErrorText(code);
-  if (!detail.empty()) r.Text += " (" + detail + ")";
+  static_cast<OpenStatus&>(r) = OpenRefusal(code, detail);
   return r;
 }
 

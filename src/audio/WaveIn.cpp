@@ -35,21 +35,21 @@ void WaveIn::ListRecordingDevices(SignalState& s) {
   s.InDeviceCount = static_cast<int32_t>(devices.size());
 }
 
-void WaveIn::OpenRecordingDevice(SignalState& s, int slot, int device) {
-  if (!ValidSlot(slot) || s.RecDeviceOpen[slot]) return;
-  // A device without 44.1 kHz stereo 16-bit (or a higher rate) is not opened;
-  // an index past the records has no format at all.
-  if (!HasCapsRecord(device) || s.InCaps[device + 1].Formats < Format44Stereo16) return;
+OpenStatus WaveIn::OpenRecordingDevice(SignalState& s, int slot, int device) {
+  if (!ValidSlot(slot)) return OpenRefusal(DeviceBadId);
+  if (s.RecDeviceOpen[slot]) return {};
+  if (!HasCapsRecord(device)) return OpenRefusal(DeviceBadId);
+  // Every flag from 44.1 kHz stereo 16-bit up stands for it or a higher rate.
+  if (s.InCaps[device + 1].Formats < Format44Stereo16) return OpenRefusal(DeviceBadFormat);
   s.BlockFrames = BlockFramesConst;
   s.BufferSamples = 2 * s.BlockFrames;
 
   OpenResult<CaptureStream> opened = layer_.OpenCapture(device, StandardWaveFormat());
   lastResult_ = opened.Code;
   if (opened.Code != DeviceOk || !opened.Device) {
-    s.ErrorText = opened.Text;
-    prompter_.Message(s.ErrorText);
+    prompter_.Message(opened.Text);
     prompter_.Message("ErrorCode - " + std::to_string(opened.Code));
-    return;
+    return {opened.Code, opened.Text};
   }
   Slot& open = slots_[slot];
   open.Device = std::move(opened.Device);
@@ -58,6 +58,7 @@ void WaveIn::OpenRecordingDevice(SignalState& s, int slot, int device) {
   QueueCaptureBuffer(s, slot, 1);
   s.RecDeviceName[slot] = s.InCaps[device + 1].ProductName;
   s.RecDeviceOpen[slot] = true;  // last: from now on the tick collects
+  return {};
 }
 
 void WaveIn::QueueCaptureBuffer(SignalState& s, int slot, int b) {

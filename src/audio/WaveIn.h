@@ -26,7 +26,10 @@ class WaveIn final : public CapturePort {
   int RecordingDeviceCount();
   // Fills InCaps (device d at d + 1, at most 11) and InDeviceCount.
   void ListRecordingDevices(SignalState& s);
-  void OpenRecordingDevice(SignalState& s, int slot, int device);
+  // Opens `device` in `slot`. A refusal by the device is shown to the user
+  // (its text, then "ErrorCode - N") and returned; a device without 44.1 kHz
+  // stereo 16-bit is refused without a word. An open slot stays as it is.
+  OpenStatus OpenRecordingDevice(SignalState& s, int slot, int device);
   void QueueCaptureBuffer(SignalState& s, int slot, int b) override;
   // A buffer is full when the device recorded exactly 17640 bytes into it; one
   // returned part-full by a reset never is.

@@ -25,8 +25,8 @@ void WaveOut::ListPlaybackDevices(SignalState& s) {
   s.OutDeviceCount = static_cast<int32_t>(devices.size());
 }
 
-void WaveOut::OpenPlaybackDevice(SignalState& s, int device) {
-  if (s.PlaybackOpen) return;
+OpenStatus WaveOut::OpenPlaybackDevice(SignalState& s, int device) {
+  if (s.PlaybackOpen) return {};
   s.BlockFrames = BlockFramesConst;
   s.BlockSamples = 2 * s.BlockFrames;
 
@@ -36,15 +36,15 @@ void WaveOut::OpenPlaybackDevice(SignalState& s, int device) {
                                           : OpenFailure<PlaybackStream>(DeviceBadId);
   lastResult_ = opened.Code;
   if (opened.Code != DeviceOk || !opened.Device) {
-    s.ErrorText = opened.Text;
-    prompter_.Message(s.ErrorText);
-    return;
+    prompter_.Message(opened.Text);
+    return {opened.Code, opened.Text};
   }
   s.PlaybackDeviceName = s.OutCaps[device + 1].ProductName;
   device_ = std::move(opened.Device);
   blockCounter_ = 0;
   QueueFirstPlaybackBlocks(s, *this);
   s.PlaybackOpen = true;  // last: from now on the tick refills
+  return {};
 }
 
 void WaveOut::WritePlaybackBlock(SignalState& s, int b) {

@@ -26,7 +26,9 @@ class WaveOut final : public PlaybackPort {
   int PlaybackDeviceCount();
   // Fills OutCaps (device d at d + 1, at most 11) and OutDeviceCount.
   void ListPlaybackDevices(SignalState& s);
-  void OpenPlaybackDevice(SignalState& s, int device);
+  // Opens `device` and queues the first two blocks. A refusal is shown to
+  // the user and returned; an open device stays as it is.
+  OpenStatus OpenPlaybackDevice(SignalState& s, int device);
   void WritePlaybackBlock(SignalState& s, int b) override;
   BlockList FinishedPlaybackBlocks(SignalState& s) override;
   void ClosePlaybackDevice(SignalState& s);

@@ -102,9 +102,7 @@ struct SignalState {
   PerSlot<std::string> RecDeviceName{};
   std::string PlaybackDeviceName;
   std::array<DeviceCaps, CapsRecords> InCaps{}, OutCaps{};
-  int32_t VolumePosition = 0;
   uint16_t TickPhase = 0;
-  std::string ErrorText;
 
   // Display switches.
   PerSlot<bool> SplitChannels{};
@@ -137,7 +135,6 @@ struct SignalState {
   float SoundSpeed = 0;
   float MicPosition = 0;
   std::string TestStamp;
-  std::string ScratchText;
 
  private:
   friend void SetGeneratorMode(SignalState& s, GeneratorMode mode);

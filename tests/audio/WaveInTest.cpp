@@ -17,9 +17,9 @@ class WaveInTest : public ::testing::Test {
     layer.Inputs = {{"Line In", Format44Stereo16}, {"USB Mic", 0xFFFFF}};
   }
   // Lists and opens device `d` in slot 2.
-  void Open(int d = 0) {
+  OpenStatus Open(int d = 0) {
     in.ListRecordingDevices(s);
-    in.OpenRecordingDevice(s, 2, d);
+    return in.OpenRecordingDevice(s, 2, d);
   }
   // The tick's step for the slot: the full buffers taken in and handed back.
   BlockList Check(int slot) { return CheckCaptureBuffers(s, {nullptr, &in}, slot); }
@@ -66,14 +66,27 @@ TEST_F(WaveInTest, OpeningQueuesBuffersZeroAndOneWithUserValuesOneAndTwo) {
 
 TEST_F(WaveInTest, RefusedOpenShowsTheTextThenTheCodeAndStaysClosed) {
   layer.RefuseWith = DeviceBusy;
-  Open();
+  const OpenStatus refused = Open();
   EXPECT_FALSE(s.RecDeviceOpen[2]);
   ASSERT_EQ(prompter.Messages.size(), 2u);
   EXPECT_EQ(prompter.Messages[0], DeviceErrorText(DeviceBusy));
   EXPECT_EQ(prompter.Messages[1], "ErrorCode - 4");
-  EXPECT_EQ(s.ErrorText, DeviceErrorText(DeviceBusy));
+  EXPECT_EQ(refused.Text, DeviceErrorText(DeviceBusy));
   EXPECT_EQ(in.LastResult(), DeviceBusy);
   EXPECT_TRUE(Check(2).Count == 0);
+}
+
+// What the caller is told when nothing was asked of the device: a refusal
+// unless the slot is open.
+TEST_F(WaveInTest, AnOpenNotTriedIsReportedWithoutAMessage) {
+  layer.Inputs = {{"Line In", Format44Stereo16}, {"Mono Mic", 0x7FF}};
+  const struct {
+    int Device;
+    int Code;
+  } cases[] = {{1, DeviceBadFormat}, {11, DeviceBadId}, {-1, DeviceBadId}, {0, DeviceOk}, {1, DeviceOk}};
+  for (const auto& c : cases) EXPECT_EQ(Open(c.Device).Code, c.Code) << c.Device;
+  EXPECT_EQ(layer.OpenedInputs, (std::vector<int>{0})) << "device 0 was opened once, then the slot was open";
+  EXPECT_TRUE(prompter.Messages.empty());
 }
 
 TEST_F(WaveInTest, ClosedSlotIsLeftAloneAndAnOpenSlotWithoutFullBufferHandlesNothing) {
