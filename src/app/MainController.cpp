@@ -21,6 +21,9 @@ std::vector<std::string> DeviceNames(const std::array<DeviceCaps, CapsRecords>& 
   return names;
 }
 
+// The pulse shift bar moves in steps of 0.5 ms.
+constexpr double FramesPerShiftStep = SampleRateHz * 0.5 / 1000;
+
 // A renewed list keeps showing the chosen device while it is still listed.
 void ShowDeviceList(DeviceSelectorView& selector, std::vector<std::string> items, int chosen) {
   selector.Items = std::move(items);
@@ -261,7 +264,7 @@ void MainController::TrBarP2WidthChange(int position) {
 void MainController::TrBarTShiftChange(int position) {
   auto lock = engine_.Lock();
   view_.ShiftBar.Position = position;
-  State().PulseShift = static_cast<int32_t>(std::nearbyint(position * 22.05));
+  State().PulseShift = static_cast<int32_t>(std::nearbyint(position * FramesPerShiftStep));
 }
 
 void MainController::DisableGeneratorControls() {

@@ -27,10 +27,17 @@ constexpr int SpectrumBinsConst = 1858;
 constexpr int SpectrumCapacity = 2001;
 constexpr int SweepCapacity = 2001;
 constexpr int CapsRecords = 12;  // index 0 unused, so at most 11 devices
-constexpr float BinWidthHz = 10.7666f;
+// Bins are 10.7666 Hz apart (44100 / 4096 to four decimals), held as a
+// whole number of ten-thousandths so that texts can round exact products.
+constexpr long long BinWidthTenThousandthsHz = 107666;
+constexpr long double BinWidthHz = BinWidthTenThousandthsHz / 10000.0L;
 // Amplitudes below this (and NaN) count as this: -120 dB on every level
-// axis and in every level figure; 32767 is about 0 dB.
-constexpr float LevelFloor = 0.032767f;
+// axis and in every level figure; 32767 is about 0 dB. Levels are floored
+// to the float; the plots' log axes take the exact decimal.
+constexpr long double LevelFloorExact = 0.032767L;
+constexpr float LevelFloor = static_cast<float>(LevelFloorExact);
+// The sample period in ms as the pulse figures count it (about 1 / 44.1).
+constexpr double MsPerSample = 0.0226757;
 
 // Flag of a device that supports 44.1 kHz, stereo, 16 bit; every higher flag
 // stands for a higher rate and passes the same test.

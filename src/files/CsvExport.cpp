@@ -32,10 +32,10 @@ std::string Number(double value, int decimals, const FormatSettings& settings) {
   return FormatFixed(value, CsvPrecision, decimals, settings);
 }
 
-// i x 10.7666 Hz in tenths, rounded on the exact decimal product: a binary
+// i x BinWidthHz in tenths, rounded on the exact decimal product: a binary
 // product would turn the halves at bins 250, 750, 1250 and 1750 (2691.65 Hz
 // and so on) into ...49999 and round them down.
-long long BinFrequencyTenths(int i) { return (i * 107666LL + 500) / 1000; }
+long long BinFrequencyTenths(int i) { return (i * BinWidthTenThousandthsHz + 500) / 1000; }
 
 }  // namespace
 

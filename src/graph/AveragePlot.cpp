@@ -12,12 +12,12 @@ namespace {
 
 constexpr int LastAveragedBin = 1857;
 
-// ln(i x 10.7666) in long double for every averaged bin: the same values the
+// ln(i x BinWidthHz) in long double for every averaged bin: the same values the
 // curve needs on every redraw, so they are worked out once.
 const std::array<long double, LastAveragedBin + 1>& LnBinFrequencies() {
   static const auto table = [] {
     std::array<long double, LastAveragedBin + 1> ln{};
-    for (int i = 1; i <= LastAveragedBin; ++i) ln[static_cast<size_t>(i)] = std::log(i * 10.7666L);
+    for (int i = 1; i <= LastAveragedBin; ++i) ln[static_cast<size_t>(i)] = std::log(i * BinWidthHz);
     return ln;
   }();
   return table;
