@@ -33,4 +33,16 @@ std::string ProductName(const std::string& name) {
   return name.substr(0, cut);
 }
 
+int32_t StoreCapsRecords(const std::vector<DeviceCaps>& devices, std::array<DeviceCaps, CapsRecords>& records) {
+  for (int d = 0; d + 1 < CapsRecords; ++d) {
+    DeviceCaps caps;
+    if (d < static_cast<int>(devices.size())) {
+      caps = devices[d];
+      caps.ProductName = ProductName(caps.ProductName);
+    }
+    records[d + 1] = caps;
+  }
+  return static_cast<int32_t>(devices.size());
+}
+
 }  // namespace brevanto

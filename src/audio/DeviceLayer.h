@@ -8,6 +8,7 @@
 // the device got (bytes recorded, done flag). Every stream keeps its queue in
 // the order buffers were added and fills or plays them in that order.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -52,6 +53,13 @@ std::string DeviceErrorText(int code);
 // A device name as listed: at most 31 bytes, cut on a character boundary.
 constexpr size_t MaxProductNameLength = 31;
 std::string ProductName(const std::string& name);
+
+// Stores device d's record at d + 1 (index 0 holds nothing, so 11 devices at
+// most) with its name as listed, empties the records past the list, and
+// returns how many devices there are.
+int32_t StoreCapsRecords(const std::vector<DeviceCaps>& devices, std::array<DeviceCaps, CapsRecords>& records);
+// Whether device d has a place among the records; past them none can be chosen.
+inline bool HasCapsRecord(int device) { return device >= 0 && device + 1 < CapsRecords; }
 
 class CaptureStream {
  public:

@@ -58,8 +58,7 @@ OpenResult<CaptureStream> VirtualDeviceLayer::OpenCapture(int device, const Wave
   if (device < 0 || device >= InputCount) return OpenFailure<CaptureStream>(DeviceBadId);
   if (format != StandardWaveFormat()) return OpenFailure<CaptureStream>(DeviceBadFormat);
   auto stream = std::make_unique<VirtualCapture>(hub_, InputKinds[device].Make(config_, nextSeed_++));
-  auto lock = hub_->Lock();
-  hub_->CatchUp();
+  auto lock = hub_->LockAtNow();
   hub_->Attach(stream.get());
   OpenResult<CaptureStream> r;
   r.Device = std::move(stream);
@@ -70,8 +69,7 @@ OpenResult<PlaybackStream> VirtualDeviceLayer::OpenPlayback(int device, const Wa
   if (device != 0) return OpenFailure<PlaybackStream>(DeviceBadId);
   if (format != StandardWaveFormat()) return OpenFailure<PlaybackStream>(DeviceBadFormat);
   auto stream = std::make_unique<VirtualPlayback>(hub_);
-  auto lock = hub_->Lock();
-  hub_->CatchUp();
+  auto lock = hub_->LockAtNow();
   if (!hub_->Attach(stream.get())) {
     lock.unlock();
     stream.reset();  // never attached; its destructor detaches nothing

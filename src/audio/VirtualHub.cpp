@@ -56,27 +56,23 @@ void VirtualHub::Detach(VirtualCapture* input) { std::erase(inputs_, input); }
 // ---- playback ----
 
 VirtualPlayback::~VirtualPlayback() {
-  auto lock = hub_->Lock();
-  hub_->CatchUp();
+  auto lock = hub_->LockAtNow();
   ReturnAll();
   hub_->Detach(this);
 }
 
 void VirtualPlayback::Write(WaveHeader& header) {
-  auto lock = hub_->Lock();
-  hub_->CatchUp();
+  auto lock = hub_->LockAtNow();
   queue_.push_back(&header);
   started_ = true;
 }
 
 void VirtualPlayback::Poll() {
-  auto lock = hub_->Lock();
-  hub_->CatchUp();
+  auto lock = hub_->LockAtNow();
 }
 
 void VirtualPlayback::Reset() {
-  auto lock = hub_->Lock();
-  hub_->CatchUp();
+  auto lock = hub_->LockAtNow();
   ReturnAll();
   started_ = false;
 }
@@ -87,8 +83,7 @@ uint32_t VirtualPlayback::GetVolume() const {
 }
 
 void VirtualPlayback::SetVolume(uint32_t volume) {
-  auto lock = hub_->Lock();
-  hub_->CatchUp();  // frames already due keep the old volume
+  auto lock = hub_->LockAtNow();  // frames already due keep the old volume
   volume_ = volume;
 }
 
@@ -129,31 +124,26 @@ VirtualCapture::VirtualCapture(std::shared_ptr<VirtualHub> hub, std::unique_ptr<
     : hub_(std::move(hub)), input_(std::move(input)) {}
 
 VirtualCapture::~VirtualCapture() {
-  auto lock = hub_->Lock();
-  hub_->CatchUp();
+  auto lock = hub_->LockAtNow();
   hub_->Detach(this);
 }
 
 void VirtualCapture::AddBuffer(WaveHeader& header) {
-  auto lock = hub_->Lock();
-  hub_->CatchUp();
+  auto lock = hub_->LockAtNow();
   queue_.push_back(&header);
 }
 
 void VirtualCapture::Start() {
-  auto lock = hub_->Lock();
-  hub_->CatchUp();
+  auto lock = hub_->LockAtNow();
   started_ = true;
 }
 
 void VirtualCapture::Poll() {
-  auto lock = hub_->Lock();
-  hub_->CatchUp();
+  auto lock = hub_->LockAtNow();
 }
 
 void VirtualCapture::Reset() {
-  auto lock = hub_->Lock();
-  hub_->CatchUp();
+  auto lock = hub_->LockAtNow();
   for (WaveHeader* h : queue_) h->Flags.fetch_or(WaveHeader::Done, std::memory_order_release);
   queue_.clear();
   started_ = false;

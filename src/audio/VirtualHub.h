@@ -75,9 +75,14 @@ class VirtualHub {
   VirtualHub(Clock& clock, int64_t longestDelay);
 
   std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(mutex_); }
+  // Locks and processes every frame due: the caller acts at the clock's present.
+  std::unique_lock<std::mutex> LockAtNow() {
+    auto lock = Lock();
+    CatchUp();
+    return lock;
+  }
 
   // All below with the hub lock held.
-  void CatchUp();
   bool Attach(VirtualPlayback* output);  // false when the output is taken
   void Detach(VirtualPlayback* output);
   void Attach(VirtualCapture* input);
@@ -87,6 +92,7 @@ class VirtualHub {
 
  private:
   int64_t FrameNow() const;
+  void CatchUp();
 
   Clock& clock_;
   std::mutex mutex_;

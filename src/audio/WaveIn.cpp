@@ -6,9 +6,6 @@ namespace brevanto {
 
 namespace {
 
-// Device d's record sits at d + 1; index 0 holds nothing.
-bool HasCapsRecord(int device) { return device >= 0 && device + 1 < CapsRecords; }
-
 // True when `a` was queued before `b`; the counters may wrap.
 bool QueuedBefore(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) < 0; }
 
@@ -23,16 +20,7 @@ WaveIn::~WaveIn() {
 int WaveIn::RecordingDeviceCount() { return static_cast<int>(layer_.CaptureDevices().size()); }
 
 void WaveIn::ListRecordingDevices(SignalState& s) {
-  const std::vector<DeviceCaps> devices = layer_.CaptureDevices();
-  for (int d = 0; d + 1 < CapsRecords; ++d) {
-    DeviceCaps caps;
-    if (d < static_cast<int>(devices.size())) {
-      caps = devices[d];
-      caps.ProductName = ProductName(caps.ProductName);
-    }
-    s.InCaps[d + 1] = caps;
-  }
-  s.InDeviceCount = static_cast<int32_t>(devices.size());
+  s.InDeviceCount = StoreCapsRecords(layer_.CaptureDevices(), s.InCaps);
 }
 
 OpenStatus WaveIn::OpenRecordingDevice(SignalState& s, int slot, int device) {

@@ -13,16 +13,7 @@ WaveOut::~WaveOut() {
 int WaveOut::PlaybackDeviceCount() { return static_cast<int>(layer_.PlaybackDevices().size()); }
 
 void WaveOut::ListPlaybackDevices(SignalState& s) {
-  const std::vector<DeviceCaps> devices = layer_.PlaybackDevices();
-  for (int d = 0; d + 1 < CapsRecords; ++d) {
-    DeviceCaps caps;
-    if (d < static_cast<int>(devices.size())) {
-      caps = devices[d];
-      caps.ProductName = ProductName(caps.ProductName);
-    }
-    s.OutCaps[d + 1] = caps;
-  }
-  s.OutDeviceCount = static_cast<int32_t>(devices.size());
+  s.OutDeviceCount = StoreCapsRecords(layer_.PlaybackDevices(), s.OutCaps);
 }
 
 OpenStatus WaveOut::OpenPlaybackDevice(SignalState& s, int device) {
@@ -30,10 +21,8 @@ OpenStatus WaveOut::OpenPlaybackDevice(SignalState& s, int device) {
   s.BlockFrames = BlockFramesConst;
   s.BlockSamples = 2 * s.BlockFrames;
 
-  // Only listed devices can be chosen; past the records there is none.
-  OpenResult<PlaybackStream> opened = device >= 0 && device + 1 < CapsRecords
-                                          ? layer_.OpenPlayback(device, StandardWaveFormat())
-                                          : OpenFailure<PlaybackStream>(DeviceBadId);
+  OpenResult<PlaybackStream> opened = HasCapsRecord(device) ? layer_.OpenPlayback(device, StandardWaveFormat())
+                                                             : OpenFailure<PlaybackStream>(DeviceBadId);
   lastResult_ = opened.Code;
   if (opened.Code != DeviceOk || !opened.Device) {
     prompter_.Message(opened.Text);
