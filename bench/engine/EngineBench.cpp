@@ -13,10 +13,10 @@
 #include <string>
 
 #include "engine/Defaults.h"
-#include "engine/Spectrum.h"
 #include "engine/FastTransform.h"
+#include "engine/Measurements.h"
+#include "engine/Spectrum.h"
 #include "engine/Tick.h"
-#include "engine/processing.h"
 #include "EngineFixtures.h"
 
 namespace brevanto {
@@ -91,21 +91,15 @@ void BM_CalcToneLevels(benchmark::State& state) {
 }
 BENCHMARK(BM_CalcToneLevels);
 
-// A recording device that delivers one block to slot 2 on every tick.
+// A recording device that has capture buffer 0 of slot 2 full on every tick.
 class EveryTickCapture : public CapturePort {
  public:
-  BlockList CheckCaptureBuffers(SignalState& s, int slot) override {
-    BlockList handled;
-    if (slot != 2) return handled;
-    for (int i = 0; i < BlockFramesConst; ++i) {
-      s.AnalysisL[2][i] = s.CaptureBuffers[2][2 * i];
-      s.AnalysisR[2][i] = s.CaptureBuffers[2][2 * i + 1];
-    }
-    CalcSpectrum(s, 2);
-    CalcToneLevels(s, 2);
-    handled.Add(0);
-    return handled;
+  BlockList FullCaptureBuffers(SignalState&, int slot) override {
+    BlockList full;
+    if (slot == 2) full.Add(0);
+    return full;
   }
+  void QueueCaptureBuffer(SignalState&, int, int) override {}
 };
 
 // The generator's block and a captured block analysed in one tick.

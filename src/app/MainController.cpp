@@ -20,6 +20,9 @@ std::vector<std::string> DeviceNames(const std::array<DeviceCaps, CapsRecords>& 
   return names;
 }
 
+// The pulse shift bar moves in steps of 0.5 ms.
+constexpr double FramesPerShiftStep = SampleRateHz * 0.5 / 1000;
+
 // A renewed list keeps showing the chosen device while it is still listed.
 void ShowDeviceList(DeviceSelectorView& selector, std::vector<std::string> items, int chosen) {
   selector.Items = std::move(items);
@@ -164,9 +167,7 @@ void MainController::TrBarVolumeChange(int position) {
 }
 
 void MainController::VolumeBarChangeLocked(int position) {
-  SignalState& s = State();
-  s.VolumePosition = position;
-  out_.SetPlaybackVolume(s, position);
+  out_.SetPlaybackVolume(State(), position);
 }
 
 void MainController::SetVolumeBarPosition(int position) {
@@ -248,7 +249,7 @@ void MainController::TrBarP2WidthChange(int position) {
 void MainController::TrBarTShiftChange(int position) {
   auto lock = engine_.Lock();
   view_.ShiftBar.Position = position;
-  State().PulseShift = static_cast<int32_t>(std::nearbyint(position * 22.05));
+  State().PulseShift = static_cast<int32_t>(std::nearbyint(position * FramesPerShiftStep));
 }
 
 void MainController::DisableGeneratorControls() {
@@ -279,8 +280,7 @@ void MainController::RBtnSineClick(bool checked) {
   DisableGeneratorControls();
   EnableSineControls();
   s.PhaseL = s.PhaseR = 0;
-  s.SineMode = true;
-  s.NoiseMode = s.PulseMode = false;
+  SetGeneratorMode(s, GeneratorMode::Sine);
 }
 
 void MainController::RBtnWhiteNoiseClick(bool checked) {
@@ -290,8 +290,7 @@ void MainController::RBtnWhiteNoiseClick(bool checked) {
   view_.SineButton.Checked = view_.PulseButton.Checked = false;
   SignalState& s = State();
   DisableGeneratorControls();
-  s.NoiseMode = true;
-  s.SineMode = s.PulseMode = false;
+  SetGeneratorMode(s, GeneratorMode::Noise);
   SetVolumeBarPosition(0);
 }
 
@@ -303,8 +302,7 @@ void MainController::RBtnPulseClick(bool checked) {
   SignalState& s = State();
   DisableGeneratorControls();
   EnablePulseControls();
-  s.PulseMode = true;
-  s.SineMode = s.NoiseMode = false;
+  SetGeneratorMode(s, GeneratorMode::Pulses);
   SetPlotScale(s, 1, 1, true, true);
   SetPlotScale(s, 2, 1, true, true);
   if (view_.Panels[1].TimeScaleBar.Position != 1) {
@@ -422,13 +420,11 @@ bool MainController::ConfirmTestDevices() {
   std::string question;
   {
     auto lock = engine_.Lock();
-    SignalState& s = State();
-    s.ScratchText.clear();
-    if (!s.PlaybackOpen) s.ScratchText = "Playback device is not opened!\n";
-    if (!s.RecDeviceOpen[2]) s.ScratchText += "Recording device is not opened!\n";
-    if (s.ScratchText.size() <= 1) return true;
-    s.ScratchText += "Continue?";
-    question = s.ScratchText;
+    const SignalState& s = State();
+    if (!s.PlaybackOpen) question = "Playback device is not opened!\n";
+    if (!s.RecDeviceOpen[2]) question += "Recording device is not opened!\n";
+    if (question.empty()) return true;
+    question += "Continue?";
   }
   return prompter_.Confirm(question);
 }
@@ -437,9 +433,7 @@ void MainController::menuSineSweepClick() {
   if (!ConfirmTestDevices()) return;
   {
     auto lock = engine_.Lock();
-    SignalState& s = State();
-    s.SineMode = true;
-    s.NoiseMode = s.PulseMode = false;
+    SetGeneratorMode(State(), GeneratorMode::Sine);
   }
   if (tests_) tests_->ShowSineSweep();
 }
@@ -448,9 +442,7 @@ void MainController::menuLocalizationClick() {
   if (!ConfirmTestDevices()) return;
   {
     auto lock = engine_.Lock();
-    SignalState& s = State();
-    s.PulseMode = true;
-    s.SineMode = s.NoiseMode = false;
+    SetGeneratorMode(State(), GeneratorMode::Pulses);
   }
   if (tests_) tests_->ShowLocalization();
 }

@@ -1,6 +1,6 @@
 #include "app/MainPlots.h"
 
-#include "engine/processing.h"
+#include "engine/Measurements.h"
 #include "graph/PanelPlots.h"
 
 namespace brevanto {

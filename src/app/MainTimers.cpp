@@ -37,9 +37,9 @@ void MainController::Timer100msTimer() {
   SetFreqEditText(1, left);
   SetFreqEditText(2, right);
 
-  view_.ShiftEdit.Text = Fixed(s.PulseShift * 0.0226757, 6, 2);
-  view_.WidthEdit1.Text = Fixed(s.PulseWidthL * 0.0226757, 6, 3);
-  view_.WidthEdit2.Text = Fixed(s.PulseWidthR * 0.0226757, 6, 3);
+  view_.ShiftEdit.Text = Fixed(s.PulseShift * MsPerSample, 6, 2);
+  view_.WidthEdit1.Text = Fixed(s.PulseWidthL * MsPerSample, 6, 3);
+  view_.WidthEdit2.Text = Fixed(s.PulseWidthR * MsPerSample, 6, 3);
 }
 
 // Levels in dB with one decimal, or amplitudes without decimals.

@@ -19,12 +19,30 @@ std::string DeviceErrorText(int code) {
   }
 }
 
+OpenStatus OpenRefusal(int code, const std::string& detail) {
+  OpenStatus refused{code, DeviceErrorText(code)};
+  if (!detail.empty()) refused.Text += " (" + detail + ")";
+  return refused;
+}
+
 std::string ProductName(const std::string& name) {
   if (name.size() <= MaxProductNameLength) return name;
   size_t cut = MaxProductNameLength;
   // Never split a UTF-8 sequence: back up over continuation bytes.
   while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
   return name.substr(0, cut);
+}
+
+int32_t StoreCapsRecords(const std::vector<DeviceCaps>& devices, std::array<DeviceCaps, CapsRecords>& records) {
+  for (int d = 0; d + 1 < CapsRecords; ++d) {
+    DeviceCaps caps;
+    if (d < static_cast<int>(devices.size())) {
+      caps = devices[d];
+      caps.ProductName = ProductName(caps.ProductName);
+    }
+    records[d + 1] = caps;
+  }
+  return static_cast<int32_t>(devices.size());
 }
 
 }  // namespace brevanto

@@ -8,6 +8,7 @@
 // the device got (bytes recorded, done flag). Every stream keeps its queue in
 // the order buffers were added and fills or plays them in that order.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -53,6 +54,13 @@ std::string DeviceErrorText(int code);
 constexpr size_t MaxProductNameLength = 31;
 std::string ProductName(const std::string& name);
 
+// Stores device d's record at d + 1 (index 0 holds nothing, so 11 devices at
+// most) with its name as listed, empties the records past the list, and
+// returns how many devices there are.
+int32_t StoreCapsRecords(const std::vector<DeviceCaps>& devices, std::array<DeviceCaps, CapsRecords>& records);
+// Whether device d has a place among the records; past them none can be chosen.
+inline bool HasCapsRecord(int device) { return device >= 0 && device + 1 < CapsRecords; }
+
 class CaptureStream {
  public:
   virtual ~CaptureStream() = default;
@@ -84,10 +92,18 @@ class PlaybackStream {
   virtual uint32_t Underruns() const = 0;
 };
 
-template <typename Stream>
-struct OpenResult {
+// What an open came to: DeviceOk, or the code it was refused with and the
+// text the user is shown for it.
+struct OpenStatus {
   int Code = DeviceOk;
   std::string Text;  // empty on success
+};
+
+// The refused open of `code`, with the standard text and an optional detail.
+OpenStatus OpenRefusal(int code, const std::string& detail = {});
+
+template <typename Stream>
+struct OpenResult : OpenStatus {
   std::unique_ptr<Stream> Device;
 };
 
@@ -103,13 +119,11 @@ class DeviceLayer {
   virtual OpenResult<PlaybackStream> OpenPlayback(int device, const WaveFormat& format) = 0;
 };
 
-// The failed open of `code`, with the standard text and an optional detail.
+// OpenRefusal with no stream.
 template <typename Stream>
 OpenResult<Stream> OpenFailure(int code, const std::string& detail = {}) {
   OpenResult<Stream> r;
-  r.Code = code;
-  r.Text = DeviceErrorText(code);
-  if (!detail.empty()) r.Text += " (" + detail + ")";
+  static_cast<OpenStatus&>(r) = OpenRefusal(code, detail);
   return r;
 }
 

@@ -1,22 +1,53 @@
 #include "audio/VirtualDevices.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "audio/VirtualCable.h"
 #include "audio/VirtualHub.h"
+#include "audio/VirtualRoomMic.h"
 
 namespace brevanto {
 
 namespace {
 
-constexpr VirtualInputKind InputKinds[] = {VirtualInputKind::Loopback, VirtualInputKind::RoomMic};
+// A virtual recording device: its name in the list, how far back it hears
+// the output, and a new signal path for each stream opened on it.
+struct InputKind {
+  const char* Name;
+  int64_t (*LongestDelay)(const VirtualConfig&);
+  std::unique_ptr<VirtualInput> (*Make)(const VirtualConfig&, unsigned seed);
+};
+
+template <typename Input>
+std::unique_ptr<VirtualInput> Make(const VirtualConfig& config, unsigned seed) {
+  return std::make_unique<Input>(config, seed);
+}
+
+// In the order of the list.
+constexpr InputKind InputKinds[] = {
+    {VirtualDeviceLayer::LoopbackName, VirtualCable::LongestDelay, Make<VirtualCable>},
+    {VirtualDeviceLayer::RoomMicName, VirtualRoomMic::LongestDelay, Make<VirtualRoomMic>},
+};
+constexpr int InputCount = static_cast<int>(std::size(InputKinds));
+
+int64_t LongestDelay(const VirtualConfig& config) {
+  int64_t longest = 0;
+  for (const InputKind& kind : InputKinds) longest = std::max(longest, kind.LongestDelay(config));
+  return longest;
+}
 
 }  // namespace
 
 VirtualDeviceLayer::VirtualDeviceLayer(Clock& clock, const VirtualConfig& config)
-    : hub_(std::make_shared<VirtualHub>(clock, config)) {}
+    : config_(config), hub_(std::make_shared<VirtualHub>(clock, LongestDelay(config))) {}
 
 VirtualDeviceLayer::~VirtualDeviceLayer() = default;
 
 std::vector<DeviceCaps> VirtualDeviceLayer::CaptureDevices() {
-  return {{LoopbackName, Format44Stereo16}, {RoomMicName, Format44Stereo16}};
+  std::vector<DeviceCaps> devices;
+  for (const InputKind& kind : InputKinds) devices.push_back({kind.Name, Format44Stereo16});
+  return devices;
 }
 
 std::vector<DeviceCaps> VirtualDeviceLayer::PlaybackDevices() {
@@ -24,11 +55,10 @@ std::vector<DeviceCaps> VirtualDeviceLayer::PlaybackDevices() {
 }
 
 OpenResult<CaptureStream> VirtualDeviceLayer::OpenCapture(int device, const WaveFormat& format) {
-  if (device < 0 || device >= 2) return OpenFailure<CaptureStream>(DeviceBadId);
+  if (device < 0 || device >= InputCount) return OpenFailure<CaptureStream>(DeviceBadId);
   if (format != StandardWaveFormat()) return OpenFailure<CaptureStream>(DeviceBadFormat);
-  auto stream = std::make_unique<VirtualCapture>(hub_, InputKinds[device], nextSeed_++);
-  auto lock = hub_->Lock();
-  hub_->CatchUp();
+  auto stream = std::make_unique<VirtualCapture>(hub_, InputKinds[device].Make(config_, nextSeed_++));
+  auto lock = hub_->LockAtNow();
   hub_->Attach(stream.get());
   OpenResult<CaptureStream> r;
   r.Device = std::move(stream);
@@ -39,8 +69,7 @@ OpenResult<PlaybackStream> VirtualDeviceLayer::OpenPlayback(int device, const Wa
   if (device != 0) return OpenFailure<PlaybackStream>(DeviceBadId);
   if (format != StandardWaveFormat()) return OpenFailure<PlaybackStream>(DeviceBadFormat);
   auto stream = std::make_unique<VirtualPlayback>(hub_);
-  auto lock = hub_->Lock();
-  hub_->CatchUp();
+  auto lock = hub_->LockAtNow();
   if (!hub_->Attach(stream.get())) {
     lock.unlock();
     stream.reset();  // never attached; its destructor detaches nothing

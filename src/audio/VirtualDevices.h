@@ -1,8 +1,9 @@
 #pragma once
 // The built-in virtual devices: one playback device, "Virtual Output", and
-// two recording devices fed from it, "Virtual Loopback" (a cable with latency,
-// gain, a high-pass and a low-pass section and a noise floor) and "Virtual
-// Room Mic" (two loudspeakers and one microphone on the line between them).
+// the recording devices fed from it, "Virtual Loopback" (a cable with latency,
+// gain, a high-pass and a low-pass section and a noise floor, VirtualCable.h)
+// and "Virtual Room Mic" (two loudspeakers and one microphone on the line
+// between them, VirtualRoomMic.h).
 //
 // Device time is the engine's Clock, so on a simulated clock a virtual run is
 // exact and as fast as the machine allows. Nothing runs in the background:
@@ -35,6 +36,7 @@ class VirtualDeviceLayer final : public DeviceLayer {
   OpenResult<PlaybackStream> OpenPlayback(int device, const WaveFormat& format) override;
 
  private:
+  VirtualConfig config_;
   std::shared_ptr<VirtualHub> hub_;  // shared with every open stream
   std::atomic<unsigned> nextSeed_{0x5eed};  // distinct, repeatable noise per stream
 };

@@ -11,8 +11,6 @@ namespace {
 
 constexpr uint32_t FrameBytes = 4;
 
-int64_t FramesOf(double seconds) { return std::llround(seconds * SampleRateHz); }
-
 int16_t ToSample(float v) {
   return static_cast<int16_t>(std::clamp(std::nearbyint(v), -32768.0f, 32767.0f));
 }
@@ -21,23 +19,7 @@ int16_t ToSample(float v) {
 
 // ---- hub ----
 
-VirtualHub::VirtualHub(Clock& clock, const VirtualConfig& config) : clock_(clock), config_(config) {
-  const double latency = config.LatencyMs / 1000;
-  const double half = config.SpeakersM / 2, offset = config.MicCm / 100;
-  const double toLeft = half + offset, toRight = half - offset;
-  const double gain = std::pow(10.0, config.GainDb / 20);
-  LatencyFrames = FramesOf(latency);
-  MicDelayL = FramesOf(latency + toLeft / config.SoundSpeed);
-  MicDelayR = FramesOf(latency + toRight / config.SoundSpeed);
-  CableGain = static_cast<float>(gain);
-  MicGainL = static_cast<float>(gain * half / toLeft);
-  MicGainR = static_cast<float>(gain * half / toRight);
-
-  const int64_t longest = std::max({LatencyFrames, MicDelayL, MicDelayR}) + 1;
-  size_t size = 1024;
-  while (size < static_cast<size_t>(longest)) size *= 2;
-  ring_.assign(size, StereoFrame{});
-  mask_ = size - 1;
+VirtualHub::VirtualHub(Clock& clock, int64_t longestDelay) : clock_(clock), played_(longestDelay) {
   next_ = FrameNow();
 }
 
@@ -47,12 +29,12 @@ void VirtualHub::CatchUp() {
   const int64_t now = FrameNow();
   if (!output_ && inputs_.empty()) {
     // Nobody listens: the delay line only has to hold silence.
-    if (now > next_) std::fill(ring_.begin(), ring_.end(), StereoFrame{});
+    if (now > next_) played_.Silence();
     next_ = std::max(next_, now);
     return;
   }
   for (; next_ < now; ++next_) {
-    ring_[static_cast<size_t>(next_) & mask_] = output_ ? output_->NextFrame() : StereoFrame{};
+    played_.Store(next_, output_ ? output_->NextFrame() : StereoFrame{});
     for (VirtualCapture* input : inputs_) input->ProcessFrame(next_);
   }
 }
@@ -74,27 +56,23 @@ void VirtualHub::Detach(VirtualCapture* input) { std::erase(inputs_, input); }
 // ---- playback ----
 
 VirtualPlayback::~VirtualPlayback() {
-  auto lock = hub_->Lock();
-  hub_->CatchUp();
+  auto lock = hub_->LockAtNow();
   ReturnAll();
   hub_->Detach(this);
 }
 
 void VirtualPlayback::Write(WaveHeader& header) {
-  auto lock = hub_->Lock();
-  hub_->CatchUp();
+  auto lock = hub_->LockAtNow();
   queue_.push_back(&header);
   started_ = true;
 }
 
 void VirtualPlayback::Poll() {
-  auto lock = hub_->Lock();
-  hub_->CatchUp();
+  auto lock = hub_->LockAtNow();
 }
 
 void VirtualPlayback::Reset() {
-  auto lock = hub_->Lock();
-  hub_->CatchUp();
+  auto lock = hub_->LockAtNow();
   ReturnAll();
   started_ = false;
 }
@@ -105,8 +83,7 @@ uint32_t VirtualPlayback::GetVolume() const {
 }
 
 void VirtualPlayback::SetVolume(uint32_t volume) {
-  auto lock = hub_->Lock();
-  hub_->CatchUp();  // frames already due keep the old volume
+  auto lock = hub_->LockAtNow();  // frames already due keep the old volume
   volume_ = volume;
 }
 
@@ -143,42 +120,30 @@ void VirtualPlayback::ReturnAll() {
 
 // ---- capture ----
 
-VirtualCapture::VirtualCapture(std::shared_ptr<VirtualHub> hub, VirtualInputKind kind, unsigned seed)
-    : hub_(std::move(hub)), kind_(kind), rng_(seed) {
-  const VirtualConfig& c = hub_->Config();
-  if (c.HighPassHz > 0) hpL_ = hpR_ = Biquad::HighPass(c.HighPassHz, SampleRateHz);
-  if (c.LowPassHz > 0) lpL_ = lpR_ = Biquad::LowPass(c.LowPassHz, SampleRateHz);
-  const float sigma = static_cast<float>(32767 * std::pow(10.0, c.NoiseDb / 20));
-  noisy_ = sigma > 1e-4f;
-  noise_ = std::normal_distribution<float>(0.0f, noisy_ ? sigma : 1.0f);
-}
+VirtualCapture::VirtualCapture(std::shared_ptr<VirtualHub> hub, std::unique_ptr<VirtualInput> input)
+    : hub_(std::move(hub)), input_(std::move(input)) {}
 
 VirtualCapture::~VirtualCapture() {
-  auto lock = hub_->Lock();
-  hub_->CatchUp();
+  auto lock = hub_->LockAtNow();
   hub_->Detach(this);
 }
 
 void VirtualCapture::AddBuffer(WaveHeader& header) {
-  auto lock = hub_->Lock();
-  hub_->CatchUp();
+  auto lock = hub_->LockAtNow();
   queue_.push_back(&header);
 }
 
 void VirtualCapture::Start() {
-  auto lock = hub_->Lock();
-  hub_->CatchUp();
+  auto lock = hub_->LockAtNow();
   started_ = true;
 }
 
 void VirtualCapture::Poll() {
-  auto lock = hub_->Lock();
-  hub_->CatchUp();
+  auto lock = hub_->LockAtNow();
 }
 
 void VirtualCapture::Reset() {
-  auto lock = hub_->Lock();
-  hub_->CatchUp();
+  auto lock = hub_->LockAtNow();
   for (WaveHeader* h : queue_) h->Flags.fetch_or(WaveHeader::Done, std::memory_order_release);
   queue_.clear();
   started_ = false;
@@ -189,23 +154,11 @@ uint32_t VirtualCapture::Overruns() const {
   return overruns_;
 }
 
-float VirtualCapture::Noise() { return noisy_ ? noise_(rng_) : 0.0f; }
+// The input's path runs on every frame while the stream is attached, started
+// or not: its filters and noise carry from each frame to the next.
+void VirtualCapture::ProcessFrame(int64_t t) { Push(input_->Record(hub_->Played(), t)); }
 
-void VirtualCapture::ProcessFrame(int64_t t) {
-  if (kind_ == VirtualInputKind::Loopback) {
-    const StereoFrame& x = hub_->Played(t - hub_->LatencyFrames);
-    const double left = lpL_.Process(hpL_.Process(x.L));
-    const double right = lpR_.Process(hpR_.Process(x.R));
-    Push(static_cast<float>(left) * hub_->CableGain + Noise(),
-         static_cast<float>(right) * hub_->CableGain + Noise());
-    return;
-  }
-  const float mic = hub_->Played(t - hub_->MicDelayL).L * hub_->MicGainL +
-                    hub_->Played(t - hub_->MicDelayR).R * hub_->MicGainR + Noise();
-  Push(mic, mic);
-}
-
-void VirtualCapture::Push(float left, float right) {
+void VirtualCapture::Push(const StereoFrame& heard) {
   if (!started_) return;
   if (queue_.empty()) {
     if (!overflowing_) ++overruns_;
@@ -216,8 +169,8 @@ void VirtualCapture::Push(float left, float right) {
   WaveHeader& h = *queue_.front();
   const uint32_t bytes = h.BytesRecorded.load(std::memory_order_relaxed);
   int16_t* frame = h.Data + bytes / 2;
-  frame[0] = ToSample(left);
-  frame[1] = ToSample(right);
+  frame[0] = ToSample(heard.L);
+  frame[1] = ToSample(heard.R);
   h.BytesRecorded.store(bytes + FrameBytes, std::memory_order_release);
   if (bytes + FrameBytes >= h.BufferLength) {
     queue_.pop_front();

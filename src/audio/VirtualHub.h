@@ -3,27 +3,20 @@
 // clock's microsecond t * 1e6 / 44100. Every processed frame takes one frame
 // from the open output (silence when none is open or nothing is queued),
 // stores it in a delay line and hands each open input its sample of that
-// frame, computed from the delay line.
+// frame, which the input's signal path makes from the delay line.
 
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <vector>
 
-#include "audio/Biquad.h"
+#include "audio/DelayLine.h"
 #include "audio/DeviceLayer.h"
-#include "audio/VirtualConfig.h"
+#include "audio/VirtualInput.h"
 #include "engine/Clock.h"
 
 namespace brevanto {
-
-struct StereoFrame {
-  float L = 0, R = 0;
-};
-
-enum class VirtualInputKind { Loopback, RoomMic };
 
 class VirtualHub;
 
@@ -54,7 +47,7 @@ class VirtualPlayback final : public PlaybackStream {
 
 class VirtualCapture final : public CaptureStream {
  public:
-  VirtualCapture(std::shared_ptr<VirtualHub> hub, VirtualInputKind kind, unsigned seed);
+  VirtualCapture(std::shared_ptr<VirtualHub> hub, std::unique_ptr<VirtualInput> input);
   ~VirtualCapture() override;
   void AddBuffer(WaveHeader& header) override;
   void Start() override;
@@ -66,15 +59,10 @@ class VirtualCapture final : public CaptureStream {
   void ProcessFrame(int64_t t);
 
  private:
-  void Push(float left, float right);
-  float Noise();
+  void Push(const StereoFrame& frame);
 
   std::shared_ptr<VirtualHub> hub_;
-  VirtualInputKind kind_;
-  Biquad hpL_, hpR_, lpL_, lpR_;
-  std::mt19937 rng_;
-  std::normal_distribution<float> noise_;
-  bool noisy_;
+  std::unique_ptr<VirtualInput> input_;
   std::deque<WaveHeader*> queue_;
   bool started_ = false;
   bool overflowing_ = false;
@@ -83,34 +71,33 @@ class VirtualCapture final : public CaptureStream {
 
 class VirtualHub {
  public:
-  VirtualHub(Clock& clock, const VirtualConfig& config);
+  // `longestDelay`: the most frames any input looks back.
+  VirtualHub(Clock& clock, int64_t longestDelay);
 
-  const VirtualConfig& Config() const { return config_; }
   std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(mutex_); }
+  // Locks and processes every frame due: the caller acts at the clock's present.
+  std::unique_lock<std::mutex> LockAtNow() {
+    auto lock = Lock();
+    CatchUp();
+    return lock;
+  }
 
   // All below with the hub lock held.
-  void CatchUp();
   bool Attach(VirtualPlayback* output);  // false when the output is taken
   void Detach(VirtualPlayback* output);
   void Attach(VirtualCapture* input);
   void Detach(VirtualCapture* input);
 
-  const StereoFrame& Played(int64_t t) const { return ring_[static_cast<size_t>(t) & mask_]; }
-
-  // Fixed per configuration, so computed once.
-  int64_t LatencyFrames = 0;
-  int64_t MicDelayL = 0, MicDelayR = 0;
-  float CableGain = 1, MicGainL = 1, MicGainR = 1;
+  const DelayLine& Played() const { return played_; }
 
  private:
   int64_t FrameNow() const;
+  void CatchUp();
 
   Clock& clock_;
-  VirtualConfig config_;
   std::mutex mutex_;
   int64_t next_ = 0;  // first frame not processed yet
-  std::vector<StereoFrame> ring_;
-  size_t mask_ = 0;
+  DelayLine played_;
   VirtualPlayback* output_ = nullptr;
   std::vector<VirtualCapture*> inputs_;
 };

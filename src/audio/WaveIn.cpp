@@ -1,14 +1,10 @@
 #include "audio/WaveIn.h"
 
-#include "engine/Spectrum.h"
-#include "engine/processing.h"
+#include "engine/Blocks.h"
 
 namespace brevanto {
 
 namespace {
-
-// Device d's record sits at d + 1; index 0 holds nothing.
-bool HasCapsRecord(int device) { return device >= 0 && device + 1 < CapsRecords; }
 
 // True when `a` was queued before `b`; the counters may wrap.
 bool QueuedBefore(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) < 0; }
@@ -24,33 +20,24 @@ WaveIn::~WaveIn() {
 int WaveIn::RecordingDeviceCount() { return static_cast<int>(layer_.CaptureDevices().size()); }
 
 void WaveIn::ListRecordingDevices(SignalState& s) {
-  const std::vector<DeviceCaps> devices = layer_.CaptureDevices();
-  for (int d = 0; d + 1 < CapsRecords; ++d) {
-    DeviceCaps caps;
-    if (d < static_cast<int>(devices.size())) {
-      caps = devices[d];
-      caps.ProductName = ProductName(caps.ProductName);
-    }
-    s.InCaps[d + 1] = caps;
-  }
-  s.InDeviceCount = static_cast<int32_t>(devices.size());
+  s.InDeviceCount = StoreCapsRecords(layer_.CaptureDevices(), s.InCaps);
 }
 
-void WaveIn::OpenRecordingDevice(SignalState& s, int slot, int device) {
-  if (!ValidSlot(slot) || s.RecDeviceOpen[slot]) return;
-  // A device without 44.1 kHz stereo 16-bit (or a higher rate) is not opened;
-  // an index past the records has no format at all.
-  if (!HasCapsRecord(device) || s.InCaps[device + 1].Formats < Format44Stereo16) return;
+OpenStatus WaveIn::OpenRecordingDevice(SignalState& s, int slot, int device) {
+  if (!ValidSlot(slot)) return OpenRefusal(DeviceBadId);
+  if (s.RecDeviceOpen[slot]) return {};
+  if (!HasCapsRecord(device)) return OpenRefusal(DeviceBadId);
+  // Every flag from 44.1 kHz stereo 16-bit up stands for it or a higher rate.
+  if (s.InCaps[device + 1].Formats < Format44Stereo16) return OpenRefusal(DeviceBadFormat);
   s.BlockFrames = BlockFramesConst;
   s.BufferSamples = 2 * s.BlockFrames;
 
   OpenResult<CaptureStream> opened = layer_.OpenCapture(device, StandardWaveFormat());
   lastResult_ = opened.Code;
   if (opened.Code != DeviceOk || !opened.Device) {
-    s.ErrorText = opened.Text;
-    prompter_.Message(s.ErrorText);
+    prompter_.Message(opened.Text);
     prompter_.Message("ErrorCode - " + std::to_string(opened.Code));
-    return;
+    return {opened.Code, opened.Text};
   }
   Slot& open = slots_[slot];
   open.Device = std::move(opened.Device);
@@ -59,6 +46,7 @@ void WaveIn::OpenRecordingDevice(SignalState& s, int slot, int device) {
   QueueCaptureBuffer(s, slot, 1);
   s.RecDeviceName[slot] = s.InCaps[device + 1].ProductName;
   s.RecDeviceOpen[slot] = true;  // last: from now on the tick collects
+  return {};
 }
 
 void WaveIn::QueueCaptureBuffer(SignalState& s, int slot, int b) {
@@ -67,7 +55,7 @@ void WaveIn::QueueCaptureBuffer(SignalState& s, int slot, int b) {
   if (!open.Device) return;
   ++open.BufferCounter;
   WaveHeader& h = open.Headers[b];
-  h.Data = s.CaptureBuffers[slot].data() + b * s.BufferSamples;
+  h.Data = CaptureBuffer(s, slot, b);
   h.BufferLength = static_cast<uint32_t>(s.BufferSamples) * 2;
   h.BytesRecorded.store(0, std::memory_order_relaxed);
   h.User = open.BufferCounter;
@@ -76,41 +64,25 @@ void WaveIn::QueueCaptureBuffer(SignalState& s, int slot, int b) {
   open.Device->Start();
 }
 
-BlockList WaveIn::CheckCaptureBuffers(SignalState& s, int slot) {
-  BlockList handled;
-  if (!ValidSlot(slot) || !s.RecDeviceOpen[slot]) return handled;
+BlockList WaveIn::FullCaptureBuffers(SignalState& s, int slot) {
+  BlockList full;
+  if (!ValidSlot(slot) || !s.RecDeviceOpen[slot]) return full;
   Slot& open = slots_[slot];
   open.Device->Poll();
-  const uint32_t full = static_cast<uint32_t>(s.BufferSamples) * 2;
-  const bool full0 = open.Headers[0].Recorded() == full;
-  const bool full1 = open.Headers[1].Recorded() == full;
+  const uint32_t bytes = static_cast<uint32_t>(s.BufferSamples) * 2;
+  const bool full0 = open.Headers[0].Recorded() == bytes;
+  const bool full1 = open.Headers[1].Recorded() == bytes;
   if (full0 && full1) {
     // The tick came late: the device filled them in the order they were queued.
     const int first = QueuedBefore(open.Headers[1].User, open.Headers[0].User) ? 1 : 0;
-    handled.Add(first);
-    handled.Add(1 - first);
+    full.Add(first);
+    full.Add(1 - first);
   } else if (full0) {
-    handled.Add(0);
+    full.Add(0);
   } else if (full1) {
-    handled.Add(1);
+    full.Add(1);
   }
-  for (int i = 0; i < handled.Count; ++i) {
-    const int b = handled.Index[i];
-    CopyCaptureBuffer(s, slot, b);
-    CalcSpectrum(s, slot);
-    CalcToneLevels(s, slot);
-    QueueCaptureBuffer(s, slot, b);
-  }
-  return handled;
-}
-
-void WaveIn::CopyCaptureBuffer(SignalState& s, int slot, int b) {
-  if (!ValidSlot(slot) || !s.RecDeviceOpen[slot] || (b != 0 && b != 1)) return;
-  const int16_t* block = s.CaptureBuffers[slot].data() + b * s.BufferSamples;
-  for (int i = 0; i < s.BlockFrames; ++i) {
-    s.AnalysisL[slot][i] = block[2 * i];
-    s.AnalysisR[slot][i] = block[2 * i + 1];
-  }
+  return full;
 }
 
 void WaveIn::CloseRecordingDevice(SignalState& s, int slot) {

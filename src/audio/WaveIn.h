@@ -1,8 +1,9 @@
 #pragma once
 // The recording devices of slots 1 and 2: listing, opening, two capture
-// buffers of one block each kept queued, the tick's check for full buffers,
-// and closing. Every operation is called with the engine lock held (the tick
-// holds it; the UI thread takes it around list, open and close), so opening or
+// buffers of one block each kept queued, telling the tick which are full,
+// and closing. It only moves samples: the tick takes each full buffer.
+// Every operation is called with the engine lock held (the tick holds it;
+// the UI thread takes it around list, open and close), so opening or
 // closing a slot never overlaps the tick's use of it.
 
 #include <array>
@@ -25,10 +26,14 @@ class WaveIn final : public CapturePort {
   int RecordingDeviceCount();
   // Fills InCaps (device d at d + 1, at most 11) and InDeviceCount.
   void ListRecordingDevices(SignalState& s);
-  void OpenRecordingDevice(SignalState& s, int slot, int device);
-  void QueueCaptureBuffer(SignalState& s, int slot, int b);
-  BlockList CheckCaptureBuffers(SignalState& s, int slot) override;
-  void CopyCaptureBuffer(SignalState& s, int slot, int b);
+  // Opens `device` in `slot`. A refusal by the device is shown to the user
+  // (its text, then "ErrorCode - N") and returned; a device without 44.1 kHz
+  // stereo 16-bit is refused without a word. An open slot stays as it is.
+  OpenStatus OpenRecordingDevice(SignalState& s, int slot, int device);
+  void QueueCaptureBuffer(SignalState& s, int slot, int b) override;
+  // A buffer is full when the device recorded exactly 17640 bytes into it; one
+  // returned part-full by a reset never is.
+  BlockList FullCaptureBuffers(SignalState& s, int slot) override;
   void CloseRecordingDevice(SignalState& s, int slot);
 
   // For tests and the real-time run.

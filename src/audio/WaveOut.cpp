@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/Spectrum.h"
-#include "engine/processing.h"
+#include "engine/Blocks.h"
 
 namespace brevanto {
 
@@ -14,49 +13,33 @@ WaveOut::~WaveOut() {
 int WaveOut::PlaybackDeviceCount() { return static_cast<int>(layer_.PlaybackDevices().size()); }
 
 void WaveOut::ListPlaybackDevices(SignalState& s) {
-  const std::vector<DeviceCaps> devices = layer_.PlaybackDevices();
-  for (int d = 0; d + 1 < CapsRecords; ++d) {
-    DeviceCaps caps;
-    if (d < static_cast<int>(devices.size())) {
-      caps = devices[d];
-      caps.ProductName = ProductName(caps.ProductName);
-    }
-    s.OutCaps[d + 1] = caps;
-  }
-  s.OutDeviceCount = static_cast<int32_t>(devices.size());
+  s.OutDeviceCount = StoreCapsRecords(layer_.PlaybackDevices(), s.OutCaps);
 }
 
-void WaveOut::OpenPlaybackDevice(SignalState& s, int device) {
-  if (s.PlaybackOpen) return;
+OpenStatus WaveOut::OpenPlaybackDevice(SignalState& s, int device) {
+  if (s.PlaybackOpen) return {};
   s.BlockFrames = BlockFramesConst;
   s.BlockSamples = 2 * s.BlockFrames;
 
-  // Only listed devices can be chosen; past the records there is none.
-  OpenResult<PlaybackStream> opened = device >= 0 && device + 1 < CapsRecords
-                                          ? layer_.OpenPlayback(device, StandardWaveFormat())
-                                          : OpenFailure<PlaybackStream>(DeviceBadId);
+  OpenResult<PlaybackStream> opened = HasCapsRecord(device) ? layer_.OpenPlayback(device, StandardWaveFormat())
+                                                             : OpenFailure<PlaybackStream>(DeviceBadId);
   lastResult_ = opened.Code;
   if (opened.Code != DeviceOk || !opened.Device) {
-    s.ErrorText = opened.Text;
-    prompter_.Message(s.ErrorText);
-    return;
+    prompter_.Message(opened.Text);
+    return {opened.Code, opened.Text};
   }
   s.PlaybackDeviceName = s.OutCaps[device + 1].ProductName;
   device_ = std::move(opened.Device);
   blockCounter_ = 0;
-  s.PhaseL = 0;
-  s.PhaseR = 0;
-  for (int b = 0; b < 2; ++b) {
-    GenerateBlock(s, b);
-    WritePlaybackBlock(s, b);
-  }
+  QueueFirstPlaybackBlocks(s, *this);
   s.PlaybackOpen = true;  // last: from now on the tick refills
+  return {};
 }
 
 void WaveOut::WritePlaybackBlock(SignalState& s, int b) {
   if (!device_ || (b != 0 && b != 1)) return;
   WaveHeader& h = headers_[b];
-  h.Data = s.GenBuffer.data() + b * s.BlockSamples;
+  h.Data = GeneratorBlock(s, b);
   h.BufferLength = static_cast<uint32_t>(s.BlockSamples) * 2;
   h.BytesRecorded.store(0, std::memory_order_relaxed);
   h.User = blockCounter_;
@@ -65,19 +48,14 @@ void WaveOut::WritePlaybackBlock(SignalState& s, int b) {
   ++blockCounter_;
 }
 
-BlockList WaveOut::RefillPlayback(SignalState& s) {
-  BlockList refilled;
-  if (!s.PlaybackOpen) return refilled;
+BlockList WaveOut::FinishedPlaybackBlocks(SignalState& s) {
+  BlockList finished;
+  if (!s.PlaybackOpen || !device_) return finished;
   device_->Poll();
   for (int b = 0; b < 2; ++b) {
-    if (!headers_[b].IsDone()) continue;
-    GenerateBlock(s, b);
-    WritePlaybackBlock(s, b);
-    CalcSpectrum(s, 1);
-    CalcToneLevels(s, 1);
-    refilled.Add(b);
+    if (headers_[b].IsDone()) finished.Add(b);
   }
-  return refilled;
+  return finished;
 }
 
 void WaveOut::ClosePlaybackDevice(SignalState& s) {

@@ -1,9 +1,10 @@
 #pragma once
 // The playback device: listing, opening with the first two generator blocks
-// queued, the tick's refill of every finished block, the two-channel volume,
-// and closing. Called with the engine lock held (the tick holds it; the UI
-// thread takes it around list, open and close), so the open and close
-// sequences never overlap the tick's refill or its own generation of blocks.
+// queued, telling the tick which blocks are played and queueing the new ones
+// it generates, the two-channel volume, and closing. It only moves samples.
+// Called with the engine lock held (the tick holds it; the UI thread takes
+// it around list, open and close), so the open and close sequences never
+// overlap the tick's refill or its own generation of blocks.
 
 #include <array>
 #include <memory>
@@ -25,9 +26,11 @@ class WaveOut final : public PlaybackPort {
   int PlaybackDeviceCount();
   // Fills OutCaps (device d at d + 1, at most 11) and OutDeviceCount.
   void ListPlaybackDevices(SignalState& s);
-  void OpenPlaybackDevice(SignalState& s, int device);
-  void WritePlaybackBlock(SignalState& s, int b);
-  BlockList RefillPlayback(SignalState& s) override;
+  // Opens `device` and queues the first two blocks. A refusal is shown to
+  // the user and returned; an open device stays as it is.
+  OpenStatus OpenPlaybackDevice(SignalState& s, int device);
+  void WritePlaybackBlock(SignalState& s, int b) override;
+  BlockList FinishedPlaybackBlocks(SignalState& s) override;
   void ClosePlaybackDevice(SignalState& s);
   // The right channel's volume, 0..65535; 0 while closed.
   int GetPlaybackVolume(const SignalState& s) const;

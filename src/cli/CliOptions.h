@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/SignalState.h"
+
 namespace brevanto {
 
-enum class GeneratorMode { Sine, Noise, Pulses };
 enum class RecordFrom { Generator, Device };
 
 struct Frequencies {

@@ -86,11 +86,10 @@ void CommandSession::OpenPlayback(int index) {
   CheckListed("--playback", "playback", index, listed);
   const std::string name = s.OutCaps[index + 1].ProductName;
   s.PlaybackDeviceIndex = index;
-  s.ErrorText.clear();
-  bench_->Out().OpenPlaybackDevice(s, index);
+  const OpenStatus opened = bench_->Out().OpenPlaybackDevice(s, index);
   if (!s.PlaybackOpen) {
-    throw RunError("can not open playback device " + std::to_string(index) + " " + Quoted(name) +
-                   (s.ErrorText.empty() ? "" : ": " + s.ErrorText));
+    throw RunError("can not open playback device " + std::to_string(index) + " " + Quoted(name) + ": " +
+                   opened.Text);
   }
 }
 
@@ -106,11 +105,10 @@ void CommandSession::OpenRecording(int index) {
                    " does not support 44.1 kHz stereo 16-bit");
   }
   s.RecDeviceIndex2 = index;
-  s.ErrorText.clear();
-  bench_->In().OpenRecordingDevice(s, 2, index);
+  const OpenStatus opened = bench_->In().OpenRecordingDevice(s, 2, index);
   if (!s.RecDeviceOpen[2]) {
     throw RunError("can not open recording device " + std::to_string(index) + " " + Quoted(caps.ProductName) +
-                   (s.ErrorText.empty() ? "" : ": " + s.ErrorText));
+                   ": " + opened.Text);
   }
   watchCapture_ = true;
   lastBufferCounter_ = bench_->In().BufferCounter(2);

@@ -14,9 +14,7 @@ int RunLocate(const CliOptions& options, CliIo& io) {
   {
     // As the menu item opens the test: the generator to pulses, buttons untouched.
     auto lock = engine.Lock();
-    SignalState& s = engine.State();
-    s.PulseMode = true;
-    s.SineMode = s.NoiseMode = false;
+    SetGeneratorMode(engine.State(), GeneratorMode::Pulses);
   }
   session.StartMeasuring(options.Playback, options.Recording);
 

@@ -26,9 +26,7 @@ int RunSweep(const CliOptions& options, CliIo& io) {
   {
     // As the menu item opens the test: the generator to sine, buttons untouched.
     auto lock = engine.Lock();
-    SignalState& s = engine.State();
-    s.SineMode = true;
-    s.NoiseMode = s.PulseMode = false;
+    SetGeneratorMode(engine.State(), GeneratorMode::Sine);
   }
   sweep.Show();
   sweep.ToggleStart();

@@ -2,17 +2,11 @@
 
 #include <chrono>
 
-#include "engine/processing.h"
+#include "engine/Measurements.h"
 
 namespace brevanto {
 
 namespace {
-
-void SetSineMode(SignalState& s) {
-  s.SineMode = true;
-  s.NoiseMode = false;
-  s.PulseMode = false;
-}
 
 void SetPanelScales(SignalState& s) {
   for (int panel = 1; panel <= 2; ++panel) {
@@ -39,7 +33,7 @@ void SeedNoise(SignalState& s) {
 
 void ApplyEngineDefaults(SignalState& s) {
   s.GeneratorOn = true;
-  SetSineMode(s);
+  SetGeneratorMode(s, GeneratorMode::Sine);
   s.LogSpectrum[1] = s.LogSpectrum[2] = true;
   s.PulseWidthL = s.PulseWidthR = 1;
   SetPanelScales(s);

@@ -1,8 +1,10 @@
+#include "engine/Generator.h"
+
 #include <cmath>
 #include <numbers>
 #include <random>
 
-#include "engine/processing.h"
+#include "engine/Blocks.h"
 
 namespace brevanto {
 
@@ -12,8 +14,6 @@ constexpr long double PiL = std::numbers::pi_v<long double>;
 constexpr int16_t FullScale = 32767;
 constexpr int LeftPulseStart = 441;    // 10 ms into the block
 constexpr int RightPulseStart = 1323;  // 30 ms into the block
-
-int16_t* BlockStart(SignalState& s, int b) { return s.GenBuffer.data() + b * BlockSamplesConst; }
 
 // Rounds half to even (the default rounding mode) in extended precision.
 int16_t RoundSample(long double v) { return static_cast<int16_t>(std::lrint(v)); }
@@ -68,7 +68,7 @@ float AdvancePhase(float phase, float freq, int32_t sampleRate) {
 }  // namespace
 
 void GenerateSine(SignalState& s, int b) {
-  int16_t* out = BlockStart(s, b);
+  int16_t* out = GeneratorBlock(s, b);
   for (int i = 0; i < BlockFramesConst; ++i) {
     // The frequencies are read afresh for every frame, so a change made
     // during a block takes effect from that frame on.
@@ -81,7 +81,7 @@ void GenerateSine(SignalState& s, int b) {
 
 void GenerateNoise(SignalState& s, int b) {
   std::uniform_int_distribution<int> draw(0, 65533);
-  int16_t* out = BlockStart(s, b);
+  int16_t* out = GeneratorBlock(s, b);
   for (int i = 0; i < BlockFramesConst; ++i) {
     out[2 * i] = static_cast<int16_t>(draw(s.NoiseRng) - FullScale);
     out[2 * i + 1] = static_cast<int16_t>(draw(s.NoiseRng) - FullScale);
@@ -91,22 +91,25 @@ void GenerateNoise(SignalState& s, int b) {
 void GeneratePulses(SignalState& s, int b) {
   const int leftFrom = s.PulseShift + LeftPulseStart, leftTo = leftFrom + s.PulseWidthL;
   const int rightFrom = s.PulseShift + RightPulseStart, rightTo = rightFrom + s.PulseWidthR;
-  int16_t* out = BlockStart(s, b);
+  int16_t* out = GeneratorBlock(s, b);
   for (int i = 0; i < BlockFramesConst; ++i) {
     out[2 * i] = (i >= leftFrom && i < leftTo) ? FullScale : 0;
     out[2 * i + 1] = (i >= rightFrom && i < rightTo) ? FullScale : 0;
   }
 }
 
-void GenerateBlock(SignalState& s, int b) {
-  if (s.SineMode) GenerateSine(s, b);
-  if (s.NoiseMode) GenerateNoise(s, b);
-  if (s.PulseMode) GeneratePulses(s, b);
-  const int16_t* block = BlockStart(s, b);
-  for (int i = 0; i < BlockFramesConst; ++i) {
-    s.AnalysisL[1][i] = block[2 * i];
-    s.AnalysisR[1][i] = block[2 * i + 1];
+void FillGeneratorBlock(SignalState& s, int b) {
+  switch (s.Mode()) {
+    case GeneratorMode::Sine: GenerateSine(s, b); break;
+    case GeneratorMode::Noise: GenerateNoise(s, b); break;
+    case GeneratorMode::Pulses: GeneratePulses(s, b); break;
+    case GeneratorMode::None: break;
   }
+}
+
+void GenerateBlock(SignalState& s, int b) {
+  FillGeneratorBlock(s, b);
+  CopyToAnalysis(s, 1, GeneratorBlock(s, b));
 }
 
 }  // namespace brevanto

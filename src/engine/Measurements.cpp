@@ -1,3 +1,5 @@
+#include "engine/Measurements.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -6,17 +8,13 @@
 #include <numbers>
 #include <vector>
 
-#include "engine/processing.h"
-
 namespace brevanto {
 
 namespace {
 
 constexpr long double PiL = std::numbers::pi_v<long double>;
-constexpr long double BinWidthL = 10.7666L;
 constexpr double NearestBinLimitHz = 20000;
 constexpr int PulseGuardSamples = 441;       // 10 ms either side of the left peak
-constexpr float MsPerSample = 0.0226757f;
 constexpr float PulsePeriodMs = 100;
 
 // cos and sin of the tone's phase at every position of a block, in extended
@@ -109,7 +107,7 @@ void CalcToneLevels(SignalState& s, int slot) {
 
 void FillBinFrequencies(SignalState& s) {
   for (int k = 0; k <= s.SpectrumBins; ++k) {
-    s.BinFreq[0][k] = s.BinFreq[1][k] = static_cast<float>(k * BinWidthL);
+    s.BinFreq[0][k] = s.BinFreq[1][k] = static_cast<float>(k * BinWidthHz);
   }
 }
 
@@ -121,7 +119,7 @@ void CopyToDisplay(SignalState& s, int slot) {
 }
 
 void MarkToneBins(SignalState& s) {
-  if (!s.SineMode) return;
+  if (!s.SineMode()) return;
   const int kL = NearestBin(s.BinFreq[0], s.SpectrumBins, s.FreqL);
   const int kR = NearestBin(s.BinFreq[1], s.SpectrumBins, s.FreqR);
   if (kL >= 0) {
@@ -149,7 +147,7 @@ void MeasurePulseDelay(SignalState& s) {
   peak = 0;
   TrackPeak(right, 0, std::max(s.PulsePeakL - PulseGuardSamples, 0), peak, s.PulsePeakR);
   TrackPeak(right, std::min(s.PulsePeakL + PulseGuardSamples, last), last, peak, s.PulsePeakR);
-  s.PulseDelayMs = static_cast<float>(std::abs(s.PulsePeakL - s.PulsePeakR)) * MsPerSample;
+  s.PulseDelayMs = static_cast<float>(std::abs(s.PulsePeakL - s.PulsePeakR)) * static_cast<float>(MsPerSample);
   // A right peak from the neighbouring pulse period lands far from 20 ms;
   // folding brings it back.
   if (s.PulseDelayMs > 30 || s.PulseDelayMs < 10) s.PulseDelayMs = PulsePeriodMs - s.PulseDelayMs;

@@ -27,10 +27,17 @@ constexpr int SpectrumBinsConst = 1858;
 constexpr int SpectrumCapacity = 2001;
 constexpr int SweepCapacity = 2001;
 constexpr int CapsRecords = 12;  // index 0 unused, so at most 11 devices
-constexpr float BinWidthHz = 10.7666f;
+// Bins are 10.7666 Hz apart (44100 / 4096 to four decimals), held as a
+// whole number of ten-thousandths so that texts can round exact products.
+constexpr long long BinWidthTenThousandthsHz = 107666;
+constexpr long double BinWidthHz = BinWidthTenThousandthsHz / 10000.0L;
 // Amplitudes below this (and NaN) count as this: -120 dB on every level
-// axis and in every level figure; 32767 is about 0 dB.
-constexpr float LevelFloor = 0.032767f;
+// axis and in every level figure; 32767 is about 0 dB. Levels are floored
+// to the float; the plots' log axes take the exact decimal.
+constexpr long double LevelFloorExact = 0.032767L;
+constexpr float LevelFloor = static_cast<float>(LevelFloorExact);
+// The sample period in ms as the pulse figures count it (about 1 / 44.1).
+constexpr double MsPerSample = 0.0226757;
 
 // Flag of a device that supports 44.1 kHz, stereo, 16 bit; every higher flag
 // stands for a higher rate and passes the same test.
@@ -41,6 +48,10 @@ struct DeviceCaps {
   std::string ProductName;
   uint32_t Formats = 0;
 };
+
+// The generator's waveform. None only until start-up chooses sine; a block
+// made then keeps what it held.
+enum class GeneratorMode { None, Sine, Noise, Pulses };
 
 template <typename T>
 using PerSlot = std::array<T, 3>;  // index 1 and 2 used
@@ -78,7 +89,11 @@ struct SignalState {
   // Generator settings.
   float FreqL = 0, FreqR = 0;
   float PhaseL = 0, PhaseR = 0;
-  bool SineMode = false, NoiseMode = false, PulseMode = false;
+  // Set through SetGeneratorMode only, so that one mode holds at a time.
+  GeneratorMode Mode() const { return generatorMode_; }
+  bool SineMode() const { return generatorMode_ == GeneratorMode::Sine; }
+  bool NoiseMode() const { return generatorMode_ == GeneratorMode::Noise; }
+  bool PulseMode() const { return generatorMode_ == GeneratorMode::Pulses; }
   int32_t PulseShift = 0;
   int32_t PulseWidthL = 0, PulseWidthR = 0;
   bool GeneratorOn = false;
@@ -94,9 +109,7 @@ struct SignalState {
   PerSlot<std::string> RecDeviceName{};
   std::string PlaybackDeviceName;
   std::array<DeviceCaps, CapsRecords> InCaps{}, OutCaps{};
-  int32_t VolumePosition = 0;
   uint16_t TickPhase = 0;
-  std::string ErrorText;
 
   // Display switches.
   PerSlot<bool> SplitChannels{};
@@ -129,7 +142,12 @@ struct SignalState {
   float SoundSpeed = 0;
   float MicPosition = 0;
   std::string TestStamp;
-  std::string ScratchText;
+
+ private:
+  friend void SetGeneratorMode(SignalState& s, GeneratorMode mode);
+  GeneratorMode generatorMode_ = GeneratorMode::None;
 };
+
+inline void SetGeneratorMode(SignalState& s, GeneratorMode mode) { s.generatorMode_ = mode; }
 
 }  // namespace brevanto

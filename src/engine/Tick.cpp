@@ -1,7 +1,9 @@
 #include "engine/Tick.h"
 
+#include "engine/Blocks.h"
+#include "engine/Generator.h"
+#include "engine/Measurements.h"
 #include "engine/Spectrum.h"
-#include "engine/processing.h"
 
 namespace brevanto {
 
@@ -9,45 +11,84 @@ namespace {
 
 constexpr uint16_t TicksPerBlock = 5;  // 5 x 20 ms = one 100 ms block
 
-void AppendEach(SignalState& s, RecorderPort* recorder, bool recorded, RecordSource source,
-                int slot, const BlockList& blocks) {
-  if (!recorder || !s.Recording || !recorded) return;
-  for (int n = 0; n < blocks.Count; ++n) recorder->AppendRecordBlock(s, source, slot, blocks.Index[n]);
+// Where a block comes from: generator block `Index` (slot 1), or capture
+// buffer `Index` of recording slot `Slot`.
+struct BlockOrigin {
+  RecordSource Source;
+  int Slot;
+  int Index;
+};
+
+const int16_t* Samples(const SignalState& s, const BlockOrigin& from) {
+  return from.Source == RecordSource::Generator ? GeneratorBlock(s, from.Index)
+                                                : CaptureBuffer(s, from.Slot, from.Index);
 }
 
-BlockList RefillPlayback(SignalState& s, PlaybackPort* playback) {
-  if (!playback || !s.PlaybackOpen) return {};
-  return playback->RefillPlayback(s);
+bool IsRecorded(const SignalState& s, const BlockOrigin& from) {
+  if (!s.Recording) return false;
+  if (from.Source == RecordSource::Generator) return s.RecSourceGenerator;
+  return from.Slot == 1 ? s.RecSourceDev1 : s.RecSourceDev2;
+}
+
+// The one road of every block into a slot: its samples into the slot's
+// analysis buffers, its spectrum (folded into the averages while they run),
+// its tone levels, then its append when its source is being recorded. The
+// append comes before a capture buffer goes back to its device, which may
+// start filling it again at once.
+void TakeBlock(SignalState& s, RecorderPort* recorder, const BlockOrigin& from) {
+  CopyToAnalysis(s, from.Slot, Samples(s, from));
+  CalcSpectrum(s, from.Slot);
+  CalcToneLevels(s, from.Slot);
+  if (recorder && IsRecorded(s, from)) recorder->AppendRecordBlock(s, from.Source, from.Slot, from.Index);
 }
 
 // Without a playback device to pace it, the generator makes one block per
 // five ticks so that panel 1 keeps moving.
-BlockList MakeDisplayBlock(SignalState& s) {
-  BlockList made;
-  if (!s.GeneratorOn || s.PlaybackOpen || s.TickPhase != 0) return made;
-  GenerateBlock(s, 0);
-  CalcSpectrum(s, 1);
-  CalcToneLevels(s, 1);
-  made.Add(0);
-  return made;
-}
-
-BlockList CheckCapture(SignalState& s, CapturePort* capture, int slot) {
-  if (!capture || !s.RecDeviceOpen[slot]) return {};
-  return capture->CheckCaptureBuffers(s, slot);
+void MakeDisplayBlock(SignalState& s, const TickPorts& ports) {
+  if (!s.GeneratorOn || s.PlaybackOpen || s.TickPhase != 0) return;
+  FillGeneratorBlock(s, 0);
+  TakeBlock(s, ports.Recorder, {RecordSource::Generator, 1, 0});
 }
 
 }  // namespace
 
+BlockList RefillPlayback(SignalState& s, const TickPorts& ports) {
+  if (!ports.Playback || !s.PlaybackOpen) return {};
+  const BlockList finished = ports.Playback->FinishedPlaybackBlocks(s);
+  for (int n = 0; n < finished.Count; ++n) {
+    const int b = finished.Index[n];
+    FillGeneratorBlock(s, b);
+    ports.Playback->WritePlaybackBlock(s, b);
+    TakeBlock(s, ports.Recorder, {RecordSource::Generator, 1, b});
+  }
+  return finished;
+}
+
+BlockList CheckCaptureBuffers(SignalState& s, const TickPorts& ports, int slot) {
+  if (!ports.Capture || !s.RecDeviceOpen[slot]) return {};
+  const BlockList full = ports.Capture->FullCaptureBuffers(s, slot);
+  for (int n = 0; n < full.Count; ++n) {
+    const int b = full.Index[n];
+    TakeBlock(s, ports.Recorder, {RecordSource::Capture, slot, b});
+    ports.Capture->QueueCaptureBuffer(s, slot, b);
+  }
+  return full;
+}
+
+void QueueFirstPlaybackBlocks(SignalState& s, PlaybackPort& port) {
+  s.PhaseL = 0;
+  s.PhaseR = 0;
+  for (int b = 0; b < 2; ++b) {
+    GenerateBlock(s, b);
+    port.WritePlaybackBlock(s, b);
+  }
+}
+
 void TickProc(SignalState& s, const TickPorts& ports) {
-  const BlockList refilled = RefillPlayback(s, ports.Playback);
-  AppendEach(s, ports.Recorder, s.RecSourceGenerator, RecordSource::Generator, 1, refilled);
-  const BlockList made = MakeDisplayBlock(s);
-  AppendEach(s, ports.Recorder, s.RecSourceGenerator, RecordSource::Generator, 1, made);
-  const BlockList captured1 = CheckCapture(s, ports.Capture, 1);
-  AppendEach(s, ports.Recorder, s.RecSourceDev1, RecordSource::Capture, 1, captured1);
-  const BlockList captured2 = CheckCapture(s, ports.Capture, 2);
-  AppendEach(s, ports.Recorder, s.RecSourceDev2, RecordSource::Capture, 2, captured2);
+  RefillPlayback(s, ports);
+  MakeDisplayBlock(s, ports);
+  CheckCaptureBuffers(s, ports, 1);
+  CheckCaptureBuffers(s, ports, 2);
   if (++s.TickPhase >= TicksPerBlock) s.TickPhase = 0;
 }
 

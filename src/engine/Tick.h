@@ -1,7 +1,9 @@
 #pragma once
 // The 20 ms tick: moves every block between generator, devices, analysis and
-// recorder. Devices and the recorder plug in through the ports below, so the
-// tick itself knows nothing of ALSA, virtual devices or files.
+// recorder. Devices only move samples and, like the recorder, plug in
+// through the ports below, so the tick itself knows nothing of ALSA, virtual
+// devices or files. The tick generates, analyses and records; every block
+// that enters a slot takes the same road.
 
 #include "engine/SignalState.h"
 
@@ -14,20 +16,27 @@ struct BlockList {
   void Add(int b) { Index[Count++] = b; }
 };
 
-// The playback device: refills every finished header with a new generator
-// block (generating, queueing and analysing it) and says which it refilled.
+// The playback device: plays generator blocks 0 and 1 in turn. The tick
+// generates each new block into GenBuffer before it has the port queue it.
 class PlaybackPort {
  public:
   virtual ~PlaybackPort() = default;
-  virtual BlockList RefillPlayback(SignalState& s) = 0;
+  // The blocks whose headers the device has finished playing, 0 before 1.
+  virtual BlockList FinishedPlaybackBlocks(SignalState& s) = 0;
+  // Queues generator block b on the device.
+  virtual void WritePlaybackBlock(SignalState& s, int b) = 0;
 };
 
-// The recording devices: copies, analyses and re-queues every full capture
-// buffer of a slot and says which it handled, the older first.
+// The recording devices: fill the two capture buffers of a slot in turn.
+// The tick takes each full buffer into the slot before it has the port hand
+// the buffer back.
 class CapturePort {
  public:
   virtual ~CapturePort() = default;
-  virtual BlockList CheckCaptureBuffers(SignalState& s, int slot) = 0;
+  // The slot's full capture buffers, the one the device filled first first.
+  virtual BlockList FullCaptureBuffers(SignalState& s, int slot) = 0;
+  // Hands capture buffer b of the slot back to the device to be filled again.
+  virtual void QueueCaptureBuffer(SignalState& s, int slot, int b) = 0;
 };
 
 enum class RecordSource { Generator, Capture };
@@ -50,5 +59,19 @@ struct TickPorts {
 // Ports are asked only about devices whose open flag is set; a null port
 // skips its step. Appends happen only while Recording, for the chosen source.
 void TickProc(SignalState& s, const TickPorts& ports);
+
+// The tick's first step: a new block generated into every playback header
+// the device has finished, 0 before 1, queued again and taken into slot 1.
+// Returns the blocks refilled.
+BlockList RefillPlayback(SignalState& s, const TickPorts& ports);
+
+// The tick's step for one recording slot: every full capture buffer, the
+// older first, taken into the slot and handed back. Returns the buffers.
+BlockList CheckCaptureBuffers(SignalState& s, const TickPorts& ports, int slot);
+
+// A playback device that has just opened: the sine restarts at phase 0,
+// and blocks 0 and 1 are generated, copied into slot 1 and queued. They are
+// neither analysed nor recorded; from then on the tick refills.
+void QueueFirstPlaybackBlocks(SignalState& s, PlaybackPort& port);
 
 }  // namespace brevanto

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/Blocks.h"
 #include "files/FileNames.h"
 #include "files/NumberFormat.h"
 
@@ -133,9 +134,8 @@ void Recorder::AppendRecordBlock(SignalState& s, RecordSource source, int slot, 
     StopOnTick(s, "The recording stopped: " + filePath_ + " has reached the largest size a WAV file can declare.");
     return;
   }
-  const int16_t* block = source == RecordSource::Generator
-                             ? &s.GenBuffer[index * BlockSamplesConst]
-                             : &s.CaptureBuffers[slot][index * BlockSamplesConst];
+  const int16_t* block =
+      source == RecordSource::Generator ? GeneratorBlock(s, index) : CaptureBuffer(s, slot, index);
   if (!WriteAll(fd_, block, BlockBytes)) {
     const int err = errno;
     // Drop a partly written block so the data stays whole blocks; should

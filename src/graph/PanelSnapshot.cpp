@@ -11,7 +11,7 @@ void TakePanelSnapshot(const SignalState& state, int panel, PanelSnapshot& snaps
   snapshot.SpectrumBins = state.SpectrumBins;
 
   snapshot.GeneratorOn = state.GeneratorOn;
-  snapshot.SineMode = state.SineMode;
+  snapshot.Mode = state.Mode();
   snapshot.FreqL = state.FreqL;
   snapshot.FreqR = state.FreqR;
   snapshot.DeviceName = state.RecDeviceName[p];

@@ -18,7 +18,8 @@ struct PanelSnapshot {
   int SpectrumBins = 0;
 
   // Title, channel legend and the blinking "Recording" mark.
-  bool GeneratorOn = false, SineMode = false;
+  bool GeneratorOn = false;
+  GeneratorMode Mode = GeneratorMode::None;
   float FreqL = 0, FreqR = 0;
   std::string DeviceName;  // the panel's recording device
   bool BlinkPhase = false, Recording = false;

@@ -141,7 +141,7 @@ size_t PanelIndex(int panel) {
 }
 
 bool ShowsGeneratorFrequencies(const PanelSnapshot& panel) {
-  return panel.Panel == 1 && panel.GeneratorOn && panel.SineMode;
+  return panel.Panel == 1 && panel.GeneratorOn && panel.Mode == GeneratorMode::Sine;
 }
 
 }  // namespace brevanto

@@ -9,7 +9,7 @@ namespace {
 
 // Held in single precision inside the trace loops.
 const float Ln10 = static_cast<float>(std::log(10.0L));
-const float LnFloor = static_cast<float>(std::log(0.032767L));
+const float LnFloor = static_cast<float>(std::log(LevelFloorExact));
 
 }  // namespace
 
@@ -43,7 +43,7 @@ LogAxes LogAxes::For(int left, int top, int right, int bottom) {
   axes.Right = right;
   axes.Bottom = bottom;
   axes.Sx = static_cast<float>((right - left) / (std::log(20000.0L) - std::log(10.0L)));
-  axes.Sy = static_cast<float>((bottom - top) / (std::log(32767.0L) - std::log(0.032767L)));
+  axes.Sy = static_cast<float>((bottom - top) / (std::log(32767.0L) - std::log(LevelFloorExact)));
   return axes;
 }
 

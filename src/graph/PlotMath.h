@@ -40,7 +40,7 @@ std::string WholeHertzText(float hertz);
 std::string AmplitudeLabel(int waveAmpScalePercent);
 
 // The logarithmic axes of one plot area: 10 Hz at Left to 20 kHz at Right,
-// 32767 at Top to 0.032767 at Bottom.
+// 32767 at Top to LevelFloor at Bottom.
 struct LogAxes {
   int Left = 0, Top = 0, Right = 0, Bottom = 0;
   float Sx = 0;  // pixels per natural-log step of frequency

@@ -11,7 +11,6 @@ namespace brevanto {
 
 namespace {
 
-constexpr long double BinWidth = 10.7666L;
 constexpr int LastStoredBin = SpectrumCapacity - 1;
 
 // Frame, title, level caption and legend, alike for both forms.
@@ -66,7 +65,7 @@ void DrawLinearCurve(Canvas& canvas, const SpectrumRow& magnitudes, const Spectr
   }
 }
 
-// The bin table holds i x 10.7666 except at the generator's tone bins, so the
+// The bin table holds i x BinWidthHz except at the generator's tone bins, so the
 // logarithms of those plain frequencies are worked out once; the columns are
 // the same as from LogX.
 struct PlainBinLogs {
@@ -78,7 +77,7 @@ const PlainBinLogs& PlainBins() {
   static const PlainBinLogs table = [] {
     PlainBinLogs bins;
     for (size_t i = 0; i < bins.Hertz.size(); ++i) {
-      bins.Hertz[i] = static_cast<float>(static_cast<long double>(i) * BinWidth);
+      bins.Hertz[i] = static_cast<float>(static_cast<long double>(i) * BinWidthHz);
       bins.Ln[i] = std::log(static_cast<long double>(bins.Hertz[i]));
     }
     return bins;
@@ -106,7 +105,7 @@ void DrawSpectrumLinear(Canvas& canvas, const PanelSnapshot& panel, const GraphS
   const int ampScale = panel.SpecAmpScale;
   const float xs = static_cast<float>(static_cast<long double>(r - l) / (static_cast<long double>(span) * 1000));
   // Never past the stored bins, whatever the span.
-  const int binCount = std::clamp(RoundHalfEven(static_cast<long double>(span) * 1000 / BinWidth), 0, LastStoredBin);
+  const int binCount = std::clamp(RoundHalfEven(static_cast<long double>(span) * 1000 / BinWidthHz), 0, LastStoredBin);
   const float ys = static_cast<float>(static_cast<long double>(b - t) * 100 / (static_cast<long double>(ampScale) * 32767));
 
   DrawSpectrumHead(canvas, panel, graph, "%");

@@ -13,12 +13,12 @@ namespace {
 
 constexpr int LastAveragedBin = 1857;
 
-// ln(i x 10.7666) in long double for every averaged bin: the same values the
+// ln(i x BinWidthHz) in long double for every averaged bin: the same values the
 // curve needs on every redraw, so they are worked out once.
 const std::array<long double, LastAveragedBin + 1>& LnBinFrequencies() {
   static const auto table = [] {
     std::array<long double, LastAveragedBin + 1> ln{};
-    for (int i = 1; i <= LastAveragedBin; ++i) ln[static_cast<size_t>(i)] = std::log(i * 10.7666L);
+    for (int i = 1; i <= LastAveragedBin; ++i) ln[static_cast<size_t>(i)] = std::log(i * BinWidthHz);
     return ln;
   }();
   return table;
@@ -37,11 +37,11 @@ void DrawAverageCurve(Canvas& canvas, const SpectrumRow& magnitudes, Rgb color, 
 
 std::string GeneratorHeader(const AveragedSpectra& averages) {
   std::string mode;
-  if (averages.SineMode) mode = "Sine";
-  if (averages.NoiseMode) mode = "White Noise";
-  if (averages.PulseMode) mode = "Short Pulses";
+  if (averages.Mode == GeneratorMode::Sine) mode = "Sine";
+  if (averages.Mode == GeneratorMode::Noise) mode = "White Noise";
+  if (averages.Mode == GeneratorMode::Pulses) mode = "Short Pulses";
   std::string header = "Generator:" + mode;
-  if (averages.SineMode) {
+  if (averages.Mode == GeneratorMode::Sine) {
     header += " L-" + WholeHertzText(averages.FreqL) + "Hz, R-" + WholeHertzText(averages.FreqR) + "Hz";
   }
   return header;

@@ -1,6 +1,6 @@
 #include "measure/AveragedSpectra.h"
 
-#include "engine/processing.h"
+#include "engine/Measurements.h"
 #include "files/CsvFields.h"
 
 namespace brevanto {
@@ -9,10 +9,10 @@ namespace {
 
 constexpr int AverageRows = 1858;
 
-// i x 10.7666 Hz in tenths, rounded on the exact decimal product: a binary
+// i x BinWidthHz in tenths, rounded on the exact decimal product: a binary
 // product would turn the halves at bins 250, 750, 1250 and 1750 (2691.65 Hz
 // and so on) into ...49999 and round them down.
-long long BinFrequencyTenths(int i) { return (i * 107666LL + 500) / 1000; }
+long long BinFrequencyTenths(int i) { return (i * BinWidthTenThousandthsHz + 500) / 1000; }
 
 }  // namespace
 
@@ -22,9 +22,7 @@ AveragedSpectra CopyAveragedSpectra(const SignalState& s) {
           .ShowGenerator = s.AverageShowGenerator,
           .ShowRecordingDevice = s.AverageShowRecDev,
           .GeneratorOn = s.GeneratorOn,
-          .SineMode = s.SineMode,
-          .NoiseMode = s.NoiseMode,
-          .PulseMode = s.PulseMode,
+          .Mode = s.Mode(),
           .FreqL = s.FreqL,
           .FreqR = s.FreqR,
           .RecDeviceOpen = s.RecDeviceOpen,

@@ -17,7 +17,8 @@ struct AveragedSpectra {
   std::array<SpectrumRow, 4> Rows{};  // generator left, right; recording device left, right
   bool ShowGenerator = false, ShowRecordingDevice = false;
   // The header: the generator's mode and frequencies, the recording devices.
-  bool GeneratorOn = false, SineMode = false, NoiseMode = false, PulseMode = false;
+  bool GeneratorOn = false;
+  GeneratorMode Mode = GeneratorMode::None;
   float FreqL = 0, FreqR = 0;
   PerSlot<bool> RecDeviceOpen{};
   PerSlot<std::string> RecDeviceName{};

@@ -1,6 +1,6 @@
 #include "measure/Localization.h"
 
-#include "engine/processing.h"
+#include "engine/Measurements.h"
 #include "measure/MeasureTexts.h"
 
 namespace brevanto {

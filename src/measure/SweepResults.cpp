@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/processing.h"
+#include "engine/Measurements.h"
 #include "files/CsvFields.h"
 #include "measure/SweepGrid.h"
 

@@ -9,6 +9,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 
+#include "app/FrequencyMapping.h"
 #include "app/RunHandler.h"
 #include "ui/AboutWindow.h"
 #include "ui/StatusPictures.h"
@@ -208,9 +209,9 @@ void MainWindow::BuildGeneratorPanel(QWidget* panel) {
   connect(RBtnPulse, &QRadioButton::clicked, this, [this](bool on) { Act([&] { controller_.RBtnPulseClick(on); }); });
 
   LabEditFr1 = LabelledEdit(panel, "Sine Frequency  (Left),  Hz ", 232, 58, 48, 5, LeftColour, false);
-  TrBarFr1 = Bar(panel, Qt::Horizontal, 5, 80, 275, 20, 1, 275, 1, "Sine Frequency  (Left)");
+  TrBarFr1 = Bar(panel, Qt::Horizontal, 5, 80, 275, 20, FrequencyBarMin, FrequencyBarMax, 1, "Sine Frequency  (Left)");
   LabEditFr2 = LabelledEdit(panel, "Sine Frequency (Right), Hz ", 232, 100, 48, 5, RightColour, false);
-  TrBarFr2 = Bar(panel, Qt::Horizontal, 5, 122, 275, 20, 1, 275, 1, "Sine Frequency  (Right) ");
+  TrBarFr2 = Bar(panel, Qt::Horizontal, 5, 122, 275, 20, FrequencyBarMin, FrequencyBarMax, 1, "Sine Frequency  (Right) ");
   connect(LabEditFr1, &QLineEdit::textEdited, this, [this](const QString& t) { Act([&] { controller_.LabEditFr1Change(t.toStdString()); }); });
   connect(LabEditFr2, &QLineEdit::textEdited, this, [this](const QString& t) { Act([&] { controller_.LabEditFr2Change(t.toStdString()); }); });
   connect(TrBarFr1, &QSlider::valueChanged, this, [this](int p) { Act([&] { controller_.TrBarFr1Change(p); }); });

@@ -19,7 +19,7 @@ uint32_t LittleEndianAt(const std::string& path, int offset) {
 TEST_F(AppTest, StartsInSineModeWithTheRecordingDeviceOpenAndPlaybackClosed) {
   Create();
   EXPECT_EQ(View().Caption, "Brevanto");
-  EXPECT_TRUE(State().GeneratorOn && State().SineMode);
+  EXPECT_TRUE(State().GeneratorOn && State().SineMode());
   EXPECT_EQ(State().FreqL, 10.0f);
   EXPECT_EQ(State().FreqR, 20.0f);
   EXPECT_TRUE(View().FreqBar1.Enabled);
@@ -42,7 +42,7 @@ TEST_F(AppTest, AnOutputFolderThatCannotBeMadeIsReportedAndStartUpGoesOn) {
   controller_->FormCreate();  // no output folder stored
   ASSERT_EQ(prompter_.Messages.size(), 1u);
   EXPECT_EQ(prompter_.Messages[0], "Can not create /proc/brevanto-no-such-folder/Music");
-  EXPECT_TRUE(State().SineMode);
+  EXPECT_TRUE(State().SineMode());
   EXPECT_EQ(State().FreqR, 20.0f);
   EXPECT_EQ(State().SpectrumBins, SpectrumBinsConst);
   EXPECT_TRUE(State().RecDeviceOpen[2]);
@@ -102,7 +102,7 @@ TEST_F(AppTest, RefusedFrequencyTextKeepsTheFrequencyUntilTheRefreshWritesItBack
 TEST_F(AppTest, PulseBarsSetShiftAndWidthsInFrames) {
   Create();
   Window().RBtnPulseClick(true);
-  EXPECT_TRUE(State().PulseMode && !State().SineMode && !State().NoiseMode);
+  EXPECT_TRUE(State().PulseMode() && !State().SineMode() && !State().NoiseMode());
   EXPECT_TRUE(View().ShiftBar.Enabled && !View().FreqBar1.Enabled);
   for (auto [position, frames] : {std::pair{100, 2205}, {1, 22}, {0, 0}, {3, 66}}) {
     Window().TrBarTShiftChange(position);

@@ -6,7 +6,7 @@
 
 #include "VirtualBench.h"
 #include "audio/VirtualHub.h"
-#include "engine/processing.h"
+#include "engine/Measurements.h"
 
 namespace brevanto::test {
 namespace {
@@ -29,8 +29,7 @@ TEST(VirtualDevices, ListTheOutputAndBothInputsInOrder) {
 TEST(VirtualDevices, LoopbackReturnsEveryPlayedSampleAfterTheLatencyForAMinute) {
   VirtualBench bench(ExactCable);
   SignalState& s = bench.State();
-  s.SineMode = false;
-  s.NoiseMode = true;  // no period, so a lost or repeated block cannot hide
+  SetGeneratorMode(s, GeneratorMode::Noise);  // no period, so a lost or repeated block cannot hide
   bench.OpenBoth(Loopback);
   bench.RunMillis(60000);
 
@@ -107,8 +106,7 @@ TEST(VirtualDevices, RoomMicPulseSpacingMatchesTheGeometry) {
   for (const auto& room : rooms) {
     VirtualBench bench(room.Config);
     SignalState& s = bench.State();
-    s.SineMode = false;
-    s.PulseMode = true;
+    SetGeneratorMode(s, GeneratorMode::Pulses);
     bench.OpenBoth(RoomMic);
     bench.RunMillis(1000);
     MeasurePulseDelay(s);

@@ -17,10 +17,12 @@ class WaveInTest : public ::testing::Test {
     layer.Inputs = {{"Line In", Format44Stereo16}, {"USB Mic", 0xFFFFF}};
   }
   // Lists and opens device `d` in slot 2.
-  void Open(int d = 0) {
+  OpenStatus Open(int d = 0) {
     in.ListRecordingDevices(s);
-    in.OpenRecordingDevice(s, 2, d);
+    return in.OpenRecordingDevice(s, 2, d);
   }
+  // The tick's step for the slot: the full buffers taken in and handed back.
+  BlockList Check(int slot) { return CheckCaptureBuffers(s, {nullptr, &in}, slot); }
 
   std::unique_ptr<SignalState> state = std::make_unique<SignalState>();
   SignalState& s = *state;
@@ -64,25 +66,37 @@ TEST_F(WaveInTest, OpeningQueuesBuffersZeroAndOneWithUserValuesOneAndTwo) {
 
 TEST_F(WaveInTest, RefusedOpenShowsTheTextThenTheCodeAndStaysClosed) {
   layer.RefuseWith = DeviceBusy;
-  Open();
+  const OpenStatus refused = Open();
   EXPECT_FALSE(s.RecDeviceOpen[2]);
   ASSERT_EQ(prompter.Messages.size(), 2u);
   EXPECT_EQ(prompter.Messages[0], DeviceErrorText(DeviceBusy));
   EXPECT_EQ(prompter.Messages[1], "ErrorCode - 4");
-  EXPECT_EQ(s.ErrorText, DeviceErrorText(DeviceBusy));
+  EXPECT_EQ(refused.Text, DeviceErrorText(DeviceBusy));
   EXPECT_EQ(in.LastResult(), DeviceBusy);
-  EXPECT_TRUE(in.CheckCaptureBuffers(s, 2).Count == 0);
+  EXPECT_TRUE(Check(2).Count == 0);
+}
+
+// What the caller is told when nothing was asked of the device: a refusal
+// unless the slot is open.
+TEST_F(WaveInTest, AnOpenNotTriedIsReportedWithoutAMessage) {
+  layer.Inputs = {{"Line In", Format44Stereo16}, {"Mono Mic", 0x7FF}};
+  const struct {
+    int Device;
+    int Code;
+  } cases[] = {{1, DeviceBadFormat}, {11, DeviceBadId}, {-1, DeviceBadId}, {0, DeviceOk}, {1, DeviceOk}};
+  for (const auto& c : cases) EXPECT_EQ(Open(c.Device).Code, c.Code) << c.Device;
+  EXPECT_EQ(layer.OpenedInputs, (std::vector<int>{0})) << "device 0 was opened once, then the slot was open";
+  EXPECT_TRUE(prompter.Messages.empty());
 }
 
 TEST_F(WaveInTest, ClosedSlotIsLeftAloneAndAnOpenSlotWithoutFullBufferHandlesNothing) {
   s.AnalysisL[1][0] = 123;
-  EXPECT_EQ(in.CheckCaptureBuffers(s, 1).Count, 0);
-  in.CopyCaptureBuffer(s, 1, 0);
+  EXPECT_EQ(Check(1).Count, 0);
   in.CloseRecordingDevice(s, 1);
   EXPECT_EQ(s.AnalysisL[1][0], 123);
 
   Open();
-  EXPECT_EQ(in.CheckCaptureBuffers(s, 2).Count, 0);
+  EXPECT_EQ(Check(2).Count, 0);
   EXPECT_EQ(in.BufferCounter(2), 2u);
 }
 
@@ -90,7 +104,7 @@ TEST_F(WaveInTest, FullBufferIsCopiedAnalysedAndQueuedAgain) {
   Open();
   s.FreqL = s.FreqR = 0;  // the tone level at 0 Hz is twice the block's mean
   layer.LastCapture->FillNext(1000);
-  const BlockList handled = in.CheckCaptureBuffers(s, 2);
+  const BlockList handled = Check(2);
   ASSERT_EQ(handled.Count, 1);
   EXPECT_EQ(handled.Index[0], 0);
   EXPECT_EQ(s.AnalysisL[2][0], 1000);
@@ -105,12 +119,12 @@ TEST_F(WaveInTest, BothBuffersFullAreHandledInFillOrderAndTheNewerBlockStays) {
   Open();
   FakeCapture& dev = *layer.LastCapture;
   dev.FillNext(1);  // buffer 0
-  ASSERT_EQ(in.CheckCaptureBuffers(s, 2).Count, 1);
+  ASSERT_EQ(Check(2).Count, 1);
   // Now buffer 1 (user 2) is older than buffer 0 (user 3): a late tick
   // finds both full and must take buffer 1 first.
   dev.FillNext(2);  // buffer 1
   dev.FillNext(3);  // buffer 0
-  const BlockList handled = in.CheckCaptureBuffers(s, 2);
+  const BlockList handled = Check(2);
   ASSERT_EQ(handled.Count, 2);
   EXPECT_EQ(handled.Index[0], 1);
   EXPECT_EQ(handled.Index[1], 0);
@@ -121,7 +135,7 @@ TEST_F(WaveInTest, BothBuffersFullAreHandledInFillOrderAndTheNewerBlockStays) {
 TEST_F(WaveInTest, BufferReturnedPartFullIsNeverAnalysed) {
   Open();
   layer.LastCapture->FillNext(7, 1);
-  EXPECT_EQ(in.CheckCaptureBuffers(s, 2).Count, 0);
+  EXPECT_EQ(Check(2).Count, 0);
   EXPECT_EQ(s.AnalysisL[2][0], 0);
 }
 

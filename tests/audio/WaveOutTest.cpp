@@ -49,13 +49,13 @@ TEST_F(WaveOutTest, OpeningQueuesBlocksZeroAndOneThatJoinWithoutAPhaseJump) {
 TEST_F(WaveOutTest, OnlyFinishedHeadersAreRefilledZeroBeforeOne) {
   out.OpenPlaybackDevice(s, 0);
   FakePlayback& dev = *layer.LastPlayback;
-  EXPECT_EQ(out.RefillPlayback(s).Count, 0);
+  EXPECT_EQ(RefillPlayback(s, {&out}).Count, 0);
 
   dev.FinishNext();
   dev.FinishNext();
   s.FreqL = 1000;
   const int16_t before = s.GenBuffer[2 * 100];
-  const BlockList refilled = out.RefillPlayback(s);
+  const BlockList refilled = RefillPlayback(s, {&out});
   ASSERT_EQ(refilled.Count, 2);
   EXPECT_EQ(refilled.Index[0], 0);
   EXPECT_EQ(refilled.Index[1], 1);
@@ -65,7 +65,7 @@ TEST_F(WaveOutTest, OnlyFinishedHeadersAreRefilledZeroBeforeOne) {
   EXPECT_NEAR(s.ToneAmpL[1], 32767, 2) << "its tone level was measured";
 
   dev.FinishNext();
-  const BlockList one = out.RefillPlayback(s);
+  const BlockList one = RefillPlayback(s, {&out});
   ASSERT_EQ(one.Count, 1);
   EXPECT_EQ(one.Index[0], 0);
 }
@@ -94,7 +94,7 @@ TEST_F(WaveOutTest, RefusedOpenShowsOneMessageAndStaysClosed) {
   ASSERT_EQ(prompter.Messages.size(), 1u);
   EXPECT_EQ(prompter.Messages[0], DeviceErrorText(DeviceBadId));
   EXPECT_EQ(out.LastResult(), DeviceBadId);
-  EXPECT_EQ(out.RefillPlayback(s).Count, 0);
+  EXPECT_EQ(RefillPlayback(s, {&out}).Count, 0);
   out.OpenPlaybackDevice(s, 40);
   EXPECT_EQ(prompter.Messages.size(), 2u);
 }
@@ -105,7 +105,7 @@ TEST_F(WaveOutTest, CloseStopsTheDeviceAndTheTickNoLongerRefills) {
   dev.FinishNext();
   out.ClosePlaybackDevice(s);
   EXPECT_FALSE(s.PlaybackOpen);
-  EXPECT_EQ(out.RefillPlayback(s).Count, 0);
+  EXPECT_EQ(RefillPlayback(s, {&out}).Count, 0);
   EXPECT_EQ(out.Device(), nullptr);
   out.ClosePlaybackDevice(s);  // twice is harmless
 }

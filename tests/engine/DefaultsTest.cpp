@@ -12,7 +12,7 @@ TEST(Defaults, SetTheStartUpState) {
   s->ColorScheme = 2;
   ApplyEngineDefaults(*s);
   EXPECT_TRUE(s->GeneratorOn);
-  EXPECT_TRUE(s->SineMode && !s->NoiseMode && !s->PulseMode);
+  EXPECT_TRUE(s->SineMode() && !s->NoiseMode() && !s->PulseMode());
   EXPECT_EQ(s->FreqL, 10.0f);
   EXPECT_EQ(s->FreqR, 20.0f);
   EXPECT_EQ(s->PulseWidthL, 1);

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "EngineFixtures.h"
-#include "engine/processing.h"
+#include "engine/Generator.h"
 
 namespace brevanto {
 namespace {
@@ -76,8 +76,7 @@ TEST(Generator, PulsesSitAtTheirFrames) {
   };
   for (const PulseCase& c : cases) {
     auto s = DefaultState();
-    s->SineMode = false;
-    s->PulseMode = true;
+    SetGeneratorMode(*s, GeneratorMode::Pulses);
     s->PulseShift = c.Shift;
     s->PulseWidthL = c.WidthL;
     s->PulseWidthR = c.WidthR;
@@ -92,8 +91,7 @@ TEST(Generator, PulsesSitAtTheirFrames) {
 
 TEST(Generator, NoiseDrawsLeftBeforeRightWithinRange) {
   auto s = DefaultState();
-  s->SineMode = false;
-  s->NoiseMode = true;
+  SetGeneratorMode(*s, GeneratorMode::Noise);
   std::mt19937 replay = s->NoiseRng;
   std::uniform_int_distribution<int> draw(0, 65533);
   int lowest = 0, highest = 0;
@@ -112,7 +110,7 @@ TEST(Generator, NoiseDrawsLeftBeforeRightWithinRange) {
 
 TEST(Generator, NoModeKeepsTheBlockAndCopiesIt) {
   auto s = DefaultState();
-  s->SineMode = false;
+  SetGeneratorMode(*s, GeneratorMode::None);
   for (int i = 0; i < BlockSamplesConst; ++i) s->GenBuffer[BlockSamplesConst + i] = static_cast<int16_t>(i);
   GenerateBlock(*s, 1);
   for (int i = 0; i < BlockFramesConst; ++i) {

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "EngineFixtures.h"
+#include "engine/Measurements.h"
 #include "engine/Spectrum.h"
-#include "engine/processing.h"
 
 namespace brevanto {
 namespace {
@@ -76,7 +76,7 @@ std::unique_ptr<SignalState> MarkedState(float freqL, float freqR) {
 
 TEST(ToneBins, CopiesAreExactOutsideSineMode) {
   auto s = MarkedState(1000, 3000);
-  s->SineMode = false;
+  SetGeneratorMode(*s, GeneratorMode::None);
   MarkToneBins(*s);
   for (int slot = 1; slot <= 2; ++slot) {
     EXPECT_EQ(s->WaveViewL[slot], s->AnalysisL[slot]);

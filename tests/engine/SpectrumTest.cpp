@@ -4,9 +4,8 @@
 
 #include "EngineFixtures.h"
 #include "LiteralSpectrum.h"
-#include "engine/Spectrum.h"
 #include "engine/FastTransform.h"
-#include "engine/processing.h"
+#include "engine/Spectrum.h"
 
 namespace brevanto {
 namespace {

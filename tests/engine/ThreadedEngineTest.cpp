@@ -1,33 +1,32 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
+#include "engine/Blocks.h"
 #include "engine/Defaults.h"
 #include "engine/Engine.h"
+#include "engine/Measurements.h"
 #include "engine/Spectrum.h"
 #include "engine/Ticker.h"
-#include "engine/processing.h"
 
 namespace brevanto {
 namespace {
 
-// Delivers a fresh block to slot 2 on every tick, as a recording device
-// that is never late would.
+// Fills a capture buffer of slot 2 on every tick with what the generator
+// made, as a loopback recording device that is never late would.
 class EveryTickCapture : public CapturePort {
  public:
-  BlockList CheckCaptureBuffers(SignalState& s, int slot) override {
-    BlockList handled;
-    if (slot != 2) return handled;
-    for (int i = 0; i < BlockFramesConst; ++i) {
-      s.AnalysisL[2][i] = s.AnalysisR[1][i];
-      s.AnalysisR[2][i] = s.AnalysisL[1][i];
-    }
-    CalcSpectrum(s, 2);
-    CalcToneLevels(s, 2);
-    handled.Add(calls_++ % 2);
-    return handled;
+  BlockList FullCaptureBuffers(SignalState& s, int slot) override {
+    BlockList full;
+    if (slot != 2) return full;
+    const int b = calls_++ % 2;
+    std::copy_n(GeneratorBlock(s, 0), BlockSamplesConst, CaptureBuffer(s, 2, b));
+    full.Add(b);
+    return full;
   }
+  void QueueCaptureBuffer(SignalState&, int, int) override {}
   int Calls() const { return calls_; }
 
  private:
@@ -41,9 +40,8 @@ void PlayWithTheEngine(Engine& engine, int round) {
   SignalState& s = engine.State();
   s.FreqL = static_cast<float>(100 + round % 2000);
   s.FreqR = static_cast<float>(20000 - round % 2000);
-  s.SineMode = round % 3 == 0;
-  s.NoiseMode = round % 3 == 1;
-  s.PulseMode = round % 3 == 2;
+  constexpr GeneratorMode modes[] = {GeneratorMode::Sine, GeneratorMode::Noise, GeneratorMode::Pulses};
+  SetGeneratorMode(s, modes[round % 3]);
   if (round % 50 == 0) StartAveraging(s);
   if (round % 50 == 40) StopAveraging(s);
   for (int slot = 1; slot <= 2; ++slot) {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "EngineFixtures.h"
-#include "engine/Spectrum.h"
+#include "engine/Blocks.h"
 #include "engine/Tick.h"
-#include "engine/processing.h"
 
 namespace brevanto {
 namespace {
@@ -21,19 +21,16 @@ BlockList Blocks(std::initializer_list<int> indices) {
 }
 
 // Stand-ins for the devices and the recorder that write what they are
-// asked into one shared log, and analyse what they deliver as real ones do.
+// asked into one shared log. The devices only move samples, as real ones do:
+// the tick generates, analyses and records.
 class FakePlayback : public PlaybackPort {
  public:
   FakePlayback(Log& log, BlockList finished) : log_(log), finished_(finished) {}
-  BlockList RefillPlayback(SignalState& s) override {
+  BlockList FinishedPlaybackBlocks(SignalState&) override {
     log_.push_back("refill");
-    for (int n = 0; n < finished_.Count; ++n) {
-      GenerateBlock(s, finished_.Index[n]);
-      CalcSpectrum(s, 1);
-      CalcToneLevels(s, 1);
-    }
     return finished_;
   }
+  void WritePlaybackBlock(SignalState&, int) override {}
 
  private:
   Log& log_;
@@ -43,19 +40,11 @@ class FakePlayback : public PlaybackPort {
 class FakeCapture : public CapturePort {
  public:
   FakeCapture(Log& log, BlockList full1, BlockList full2) : log_(log), full_{{}, full1, full2} {}
-  BlockList CheckCaptureBuffers(SignalState& s, int slot) override {
+  BlockList FullCaptureBuffers(SignalState&, int slot) override {
     log_.push_back("check " + std::to_string(slot));
-    for (int n = 0; n < full_[slot].Count; ++n) {
-      const int b = full_[slot].Index[n];
-      for (int i = 0; i < BlockFramesConst; ++i) {
-        s.AnalysisL[slot][i] = s.CaptureBuffers[slot][b * BlockSamplesConst + 2 * i];
-        s.AnalysisR[slot][i] = s.CaptureBuffers[slot][b * BlockSamplesConst + 2 * i + 1];
-      }
-      CalcSpectrum(s, slot);
-      CalcToneLevels(s, slot);
-    }
     return full_[slot];
   }
+  void QueueCaptureBuffer(SignalState&, int, int) override {}
 
  private:
   Log& log_;
@@ -160,6 +149,35 @@ TEST(Tick, BothFullCaptureBuffersLeaveTheNewerBlockAnalysed) {
   EXPECT_EQ(s->AnalysisL[2][0], 1000);
   EXPECT_FLOAT_EQ(s->SpecL[2][0], 2000);
   EXPECT_NEAR(s->ToneAmpL[2], 2000, 0.5f);  // single-precision sums drift a little
+}
+
+// A device that had no buffer left (the tick came late) starts filling a
+// buffer the moment it gets it back.
+class EagerCapture : public CapturePort {
+ public:
+  BlockList FullCaptureBuffers(SignalState&, int) override { return Blocks({1, 0}); }
+  void QueueCaptureBuffer(SignalState& s, int slot, int b) override {
+    std::fill_n(CaptureBuffer(s, slot, b), BlockSamplesConst, int16_t{-1});
+  }
+};
+
+class FirstSamples : public RecorderPort {
+ public:
+  void AppendRecordBlock(SignalState& s, RecordSource, int slot, int index) override {
+    Recorded.push_back(CaptureBuffer(s, slot, index)[0]);
+  }
+  std::vector<int16_t> Recorded;
+};
+
+TEST(Tick, ACaptureBufferIsRecordedBeforeItGoesBackToTheDevice) {
+  auto s = DefaultState();
+  s->RecDeviceOpen[2] = s->Recording = s->RecSourceDev2 = true;
+  std::fill_n(CaptureBuffer(*s, 2, 0), BlockSamplesConst, int16_t{1000});
+  std::fill_n(CaptureBuffer(*s, 2, 1), BlockSamplesConst, int16_t{2000});
+  EagerCapture capture;
+  FirstSamples recorder;
+  TickProc(*s, {nullptr, &capture, &recorder});
+  EXPECT_EQ(recorder.Recorded, (std::vector<int16_t>{2000, 1000}));
 }
 
 }  // namespace

@@ -90,14 +90,14 @@ TEST_F(WaveformPlotTest, GeneratorTitleWithFrequenciesAndDeviceTitleWithout) {
   S().FreqL = 10;
   S().FreqR = 20;
   S().GeneratorOn = true;
-  S().SineMode = true;
+  SetGeneratorMode(S(), GeneratorMode::Sine);
   DrawWaveform(canvas_, S(), graph_, 1);
   const Box withFrequencies = InkBox(canvas_, 100, 0, canvas_.Width(), 14, Black);
   const int expectedEnd = graph_.PlotLeft + 90 + canvas_.TextWidth("Generator : WaveForm") + 30 +
                           canvas_.TextWidth("Left") + 75 + canvas_.TextWidth("(10, 20 Hz)");
   EXPECT_NEAR(withFrequencies.Right, expectedEnd, 2);
 
-  S().SineMode = false;
+  SetGeneratorMode(S(), GeneratorMode::None);
   DrawWaveform(canvas_, S(), graph_, 1);
   EXPECT_LT(InkBox(canvas_, 100, 0, canvas_.Width(), 14, Black).Right, expectedEnd - 60);
 }

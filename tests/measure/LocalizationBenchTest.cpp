@@ -12,8 +12,7 @@ QString BoxText(QWidget& window, const char* name) { return window.findChild<QLi
 void ShowLocalizationInPulseMode(MeasureBench& m) {
   {
     auto lock = m.bench.GetEngine().Lock();
-    m.State().PulseMode = true;
-    m.State().SineMode = m.State().NoiseMode = false;
+    SetGeneratorMode(m.State(), GeneratorMode::Pulses);
   }
   m.windows.ShowLocalization();
 }

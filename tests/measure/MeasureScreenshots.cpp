@@ -52,8 +52,7 @@ bool ShotLocalization(const std::string& folder) {
   MeasureBench m("mic_cm=12,room_c=343");
   {
     auto lock = m.bench.GetEngine().Lock();
-    m.State().PulseMode = true;
-    m.State().SineMode = false;
+    SetGeneratorMode(m.State(), GeneratorMode::Pulses);
   }
   m.OpenPlayback();
   m.OpenRecording(MeasureBench::RoomMic);

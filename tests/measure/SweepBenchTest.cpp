@@ -8,7 +8,7 @@
 #include <QImage>
 
 #include "audio/VirtualConfig.h"
-#include "engine/processing.h"
+#include "engine/Measurements.h"
 #include "MeasureBench.h"
 #include "TempFolder.h"
 

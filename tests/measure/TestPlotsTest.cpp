@@ -92,7 +92,7 @@ TEST_F(TestPlotsTest, AveragesBeforeAnyRunLieOnTheBottomRow) {
 // after its end.
 TEST_F(TestPlotsTest, AveragedHeaderPlacesDeviceAfterGeneratorText) {
   S().GeneratorOn = true;
-  S().SineMode = true;
+  SetGeneratorMode(S(), GeneratorMode::Sine);
   S().FreqL = S().FreqR = 1000;
   S().RecDeviceOpen[2] = true;
   S().RecDeviceName[2] = "Mic";

@@ -77,7 +77,7 @@ TEST_F(MainWindowTest, TextThatIsNoNumberIsReportedAndChangesNothing) {
 
 TEST_F(MainWindowTest, PulseShiftBarCountsFrames) {
   QTest::mouseClick(window_.RBtnPulse, Qt::LeftButton);
-  ASSERT_TRUE(State().PulseMode);
+  ASSERT_TRUE(State().PulseMode());
   ASSERT_TRUE(window_.TrBarTShift->isEnabled());
   window_.TrBarTShift->setValue(100);
   EXPECT_EQ(State().PulseShift, 2205);
@@ -114,7 +114,7 @@ TEST_F(MainWindowTest, TestMenuAsksOnlyAboutClosedDevices) {
   prompter_.Answers = {true};
   window_.menuLocalization->trigger();
   EXPECT_EQ(tests_.LocalizationShown, 1);
-  EXPECT_TRUE(State().PulseMode && !State().SineMode);
+  EXPECT_TRUE(State().PulseMode() && !State().SineMode());
   EXPECT_TRUE(window_.RBtnSine->isChecked()) << "the generator panel is left alone";
 }
 

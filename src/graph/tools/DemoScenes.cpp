@@ -7,6 +7,7 @@
 
 #include <QPainter>
 
+#include "engine/Measurements.h"
 #include "graph/Canvas.h"
 #include "graph/GraphState.h"
 #include "graph/PanelPlots.h"
@@ -52,12 +53,8 @@ void FillSpectrum(SpectrumRow& row, const std::vector<Tone>& tones, double floor
   }
 }
 
-void FillBinFrequencies(SignalState& state) {
-  for (size_t row = 0; row < 2; ++row) {
-    for (int i = 0; i <= SpectrumBinsConst; ++i) {
-      state.BinFreq[row][static_cast<size_t>(i)] = static_cast<float>(i * 10.7666L);
-    }
-  }
+void FillBinTable(SignalState& state) {
+  FillBinFrequencies(state);
   // The generator's tone bins stand at the generator frequencies.
   state.BinFreq[0][static_cast<size_t>(std::lround(state.FreqL / BinHz))] = state.FreqL;
   state.BinFreq[1][static_cast<size_t>(std::lround(state.FreqR / BinHz))] = state.FreqR;
@@ -93,6 +90,7 @@ void FillSpectra(SignalState& state, Hiss& hiss) {
 // A loudspeaker and microphone: rolling off below 60 Hz and above 14 kHz.
 void FillSweep(SignalState& state) {
   constexpr int Points = 61;
+  constexpr double Floor = static_cast<double>(LevelFloorExact);
   state.SweepPoints = Points;
   for (int k = 0; k < Points; ++k) {
     const size_t i = static_cast<size_t>(k);
@@ -100,8 +98,8 @@ void FillSweep(SignalState& state) {
     const double low = std::pow(hz / 60, 2) / (1 + std::pow(hz / 60, 2));
     const double high = 1 / (1 + std::pow(hz / 14000, 4));
     state.SweepFreqL[i] = state.SweepFreqR[i] = static_cast<float>(hz);
-    state.SweepLevelL[i] = static_cast<float>(std::max(0.032767, 16000 * low * high));
-    state.SweepLevelR[i] = static_cast<float>(std::max(0.032767, 12000 * low * high * (1 + 0.2 * std::sin(k / 4.0))));
+    state.SweepLevelL[i] = static_cast<float>(std::max(Floor, 16000 * low * high));
+    state.SweepLevelR[i] = static_cast<float>(std::max(Floor, 12000 * low * high * (1 + 0.2 * std::sin(k / 4.0))));
   }
 }
 
@@ -111,7 +109,7 @@ void FillDemoScene(SignalState& state) {
   state.SampleRate = SampleRateHz;
   state.SpectrumBins = SpectrumBinsConst;
   state.GeneratorOn = true;
-  state.SineMode = true;
+  SetGeneratorMode(state, GeneratorMode::Sine);
   state.FreqL = 1000;
   state.FreqR = 2500;
   state.RecDeviceOpen[2] = true;
@@ -132,7 +130,7 @@ void FillDemoScene(SignalState& state) {
   state.AverageShowGenerator = state.AverageShowRecDev = true;
 
   Hiss hiss;
-  FillBinFrequencies(state);
+  FillBinTable(state);
   FillWaveforms(state, hiss);
   FillSpectra(state, hiss);
   FillSweep(state);

@@ -1,11 +1,11 @@
 #pragma once
-// The block generator and the single-number measurements of each analysed
-// block: tone levels at the generator frequencies, the bin table, the
-// display copies with their marked tone bins, and the pulse spacing.
+// The single-number measurements of each analysed block: tone levels at the
+// generator frequencies, the bin table, the display copies with their marked
+// tone bins, and the pulse spacing.
 //
-// Slots are 1 (generator) and 2 (recording device); blocks are 0 and 1.
-// The generator and CalcToneLevels run on the tick, the rest on the UI
-// thread's refresh; callers off the tick hold the engine lock.
+// Slots are 1 (generator) and 2 (recording device). CalcToneLevels runs on
+// the tick, the rest on the UI thread's refresh; callers off the tick hold
+// the engine lock.
 
 #include "engine/SignalState.h"
 
@@ -15,17 +15,10 @@ namespace brevanto {
 // floored at LevelFloor. Shared by the tone levels, the plots and CSV.
 float LevelDb(float amplitude);
 
-// Fills generator block b (0 or 1) in the current mode and copies it into
-// the analysis buffers of slot 1. With no mode set the block is copied as it is.
-void GenerateBlock(SignalState& s, int b);
-void GenerateSine(SignalState& s, int b);
-void GenerateNoise(SignalState& s, int b);
-void GeneratePulses(SignalState& s, int b);
-
 // Amplitude and dB of the slot's block at FreqL (left) and FreqR (right).
 void CalcToneLevels(SignalState& s, int slot);
 
-// Both rows of BinFreq: bin k at k x 10.7666 Hz.
+// Both rows of BinFreq: bin k at k x BinWidthHz.
 void FillBinFrequencies(SignalState& s);
 
 // Copies the slot's block and spectrum into the view copies the plots draw.

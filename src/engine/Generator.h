@@ -1,0 +1,21 @@
+#pragma once
+// The block generator: one block of 4410 frames at a time into GenBuffer, as
+// a sine per channel, white noise or short pulses. It runs on the tick and
+// while a playback device opens, both under the engine lock.
+//
+// Blocks are 0 and 1, each BlockSamplesConst interleaved values.
+
+#include "engine/SignalState.h"
+
+namespace brevanto {
+
+// Fills generator block b (0 or 1) in the current mode; with no mode set
+// the block keeps what it held.
+void FillGeneratorBlock(SignalState& s, int b);
+// FillGeneratorBlock, then the block into the analysis buffers of slot 1.
+void GenerateBlock(SignalState& s, int b);
+void GenerateSine(SignalState& s, int b);
+void GenerateNoise(SignalState& s, int b);
+void GeneratePulses(SignalState& s, int b);
+
+}  // namespace brevanto
