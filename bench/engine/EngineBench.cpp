@@ -12,12 +12,12 @@
 #include <memory>
 #include <string>
 
+#include "EngineFixtures.h"
 #include "engine/Defaults.h"
 #include "engine/FastTransform.h"
 #include "engine/Measurements.h"
 #include "engine/Spectrum.h"
 #include "engine/Tick.h"
-#include "EngineFixtures.h"
 
 namespace brevanto {
 namespace {
@@ -50,12 +50,13 @@ void BM_SpectraOnNarrowerUnits(benchmark::State& state) {
   auto s = BenchState();
   const auto unit = static_cast<VectorUnit>(state.range(0));
   for (auto _ : state) {
-    MagnitudeSpectra(s->AnalysisL[2], s->AnalysisR[2], SpectrumBinsConst, s->SpecL[2].data(), s->SpecR[2].data(),
-                     unit);
+    MagnitudeSpectra(s->AnalysisL[2], s->AnalysisR[2], SpectrumBinsConst, s->SpecL[2].data(), s->SpecR[2].data(), unit);
     benchmark::DoNotOptimize(s->SpecL[2].data());
   }
 }
-BENCHMARK(BM_SpectraOnNarrowerUnits)->Arg(static_cast<int>(VectorUnit::UpToAvx2))->Arg(static_cast<int>(VectorUnit::Baseline));
+BENCHMARK(BM_SpectraOnNarrowerUnits)
+    ->Arg(static_cast<int>(VectorUnit::UpToAvx2))
+    ->Arg(static_cast<int>(VectorUnit::Baseline));
 
 // The same job done by FFTW: both channels from 16-bit samples to scaled
 // magnitudes of bins 0..1858.

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
+#include <QGuiApplication>
 
 #include "graph/Canvas.h"
 #include "graph/GraphState.h"

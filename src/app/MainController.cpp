@@ -166,9 +166,7 @@ void MainController::TrBarVolumeChange(int position) {
   VolumeBarChangeLocked(position);
 }
 
-void MainController::VolumeBarChangeLocked(int position) {
-  out_.SetPlaybackVolume(State(), position);
-}
+void MainController::VolumeBarChangeLocked(int position) { out_.SetPlaybackVolume(State(), position); }
 
 void MainController::SetVolumeBarPosition(int position) {
   if (view_.VolumeBar.Position == position) return;
@@ -375,8 +373,7 @@ void MainController::BtnRecordClick() {
     view_.RecordPicture = StatusPicture::RecorderRunning;
     view_.RecordButton.Caption = "Stop";
   } else {
-    if (!s.RecordFilePath.empty())
-      view_.FileText = std::filesystem::path(s.RecordFilePath).filename().string();
+    if (!s.RecordFilePath.empty()) view_.FileText = std::filesystem::path(s.RecordFilePath).filename().string();
     view_.RecordPicture = StatusPicture::RecorderReady;
     view_.RecordButton.Caption = "Record";
   }

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "app/Desktop.h"
-#include "app/MainView.h"
 #include "app/MainPlots.h"
+#include "app/MainView.h"
 #include "app/TestWindowHooks.h"
 #include "app/Workbench.h"
 #include "files/NumberFormat.h"

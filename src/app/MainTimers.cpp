@@ -111,8 +111,7 @@ void MainController::ForgetVanishedRecording(SignalState& s) {
 }
 
 void MainController::ShowDeviceStatus(const SignalState& s) {
-  if (s.GeneratorOn)
-    view_.Playback.Picture = s.PlaybackOpen ? StatusPicture::DeviceOn : StatusPicture::DeviceOff;
+  if (s.GeneratorOn) view_.Playback.Picture = s.PlaybackOpen ? StatusPicture::DeviceOn : StatusPicture::DeviceOff;
 
   const std::array<ButtonView*, 3> sources{nullptr, &view_.SourceDev1, &view_.SourceDev2};
   for (int slot = 1; slot <= 2; ++slot) {

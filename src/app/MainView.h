@@ -42,10 +42,10 @@ struct DeviceSelectorView {
 
 // One analyser panel; index 0 of the arrays below is unused, as for slots.
 struct AnalyserPanelView {
-  BarView TimeScaleBar{1};        // TBarAX
-  BarView WaveAmpBar{7};          // TBarAY
-  BarView FreqSpanBar{1};         // TBarFX
-  BarView SpecAmpBar{7};          // TBarFY
+  BarView TimeScaleBar{1};  // TBarAX
+  BarView WaveAmpBar{7};    // TBarAY
+  BarView FreqSpanBar{1};   // TBarFX
+  BarView SpecAmpBar{7};    // TBarFY
   ButtonView SplitBox{"Split Channels"};
   ButtonView LnBox{"Ln", true, true};
   DeviceSelectorView Selector;

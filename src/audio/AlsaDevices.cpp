@@ -10,9 +10,7 @@ namespace {
 
 constexpr unsigned BufferMicros = 200000;  // two blocks of slack in the card
 
-snd_pcm_stream_t Direction(bool capture) {
-  return capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK;
-}
+snd_pcm_stream_t Direction(bool capture) { return capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK; }
 
 // The format mask of an open PCM: every flag whose rate, channel count and
 // sample size the hardware parameters accept.
@@ -94,12 +92,10 @@ OpenResult<Stream> OpenPcm(const std::string& name, bool capture) {
   snd_pcm_t* pcm = nullptr;
   int err = snd_pcm_open(&pcm, name.c_str(), Direction(capture), SND_PCM_NONBLOCK);
   if (err < 0) return OpenFailure<Stream>(OpenErrorCode(err), name + ": " + snd_strerror(err));
-  err = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 2, SampleRateHz,
-                           1, BufferMicros);
+  err = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 2, SampleRateHz, 1, BufferMicros);
   if (err < 0) {
     snd_pcm_close(pcm);
-    return OpenFailure<Stream>(err == -EINVAL ? DeviceBadFormat : OpenErrorCode(err),
-                               name + ": " + snd_strerror(err));
+    return OpenFailure<Stream>(err == -EINVAL ? DeviceBadFormat : OpenErrorCode(err), name + ": " + snd_strerror(err));
   }
   OpenResult<Stream> r;
   if constexpr (std::is_same_v<Stream, CaptureStream>) {

@@ -46,8 +46,7 @@ void AlsaStream::Loop() {
     }
     if (Transfer()) continue;
     std::unique_lock<std::mutex> lock(mutex_);
-    wake_.wait_for(lock, std::chrono::milliseconds(WaitMillis),
-                   [this] { return stop_ || !queue_.empty(); });
+    wake_.wait_for(lock, std::chrono::milliseconds(WaitMillis), [this] { return stop_ || !queue_.empty(); });
   }
 }
 

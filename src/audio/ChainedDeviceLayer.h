@@ -11,8 +11,7 @@ namespace brevanto {
 
 class ChainedDeviceLayer final : public DeviceLayer {
  public:
-  explicit ChainedDeviceLayer(std::vector<std::unique_ptr<DeviceLayer>> layers)
-      : layers_(std::move(layers)) {}
+  explicit ChainedDeviceLayer(std::vector<std::unique_ptr<DeviceLayer>> layers) : layers_(std::move(layers)) {}
 
   std::vector<DeviceCaps> CaptureDevices() override;
   std::vector<DeviceCaps> PlaybackDevices() override;

@@ -44,18 +44,15 @@ bool IsCorner(double hz) { return hz == 0 || (hz > 0 && hz < SampleRateHz / 2.0)
 
 const std::map<std::string, Rule>& Rules() {
   static const std::map<std::string, Rule> rules = {
-      {"latency_ms", {&VirtualConfig::LatencyMs, [](double v) { return v >= 0 && v <= 10000; },
-                      "0 to 10000"}},
-      {"gain_db", {&VirtualConfig::GainDb, [](double v) { return v >= -200 && v <= 60; },
-                   "-200 to 60"}},
+      {"latency_ms", {&VirtualConfig::LatencyMs, [](double v) { return v >= 0 && v <= 10000; }, "0 to 10000"}},
+      {"gain_db", {&VirtualConfig::GainDb, [](double v) { return v >= -200 && v <= 60; }, "-200 to 60"}},
       {"hp_hz", {&VirtualConfig::HighPassHz, IsCorner, "0 (none) or above 0 and below 22050"}},
       {"lp_hz", {&VirtualConfig::LowPassHz, IsCorner, "0 (none) or above 0 and below 22050"}},
       {"noise_db", {&VirtualConfig::NoiseDb, [](double v) { return v <= 0; }, "0 or below"}},
-      {"speakers_m", {&VirtualConfig::SpeakersM, [](double v) { return v > 0 && v <= 100; },
-                      "above 0 and at most 100"}},
+      {"speakers_m",
+       {&VirtualConfig::SpeakersM, [](double v) { return v > 0 && v <= 100; }, "above 0 and at most 100"}},
       {"mic_cm", {&VirtualConfig::MicCm, [](double) { return true; }, ""}},
-      {"room_c", {&VirtualConfig::SoundSpeed, [](double v) { return v >= 1 && v <= 10000; },
-                  "1 to 10000"}},
+      {"room_c", {&VirtualConfig::SoundSpeed, [](double v) { return v >= 1 && v <= 10000; }, "1 to 10000"}},
   };
   return rules;
 }

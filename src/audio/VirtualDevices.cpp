@@ -50,9 +50,7 @@ std::vector<DeviceCaps> VirtualDeviceLayer::CaptureDevices() {
   return devices;
 }
 
-std::vector<DeviceCaps> VirtualDeviceLayer::PlaybackDevices() {
-  return {{OutputName, Format44Stereo16}};
-}
+std::vector<DeviceCaps> VirtualDeviceLayer::PlaybackDevices() { return {{OutputName, Format44Stereo16}}; }
 
 OpenResult<CaptureStream> VirtualDeviceLayer::OpenCapture(int device, const WaveFormat& format) {
   if (device < 0 || device >= InputCount) return OpenFailure<CaptureStream>(DeviceBadId);

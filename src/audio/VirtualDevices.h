@@ -37,7 +37,7 @@ class VirtualDeviceLayer final : public DeviceLayer {
 
  private:
   VirtualConfig config_;
-  std::shared_ptr<VirtualHub> hub_;  // shared with every open stream
+  std::shared_ptr<VirtualHub> hub_;         // shared with every open stream
   std::atomic<unsigned> nextSeed_{0x5eed};  // distinct, repeatable noise per stream
 };
 

@@ -11,9 +11,7 @@ namespace {
 
 constexpr uint32_t FrameBytes = 4;
 
-int16_t ToSample(float v) {
-  return static_cast<int16_t>(std::clamp(std::nearbyint(v), -32768.0f, 32767.0f));
-}
+int16_t ToSample(float v) { return static_cast<int16_t>(std::clamp(std::nearbyint(v), -32768.0f, 32767.0f)); }
 
 }  // namespace
 
@@ -67,9 +65,7 @@ void VirtualPlayback::Write(WaveHeader& header) {
   started_ = true;
 }
 
-void VirtualPlayback::Poll() {
-  auto lock = hub_->LockAtNow();
-}
+void VirtualPlayback::Poll() { auto lock = hub_->LockAtNow(); }
 
 void VirtualPlayback::Reset() {
   auto lock = hub_->LockAtNow();
@@ -138,9 +134,7 @@ void VirtualCapture::Start() {
   started_ = true;
 }
 
-void VirtualCapture::Poll() {
-  auto lock = hub_->LockAtNow();
-}
+void VirtualCapture::Poll() { auto lock = hub_->LockAtNow(); }
 
 void VirtualCapture::Reset() {
   auto lock = hub_->LockAtNow();

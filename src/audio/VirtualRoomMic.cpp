@@ -14,8 +14,7 @@ VirtualRoomMic::Path VirtualRoomMic::PathFrom(const VirtualConfig& config, Side 
   const double half = config.SpeakersM / 2, offset = config.MicCm / 100;
   const double distance = speaker == Side::Left ? half + offset : half - offset;
   const double gain = std::pow(10.0, config.GainDb / 20);
-  return {FramesOf(config.LatencyMs / 1000 + distance / config.SoundSpeed),
-          static_cast<float>(gain * half / distance)};
+  return {FramesOf(config.LatencyMs / 1000 + distance / config.SoundSpeed), static_cast<float>(gain * half / distance)};
 }
 
 int64_t VirtualRoomMic::LongestDelay(const VirtualConfig& config) {
@@ -23,8 +22,8 @@ int64_t VirtualRoomMic::LongestDelay(const VirtualConfig& config) {
 }
 
 StereoFrame VirtualRoomMic::Record(const DelayLine& played, int64_t t) {
-  const float mic = played.At(t - left_.Delay).L * left_.Gain + played.At(t - right_.Delay).R * right_.Gain +
-                    noise_.Next();
+  const float mic =
+      played.At(t - left_.Delay).L * left_.Gain + played.At(t - right_.Delay).R * right_.Gain + noise_.Next();
   return {mic, mic};
 }
 

@@ -22,7 +22,7 @@ OpenStatus WaveOut::OpenPlaybackDevice(SignalState& s, int device) {
   s.BlockSamples = 2 * s.BlockFrames;
 
   OpenResult<PlaybackStream> opened = HasCapsRecord(device) ? layer_.OpenPlayback(device, StandardWaveFormat())
-                                                             : OpenFailure<PlaybackStream>(DeviceBadId);
+                                                            : OpenFailure<PlaybackStream>(DeviceBadId);
   lastResult_ = opened.Code;
   if (opened.Code != DeviceOk || !opened.Device) {
     prompter_.Message(opened.Text);

@@ -43,20 +43,22 @@ Command AverageCommand() {
   return {
       .Name = "average",
       .Summary = "averaged spectrum of the generator and the recording device",
-      .Help = "Usage: brevanto average [OPTIONS]\n"
-              "\n"
-              "Averages the spectra of the generator and of the recording device for S\n"
-              "seconds while the generator plays on the playback device. Prints\n"
-              "'count N', the number of spectra averaged.\n"
-              "\n",
+      .Help =
+          "Usage: brevanto average [OPTIONS]\n"
+          "\n"
+          "Averages the spectra of the generator and of the recording device for S\n"
+          "seconds while the generator plays on the playback device. Prints\n"
+          "'count N', the number of spectra averaged.\n"
+          "\n",
       .Options = OptionList(
           {DeviceOptions(),
            {SecondsOption(5, "  --seconds S     how long to average (default 5)\n")},
            GeneratorOptions(),
            {CsvOption("  --csv FILE      write the averaged spectra as CSV, as the averaging window saves them\n"),
             BmpOption("  --bmp FILE      write the averaged spectrum plot as a Windows bitmap\n")}}),
-      .Notes = "\n"
-               "Noise is played at the playback device's volume as it is set.\n",
+      .Notes =
+          "\n"
+          "Noise is played at the playback device's volume as it is set.\n",
       .Run = RunAverage,
   };
 }

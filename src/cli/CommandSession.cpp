@@ -88,8 +88,7 @@ void CommandSession::OpenPlayback(int index) {
   s.PlaybackDeviceIndex = index;
   const OpenStatus opened = bench_->Out().OpenPlaybackDevice(s, index);
   if (!s.PlaybackOpen) {
-    throw RunError("can not open playback device " + std::to_string(index) + " " + Quoted(name) + ": " +
-                   opened.Text);
+    throw RunError("can not open playback device " + std::to_string(index) + " " + Quoted(name) + ": " + opened.Text);
   }
 }
 
@@ -107,8 +106,8 @@ void CommandSession::OpenRecording(int index) {
   s.RecDeviceIndex2 = index;
   const OpenStatus opened = bench_->In().OpenRecordingDevice(s, 2, index);
   if (!s.RecDeviceOpen[2]) {
-    throw RunError("can not open recording device " + std::to_string(index) + " " + Quoted(caps.ProductName) +
-                   ": " + opened.Text);
+    throw RunError("can not open recording device " + std::to_string(index) + " " + Quoted(caps.ProductName) + ": " +
+                   opened.Text);
   }
   watchCapture_ = true;
   lastBufferCounter_ = bench_->In().BufferCounter(2);

@@ -53,8 +53,8 @@ class CommandSession {
   // is returned). `progress` (0..1) feeds the bar. Throws Interrupted on
   // Ctrl-C, and RunError when the open recording device has delivered
   // nothing for 3 s.
-  bool Run(int64_t ms, const Timers& timers, const std::function<bool()>& done = {},
-           ProgressBar* bar = nullptr, const std::function<double()>& progress = {});
+  bool Run(int64_t ms, const Timers& timers, const std::function<bool()>& done = {}, ProgressBar* bar = nullptr,
+           const std::function<double()>& progress = {});
 
   // Lets the first blocks pass the loop from playback to recording, so a
   // measurement starts on signal that has been through it.

@@ -11,8 +11,8 @@ const std::vector<Command>& CommandTable() {
 }
 
 const Command* FindCommand(const std::string& name) {
-  const auto command = std::find_if(CommandTable().begin(), CommandTable().end(),
-                                    [&name](const Command& c) { return c.Name == name; });
+  const auto command =
+      std::find_if(CommandTable().begin(), CommandTable().end(), [&name](const Command& c) { return c.Name == name; });
   return command == CommandTable().end() ? nullptr : &*command;
 }
 

@@ -12,8 +12,7 @@ namespace {
 void ListDevices(std::ostream& out, const char* kind, const std::array<DeviceCaps, CapsRecords>& caps, int count) {
   for (int d = 0; d < ListedDeviceCount(count); ++d) {
     const DeviceCaps& c = caps[d + 1];
-    out << kind << '\t' << d << '\t' << c.ProductName << '\t' << (c.Formats >= Format44Stereo16 ? "yes" : "no")
-        << '\n';
+    out << kind << '\t' << d << '\t' << c.ProductName << '\t' << (c.Formats >= Format44Stereo16 ? "yes" : "no") << '\n';
   }
 }
 
@@ -34,12 +33,13 @@ Command DevicesCommand() {
   return {
       .Name = "devices",
       .Summary = "list the playback and recording devices",
-      .Help = "Usage: brevanto devices [--fast]\n"
-              "\n"
-              "Lists the playback and then the recording devices, one a line, with\n"
-              "tab-separated fields: kind (playback or recording), index (as --playback\n"
-              "and --recording take it), name, and yes or no for 44.1 kHz stereo 16-bit.\n"
-              "\n",
+      .Help =
+          "Usage: brevanto devices [--fast]\n"
+          "\n"
+          "Lists the playback and then the recording devices, one a line, with\n"
+          "tab-separated fields: kind (playback or recording), index (as --playback\n"
+          "and --recording take it), name, and yes or no for 44.1 kHz stereo 16-bit.\n"
+          "\n",
       .Options = {FastOption("  --fast   list the built-in virtual devices that --fast commands use\n")},
       .Run = RunDevices,
   };

@@ -57,14 +57,15 @@ Command LocateCommand() {
   return {
       .Name = "locate",
       .Summary = "microphone position between two loudspeakers",
-      .Help = "Usage: brevanto locate [OPTIONS]\n"
-              "\n"
-              "Plays a pulse from the left and 20 ms later from the right loudspeaker\n"
-              "and measures, with the microphone on the recording device, the\n"
-              "difference of their travel times. Prints the last measurement:\n"
-              "'dt_ms' the time difference in ms and 'x_cm' the microphone's offset\n"
-              "from the midpoint in cm, positive towards the right loudspeaker.\n"
-              "\n",
+      .Help =
+          "Usage: brevanto locate [OPTIONS]\n"
+          "\n"
+          "Plays a pulse from the left and 20 ms later from the right loudspeaker\n"
+          "and measures, with the microphone on the recording device, the\n"
+          "difference of their travel times. Prints the last measurement:\n"
+          "'dt_ms' the time difference in ms and 'x_cm' the microphone's offset\n"
+          "from the midpoint in cm, positive towards the right loudspeaker.\n"
+          "\n",
       .Options = OptionList(
           {DeviceOptions(), {SecondsOption(2, "  --seconds S     how long to measure (default 2)\n"), SpeedOption()}}),
       .Run = RunLocate,

@@ -9,9 +9,7 @@ namespace {
 
 constexpr int BarWidth = 40;
 
-int PercentOf(double fraction) {
-  return static_cast<int>(std::floor(std::clamp(fraction, 0.0, 1.0) * 100));
-}
+int PercentOf(double fraction) { return static_cast<int>(std::floor(std::clamp(fraction, 0.0, 1.0) * 100)); }
 
 }  // namespace
 

@@ -139,11 +139,13 @@ CommandOption SourceOption() {
           "  --source SRC    device (default): the recording device, hearing the\n"
           "                  generator played on the playback device;\n"
           "                  generator: the generator's signal, with no device opened\n",
-          true,
-          [](CliOptions& o, auto& n, auto& v) {
-            if (v == "generator") o.Source = RecordFrom::Generator;
-            else if (v == "device") o.Source = RecordFrom::Device;
-            else WrongValue(n, v, "must be generator or device");
+          true, [](CliOptions& o, auto& n, auto& v) {
+            if (v == "generator")
+              o.Source = RecordFrom::Generator;
+            else if (v == "device")
+              o.Source = RecordFrom::Device;
+            else
+              WrongValue(n, v, "must be generator or device");
           }};
 }
 
@@ -168,15 +170,14 @@ Command RecordCommand() {
   return {
       .Name = "record",
       .Summary = "record the generator or a recording device to a WAV file",
-      .Help = "Usage: brevanto record [OPTIONS]\n"
-              "\n"
-              "Records S seconds (S x 10 blocks of 100 ms) into the next free\n"
-              "recordNNN.wav of the folder and prints the file's path.\n"
-              "\n",
-      .Options = OptionList({{SourceOption()},
-                             DeviceOptions(),
-                             {BlockSecondsOption(), FolderOption()},
-                             GeneratorOptions()}),
+      .Help =
+          "Usage: brevanto record [OPTIONS]\n"
+          "\n"
+          "Records S seconds (S x 10 blocks of 100 ms) into the next free\n"
+          "recordNNN.wav of the folder and prints the file's path.\n"
+          "\n",
+      .Options =
+          OptionList({{SourceOption()}, DeviceOptions(), {BlockSecondsOption(), FolderOption()}, GeneratorOptions()}),
       .CheckOptions = CheckSource,
       .Run = RunRecord,
   };

@@ -55,12 +55,13 @@ Command SweepCommand() {
   return {
       .Name = "sweep",
       .Summary = "sine sweep frequency response, playback to recording device",
-      .Help = "Usage: brevanto sweep [OPTIONS]\n"
-              "\n"
-              "Plays a sine stepping from 10 Hz to 20 kHz (280 steps of 500 ms, about\n"
-              "140 s) on the playback device and measures the level the recording device\n"
-              "hears at each step. Prints 'points N', the number of points measured.\n"
-              "\n",
+      .Help =
+          "Usage: brevanto sweep [OPTIONS]\n"
+          "\n"
+          "Plays a sine stepping from 10 Hz to 20 kHz (280 steps of 500 ms, about\n"
+          "140 s) on the playback device and measures the level the recording device\n"
+          "hears at each step. Prints 'points N', the number of points measured.\n"
+          "\n",
       .Options = OptionList({DeviceOptions(),
                              {CsvOption("  --csv FILE      write the sweep as CSV, as the sweep window saves it\n"),
                               BmpOption("  --bmp FILE      write the sweep plot as a Windows bitmap\n")}}),

@@ -10,9 +10,7 @@
 namespace brevanto {
 
 inline int16_t* GeneratorBlock(SignalState& s, int b) { return s.GenBuffer.data() + b * BlockSamplesConst; }
-inline const int16_t* GeneratorBlock(const SignalState& s, int b) {
-  return s.GenBuffer.data() + b * BlockSamplesConst;
-}
+inline const int16_t* GeneratorBlock(const SignalState& s, int b) { return s.GenBuffer.data() + b * BlockSamplesConst; }
 
 inline int16_t* CaptureBuffer(SignalState& s, int slot, int b) {
   return s.CaptureBuffers[slot].data() + b * BlockSamplesConst;

@@ -206,8 +206,8 @@ namespace {
 }  // namespace
 }  // namespace baseline
 
-void MagnitudeSpectra(const Block& left, const Block& right, int lastBin, float* leftOut,
-                      float* rightOut, VectorUnit unit) {
+void MagnitudeSpectra(const Block& left, const Block& right, int lastBin, float* leftOut, float* rightOut,
+                      VectorUnit unit) {
   static const bool hasAvx512 = __builtin_cpu_supports("avx512f");
   static const bool hasAvx2 = __builtin_cpu_supports("avx2");
   const Prepared& prepared = GetPrepared();

@@ -19,7 +19,7 @@ enum class VectorUnit { Widest, UpToAvx2, Baseline };
 // Magnitudes, scaled by 2/4096, of bins 0..lastBin (at most 2047) of the
 // transforms of positions 1..4096 of two blocks. Nothing past lastBin is
 // written.
-void MagnitudeSpectra(const Block& left, const Block& right, int lastBin, float* leftOut,
-                      float* rightOut, VectorUnit unit = VectorUnit::Widest);
+void MagnitudeSpectra(const Block& left, const Block& right, int lastBin, float* leftOut, float* rightOut,
+                      VectorUnit unit = VectorUnit::Widest);
 
 }  // namespace brevanto

@@ -38,10 +38,14 @@ QuarterTurns ReduceToQuarterTurns(long double x) {
 template <typename Real>
 Real SinOfReduced(const QuarterTurns& q, Real r) {
   switch (q.Quarters & 3) {
-    case 0: return std::sin(r);
-    case 1: return std::cos(r);
-    case 2: return -std::sin(r);
-    default: return -std::cos(r);
+    case 0:
+      return std::sin(r);
+    case 1:
+      return std::cos(r);
+    case 2:
+      return -std::sin(r);
+    default:
+      return -std::cos(r);
   }
 }
 
@@ -100,10 +104,17 @@ void GeneratePulses(SignalState& s, int b) {
 
 void FillGeneratorBlock(SignalState& s, int b) {
   switch (s.Mode()) {
-    case GeneratorMode::Sine: GenerateSine(s, b); break;
-    case GeneratorMode::Noise: GenerateNoise(s, b); break;
-    case GeneratorMode::Pulses: GeneratePulses(s, b); break;
-    case GeneratorMode::None: break;
+    case GeneratorMode::Sine:
+      GenerateSine(s, b);
+      break;
+    case GeneratorMode::Noise:
+      GenerateNoise(s, b);
+      break;
+    case GeneratorMode::Pulses:
+      GeneratePulses(s, b);
+      break;
+    case GeneratorMode::None:
+      break;
   }
 }
 

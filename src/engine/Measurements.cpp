@@ -14,7 +14,7 @@ namespace {
 
 constexpr long double PiL = std::numbers::pi_v<long double>;
 constexpr double NearestBinLimitHz = 20000;
-constexpr int PulseGuardSamples = 441;       // 10 ms either side of the left peak
+constexpr int PulseGuardSamples = 441;  // 10 ms either side of the left peak
 constexpr float PulsePeriodMs = 100;
 
 // cos and sin of the tone's phase at every position of a block, in extended

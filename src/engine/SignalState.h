@@ -20,7 +20,7 @@
 namespace brevanto {
 
 constexpr int SampleRateHz = 44100;
-constexpr int BlockFramesConst = 4410;               // 100 ms per block
+constexpr int BlockFramesConst = 4410;                   // 100 ms per block
 constexpr int BlockSamplesConst = 2 * BlockFramesConst;  // interleaved L,R
 constexpr int BlockBytes = 2 * BlockSamplesConst;        // 17640
 constexpr int SpectrumBinsConst = 1858;
@@ -68,7 +68,7 @@ struct SignalState {
   int32_t SpectrumBins = 0;
 
   // Sample buffers.
-  std::array<int16_t, 2 * BlockSamplesConst> GenBuffer{};         // blocks 0 and 1
+  std::array<int16_t, 2 * BlockSamplesConst> GenBuffer{};                // blocks 0 and 1
   PerSlot<std::array<int16_t, 2 * BlockSamplesConst>> CaptureBuffers{};  // buffers 0 and 1
   PerSlot<Block> AnalysisL{}, AnalysisR{};
   PerSlot<Block> WaveViewL{}, WaveViewR{};

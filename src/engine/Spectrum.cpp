@@ -30,8 +30,7 @@ void FoldIntoAverages(SignalState& s, int slot) {
 }  // namespace
 
 void CalcSpectrum(SignalState& s, int slot) {
-  MagnitudeSpectra(s.AnalysisL[slot], s.AnalysisR[slot], s.SpectrumBins, s.SpecL[slot].data(),
-                   s.SpecR[slot].data());
+  MagnitudeSpectra(s.AnalysisL[slot], s.AnalysisR[slot], s.SpectrumBins, s.SpecL[slot].data(), s.SpecR[slot].data());
   if (s.AveragingOn) FoldIntoAverages(s, slot);
 }
 

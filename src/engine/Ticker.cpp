@@ -33,8 +33,7 @@ void Ticker::Run() {
     }
     const auto begin = clock::now();
     engine_.Tick();
-    const long long took =
-        std::chrono::duration_cast<std::chrono::microseconds>(clock::now() - begin).count();
+    const long long took = std::chrono::duration_cast<std::chrono::microseconds>(clock::now() - begin).count();
     if (took > longest_.load()) longest_.store(took);
     // After a long stall, skip the deadlines already missed instead of
     // firing a burst of ticks.

@@ -100,4 +100,3 @@ void ReplaceFileWith(const std::string& path, const std::function<bool(const std
 }
 
 }  // namespace brevanto
-

@@ -12,8 +12,8 @@ constexpr int CsvPrecision = 15;
 }  // namespace
 
 std::string CsvTextField(const std::string& text, const FormatSettings& settings) {
-  const bool needsQuotes = text.find(settings.ListSeparator) != std::string::npos ||
-                           text.find_first_of("\"\r\n") != std::string::npos;
+  const bool needsQuotes =
+      text.find(settings.ListSeparator) != std::string::npos || text.find_first_of("\"\r\n") != std::string::npos;
   if (!needsQuotes) return text;
   std::string quoted = "\"";
   for (char c : text) {

@@ -36,8 +36,6 @@ void CheckOutputFolder(SignalState& s) {
   s.PrevOutputFolder = s.OutputFolder;
 }
 
-void EnterOutputFolder(const SignalState& s) {
-  [[maybe_unused]] const int moved = ::chdir(s.OutputFolder.c_str());
-}
+void EnterOutputFolder(const SignalState& s) { [[maybe_unused]] const int moved = ::chdir(s.OutputFolder.c_str()); }
 
 }  // namespace brevanto

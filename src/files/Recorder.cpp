@@ -134,8 +134,7 @@ void Recorder::AppendRecordBlock(SignalState& s, RecordSource source, int slot, 
     StopOnTick(s, "The recording stopped: " + filePath_ + " has reached the largest size a WAV file can declare.");
     return;
   }
-  const int16_t* block =
-      source == RecordSource::Generator ? GeneratorBlock(s, index) : CaptureBuffer(s, slot, index);
+  const int16_t* block = source == RecordSource::Generator ? GeneratorBlock(s, index) : CaptureBuffer(s, slot, index);
   if (!WriteAll(fd_, block, BlockBytes)) {
     const int err = errno;
     // Drop a partly written block so the data stays whole blocks; should

@@ -14,8 +14,8 @@ constexpr const char* Organization = "Mireldon";
 constexpr const char* Application = "Brevanto";
 
 void ReportWrongType(Prompter& prompter, const QSettings& settings, const QString& name, const char* expected) {
-  prompter.Message("The setting \"" + name.toStdString() + "\" in " + settings.fileName().toStdString() +
-                   " is not " + expected + "; it and the settings read after it keep their defaults.");
+  prompter.Message("The setting \"" + name.toStdString() + "\" in " + settings.fileName().toStdString() + " is not " +
+                   expected + "; it and the settings read after it keep their defaults.");
 }
 
 // The file holds text, so a wrong type shows as text that does not parse,

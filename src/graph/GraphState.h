@@ -27,10 +27,10 @@ struct PlotColorTable {
   std::array<TraceColors, 3> Trace{};
 };
 
-inline constexpr PlotColorTable DarkColors{
-    0x00003C, {{{0xFFFF00, 0x00FF00}, {0xFFFF00, 0x00FF00}, {0xFFFF00, 0x00FF00}}}};
-inline constexpr PlotColorTable LightColors{
-    0xF0F0F0, {{{0x000000, 0x00AF00}, {0xB4B400, 0x009600}, {0xB4B400, 0x009600}}}};
+inline constexpr PlotColorTable DarkColors{0x00003C,
+                                           {{{0xFFFF00, 0x00FF00}, {0xFFFF00, 0x00FF00}, {0xFFFF00, 0x00FF00}}}};
+inline constexpr PlotColorTable LightColors{0xF0F0F0,
+                                            {{{0x000000, 0x00AF00}, {0xB4B400, 0x009600}, {0xB4B400, 0x009600}}}};
 
 struct GraphState {
   // Starts as the dark table, so a stored scheme that names no scheme (which

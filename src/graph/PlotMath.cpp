@@ -19,20 +19,26 @@ std::string Str(long double x, int width, int decimals) {
   return text;
 }
 
-std::string WholeHertzText(float hertz) {
-  return std::to_string(RoundHalfEven(hertz));
-}
+std::string WholeHertzText(float hertz) { return std::to_string(RoundHalfEven(hertz)); }
 
 std::string AmplitudeLabel(int waveAmpScalePercent) {
   switch (waveAmpScalePercent) {
-    case 1: return "328";
-    case 2: return "655";
-    case 5: return "1.6k";
-    case 10: return "3.3k";
-    case 20: return "6.5k";
-    case 50: return "16k";
-    case 100: return "33k";
-    default: return "";
+    case 1:
+      return "328";
+    case 2:
+      return "655";
+    case 5:
+      return "1.6k";
+    case 10:
+      return "3.3k";
+    case 20:
+      return "6.5k";
+    case 50:
+      return "16k";
+    case 100:
+      return "33k";
+    default:
+      return "";
   }
 }
 
@@ -47,21 +53,15 @@ LogAxes LogAxes::For(int left, int top, int right, int bottom) {
   return axes;
 }
 
-int LogAxes::LogX(float hertz) const {
-  return LogXOfLn(std::log(static_cast<long double>(hertz)));
-}
+int LogAxes::LogX(float hertz) const { return LogXOfLn(std::log(static_cast<long double>(hertz))); }
 
-int LogAxes::LogXOfLn(long double lnHertz) const {
-  return Left + RoundHalfEven((lnHertz - Ln10) * Sx);
-}
+int LogAxes::LogXOfLn(long double lnHertz) const { return Left + RoundHalfEven((lnHertz - Ln10) * Sx); }
 
 int LogAxes::DbY(float magnitude) const {
   if (!(magnitude >= LevelFloor)) return Bottom;
   return Bottom - RoundHalfEven((std::log(static_cast<long double>(magnitude)) - LnFloor) * Sy);
 }
 
-int LogAxes::GridX(long double v) const {
-  return Left + RoundHalfEven(std::log(v) * Sx);
-}
+int LogAxes::GridX(long double v) const { return Left + RoundHalfEven(std::log(v) * Sx); }
 
 }  // namespace brevanto

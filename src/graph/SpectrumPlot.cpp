@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "graph/PanelPlots.h"
 #include "graph/PlotFrame.h"
 #include "graph/PlotMath.h"
-#include "graph/PanelPlots.h"
 
 namespace brevanto {
 
@@ -32,7 +32,8 @@ void DrawLinearScales(Canvas& canvas, const GraphState& graph, int ampScale, int
   }
   const int frequencyDecimals = span >= 10 ? 0 : 1;
   for (int k = 0; k <= 10; ++k) {
-    canvas.TextOut(l - 8 + (k * (r - l)) / 10, b + 2, Str(static_cast<long double>(k) * span / 10, 3, frequencyDecimals));
+    canvas.TextOut(l - 8 + (k * (r - l)) / 10, b + 2,
+                   Str(static_cast<long double>(k) * span / 10, 3, frequencyDecimals));
   }
   canvas.TextOut(l + (r - l) / 2 - 25, b + 12, "Frequency [Hz]");
 
@@ -106,7 +107,8 @@ void DrawSpectrumLinear(Canvas& canvas, const PanelSnapshot& panel, const GraphS
   const float xs = static_cast<float>(static_cast<long double>(r - l) / (static_cast<long double>(span) * 1000));
   // Never past the stored bins, whatever the span.
   const int binCount = std::clamp(RoundHalfEven(static_cast<long double>(span) * 1000 / BinWidthHz), 0, LastStoredBin);
-  const float ys = static_cast<float>(static_cast<long double>(b - t) * 100 / (static_cast<long double>(ampScale) * 32767));
+  const float ys =
+      static_cast<float>(static_cast<long double>(b - t) * 100 / (static_cast<long double>(ampScale) * 32767));
 
   DrawSpectrumHead(canvas, panel, graph, "%");
   DrawLinearScales(canvas, graph, ampScale, span);

@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <string>
 
+#include "graph/PanelPlots.h"
 #include "graph/PlotFrame.h"
 #include "graph/PlotMath.h"
-#include "graph/PanelPlots.h"
 
 namespace brevanto {
 

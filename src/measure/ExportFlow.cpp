@@ -21,15 +21,13 @@ bool Exists(const std::string& path) {
 
 }  // namespace
 
-SaveOutcome RunSave(SaveDialog& dialog, Prompter& prompter, const SaveRequest& request,
-                    const FileWriter& write) {
+SaveOutcome RunSave(SaveDialog& dialog, Prompter& prompter, const SaveRequest& request, const FileWriter& write) {
   const std::optional<std::string> chosen = dialog.AskSavePath(request);
   if (!chosen || chosen->empty()) return SaveOutcome::Cancelled;
   const std::string path = ChangeExtension(*chosen, request.Extension);
   // The dialog only asked about the name as typed; a changed extension can
   // point at another file that exists.
-  if (path != *chosen && Exists(path) &&
-      !prompter.Confirm(path + " already exists.\rDo you want to replace it?")) {
+  if (path != *chosen && Exists(path) && !prompter.Confirm(path + " already exists.\rDo you want to replace it?")) {
     return SaveOutcome::Cancelled;
   }
   try {

@@ -16,7 +16,7 @@ struct SaveRequest {
   std::string Filter;         // Qt filter syntax, e.g. "csv files (*.CSV)"
   std::string DefaultSuffix;  // added by the dialog to a name without one; may be empty
   std::string DefaultName;
-  std::string Extension;      // forced after the dialog, e.g. ".csv"
+  std::string Extension;  // forced after the dialog, e.g. ".csv"
 };
 
 class SaveDialog {
@@ -32,8 +32,7 @@ using FileWriter = std::function<void(const std::string& path)>;
 
 enum class SaveOutcome { Cancelled, Saved, Failed };
 
-SaveOutcome RunSave(SaveDialog& dialog, Prompter& prompter, const SaveRequest& request,
-                    const FileWriter& write);
+SaveOutcome RunSave(SaveDialog& dialog, Prompter& prompter, const SaveRequest& request, const FileWriter& write);
 
 // The table's request under its own title, and the picture's, which both
 // windows share.

@@ -14,9 +14,7 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
-bool DigitAt(const std::string& t, size_t i) {
-  return i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]));
-}
+bool DigitAt(const std::string& t, size_t i) { return i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); }
 
 // The text in the plain form from_chars reads, or nothing. Only sign, digits,
 // one separator and an exponent pass: from_chars alone would also take

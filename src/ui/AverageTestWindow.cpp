@@ -45,8 +45,8 @@ AverageTestWindow::AverageTestWindow(const TestPlotServices& services)
   connect(chBoxShow2_, &QCheckBox::clicked, this, [this] { ChBoxShow2Click(); });
   connect(btnStart_, &QPushButton::clicked, this, [this] { BtnStartClick(); });
   connect(btnClose, &QPushButton::clicked, this, [this] { close(); });
-  AddFileMenu("Save As Text File (*.csv)...", "menuSaveAs", [this] { menuSaveAsClick(); },
-              [this] { menuSavePictureClick(); });
+  AddFileMenu(
+      "Save As Text File (*.csv)...", "menuSaveAs", [this] { menuSaveAsClick(); }, [this] { menuSavePictureClick(); });
   FixSize();
 }
 

@@ -158,8 +158,8 @@ void SyncSelector(QComboBox* box, QPushButton* button, QLabel* picture, const De
 }  // namespace
 
 MainWindow::MainWindow(MainController& controller, MainPlots& plots, Prompter& prompter, QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint),
       controller_(controller),
       plots_(plots),
       prompter_(prompter) {
@@ -204,16 +204,20 @@ void MainWindow::BuildGeneratorPanel(QWidget* panel) {
   RBtnWhiteNoise = Radio(modes, "White Noise", 5, 6);
   RBtnSine = Radio(modes, "Sine", 102, 6);
   RBtnPulse = Radio(modes, "Short Pulses", 158, 6);
-  connect(RBtnWhiteNoise, &QRadioButton::clicked, this, [this](bool on) { Act([&] { controller_.RBtnWhiteNoiseClick(on); }); });
+  connect(RBtnWhiteNoise, &QRadioButton::clicked, this,
+          [this](bool on) { Act([&] { controller_.RBtnWhiteNoiseClick(on); }); });
   connect(RBtnSine, &QRadioButton::clicked, this, [this](bool on) { Act([&] { controller_.RBtnSineClick(on); }); });
   connect(RBtnPulse, &QRadioButton::clicked, this, [this](bool on) { Act([&] { controller_.RBtnPulseClick(on); }); });
 
   LabEditFr1 = LabelledEdit(panel, "Sine Frequency  (Left),  Hz ", 232, 58, 48, 5, LeftColour, false);
   TrBarFr1 = Bar(panel, Qt::Horizontal, 5, 80, 275, 20, FrequencyBarMin, FrequencyBarMax, 1, "Sine Frequency  (Left)");
   LabEditFr2 = LabelledEdit(panel, "Sine Frequency (Right), Hz ", 232, 100, 48, 5, RightColour, false);
-  TrBarFr2 = Bar(panel, Qt::Horizontal, 5, 122, 275, 20, FrequencyBarMin, FrequencyBarMax, 1, "Sine Frequency  (Right) ");
-  connect(LabEditFr1, &QLineEdit::textEdited, this, [this](const QString& t) { Act([&] { controller_.LabEditFr1Change(t.toStdString()); }); });
-  connect(LabEditFr2, &QLineEdit::textEdited, this, [this](const QString& t) { Act([&] { controller_.LabEditFr2Change(t.toStdString()); }); });
+  TrBarFr2 =
+      Bar(panel, Qt::Horizontal, 5, 122, 275, 20, FrequencyBarMin, FrequencyBarMax, 1, "Sine Frequency  (Right) ");
+  connect(LabEditFr1, &QLineEdit::textEdited, this,
+          [this](const QString& t) { Act([&] { controller_.LabEditFr1Change(t.toStdString()); }); });
+  connect(LabEditFr2, &QLineEdit::textEdited, this,
+          [this](const QString& t) { Act([&] { controller_.LabEditFr2Change(t.toStdString()); }); });
   connect(TrBarFr1, &QSlider::valueChanged, this, [this](int p) { Act([&] { controller_.TrBarFr1Change(p); }); });
   connect(TrBarFr2, &QSlider::valueChanged, this, [this](int p) { Act([&] { controller_.TrBarFr2Change(p); }); });
 
@@ -224,8 +228,10 @@ void MainWindow::BuildGeneratorPanel(QWidget* panel) {
   TrBarP2Width = Bar(panel, Qt::Horizontal, 5, 208, 90, 20, 1, 20, 1, "Pulse Width  (Right)");
   LabEditP2Width = LabelledEdit(panel, "Pulse Width (Right), ms", 232, 208, 48, 96, RightColour, true);
   connect(TrBarTShift, &QSlider::valueChanged, this, [this](int p) { Act([&] { controller_.TrBarTShiftChange(p); }); });
-  connect(TrBarP1Width, &QSlider::valueChanged, this, [this](int p) { Act([&] { controller_.TrBarP1WidthChange(p); }); });
-  connect(TrBarP2Width, &QSlider::valueChanged, this, [this](int p) { Act([&] { controller_.TrBarP2WidthChange(p); }); });
+  connect(TrBarP1Width, &QSlider::valueChanged, this,
+          [this](int p) { Act([&] { controller_.TrBarP1WidthChange(p); }); });
+  connect(TrBarP2Width, &QSlider::valueChanged, this,
+          [this](int p) { Act([&] { controller_.TrBarP2WidthChange(p); }); });
 }
 
 void MainWindow::BuildOutputPanel(QWidget* panel) {
@@ -338,12 +344,18 @@ void MainWindow::BuildAnalyserPanel(QWidget* panel, int index) {
   p.BtnAInOpen = Button(panel, "Open", 432, 651, 65, 25, "Open/Close Recording Device");
   if (index == 1) p.GeneratorLabel = Label(panel, "Generator", 232, 656);
 
-  connect(p.TBarAX, &QSlider::valueChanged, this, [this, index](int v) { Act([&] { controller_.TBarAXChange(index, v); }); });
-  connect(p.TBarAY, &QSlider::valueChanged, this, [this, index](int v) { Act([&] { controller_.TBarAYChange(index, v); }); });
-  connect(p.TBarFX, &QSlider::valueChanged, this, [this, index](int v) { Act([&] { controller_.TBarFXChange(index, v); }); });
-  connect(p.TBarFY, &QSlider::valueChanged, this, [this, index](int v) { Act([&] { controller_.TBarFYChange(index, v); }); });
-  connect(p.ChBoxSplit, &QCheckBox::clicked, this, [this, index](bool on) { Act([&] { controller_.ChBoxSplitClick(index, on); }); });
-  connect(p.ChBoxLn, &QCheckBox::clicked, this, [this, index](bool on) { Act([&] { controller_.ChBoxLnClick(index, on); }); });
+  connect(p.TBarAX, &QSlider::valueChanged, this,
+          [this, index](int v) { Act([&] { controller_.TBarAXChange(index, v); }); });
+  connect(p.TBarAY, &QSlider::valueChanged, this,
+          [this, index](int v) { Act([&] { controller_.TBarAYChange(index, v); }); });
+  connect(p.TBarFX, &QSlider::valueChanged, this,
+          [this, index](int v) { Act([&] { controller_.TBarFXChange(index, v); }); });
+  connect(p.TBarFY, &QSlider::valueChanged, this,
+          [this, index](int v) { Act([&] { controller_.TBarFYChange(index, v); }); });
+  connect(p.ChBoxSplit, &QCheckBox::clicked, this,
+          [this, index](bool on) { Act([&] { controller_.ChBoxSplitClick(index, on); }); });
+  connect(p.ChBoxLn, &QCheckBox::clicked, this,
+          [this, index](bool on) { Act([&] { controller_.ChBoxLnClick(index, on); }); });
   connect(p.CmbBoxAin, &QComboBox::activated, this, [this, index](int i) {
     Act([&] { index == 1 ? controller_.CmbBoxAin1Change(i) : controller_.CmbBoxAin2Change(i); });
   });
@@ -361,15 +373,18 @@ void MainWindow::BuildMenu() {
   };
   QMenu* file = menuBar()->addMenu("File");
   menuFolder = add(file, "Output Folder...", QStyle::SP_DirOpenIcon, [this] { controller_.BrowseForOutputFolder(); });
-  menuExplorer = add(file, "Open Windows Explorer", QStyle::SP_DirLinkIcon, [this] { controller_.ExploreOutputFolder(); });
+  menuExplorer =
+      add(file, "Open Windows Explorer", QStyle::SP_DirLinkIcon, [this] { controller_.ExploreOutputFolder(); });
   file->addSeparator();
-  menuConvertMP3 = add(file, "Convert to MP3...", QStyle::SP_MediaVolume, [this] { controller_.menuConvertMP3Click(); });
+  menuConvertMP3 =
+      add(file, "Convert to MP3...", QStyle::SP_MediaVolume, [this] { controller_.menuConvertMP3Click(); });
   file->addSeparator();
   menuExit = file->addAction(s->standardIcon(QStyle::SP_DialogCloseButton), "Exit");
   connect(menuExit, &QAction::triggered, this, &QWidget::close);
 
   QMenu* tests = menuBar()->addMenu("Tests");
-  menuSineSweep = add(tests, "Sine Sweep Test...", QStyle::SP_MediaSeekForward, [this] { controller_.menuSineSweepClick(); });
+  menuSineSweep =
+      add(tests, "Sine Sweep Test...", QStyle::SP_MediaSeekForward, [this] { controller_.menuSineSweepClick(); });
   menuLocalization = add(tests, "Microphone Localization Test...", QStyle::SP_MediaSkipForward,
                          [this] { controller_.menuLocalizationClick(); });
   tests->addSeparator();
@@ -377,15 +392,18 @@ void MainWindow::BuildMenu() {
                       [this] { controller_.menuAveragingClick(); });
 
   QMenu* options = menuBar()->addMenu("Options");
-  menuPlaybackDevice = add(options, "Playback Device...", QStyle::SP_MediaVolume, [this] { controller_.menuPlaybackDeviceClick(); });
-  menuSoundDevice = add(options, "Recording Device...", QStyle::SP_ComputerIcon, [this] { controller_.menuSoundDeviceClick(); });
+  menuPlaybackDevice =
+      add(options, "Playback Device...", QStyle::SP_MediaVolume, [this] { controller_.menuPlaybackDeviceClick(); });
+  menuSoundDevice =
+      add(options, "Recording Device...", QStyle::SP_ComputerIcon, [this] { controller_.menuSoundDeviceClick(); });
   options->addSeparator();
   menuColor1 = add(options, "Dark Background", QStyle::SP_DesktopIcon, [this] { controller_.menuColor1Click(); });
   menuColor1->setCheckable(true);
   menuColor1->setChecked(true);
 
   QMenu* help = menuBar()->addMenu("Help");
-  menuHelpContents = add(help, "Help Contents", QStyle::SP_DialogHelpButton, [this] { controller_.menuHelpContentsClick(); });
+  menuHelpContents =
+      add(help, "Help Contents", QStyle::SP_DialogHelpButton, [this] { controller_.menuHelpContentsClick(); });
   menuAbout = help->addAction(s->standardIcon(QStyle::SP_MessageBoxInformation), "About");
   connect(menuAbout, &QAction::triggered, this, [this] {
     AboutWindow about(this);
@@ -410,7 +428,9 @@ void MainWindow::RunRefresh() {
   ShowPlots();
 }
 
-void MainWindow::RunStatus() { Act([&] { controller_.TimerStatusTimer(); }); }
+void MainWindow::RunStatus() {
+  Act([&] { controller_.TimerStatusTimer(); });
+}
 
 void MainWindow::ShowPlots() {
   for (int i = 1; i <= 2; ++i) {

@@ -39,17 +39,15 @@ void PlaceEditLabel(QWidget* parent, const QLineEdit& edit, const QString& text,
 }  // namespace
 
 PulseTestWindow::PulseTestWindow(Engine& engine, Prompter& prompter, const FormatSettings& format, QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
-                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                         Qt::WindowCloseButtonHint),
+    : QWidget(owner, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       localization_(engine, prompter, format) {
   setObjectName("TFormPropagation");
   setWindowTitle("Microphone Localization Test");
   ApplyTestWindowLook(*this);
   setFixedSize(625, 338);
 
-  QLabel* title =
-      PlaceLabel(this, 110, 5, "The temperature dependence of the speed of a sound wave through dry air");
+  QLabel* title = PlaceLabel(this, 110, 5, "The temperature dependence of the speed of a sound wave through dry air");
   title->setObjectName("Label1");
   BuildPictures();
 

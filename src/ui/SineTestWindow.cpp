@@ -22,8 +22,8 @@ SineTestWindow::SineTestWindow(const TestPlotServices& services)
   btnClose->setObjectName("BtnClose");
   connect(btnStart_, &QPushButton::clicked, this, [this] { BtnStartClick(); });
   connect(btnClose, &QPushButton::clicked, this, [this] { close(); });
-  AddFileMenu("Save As  Text File (*.csv)...", "menuSave", [this] { menuSaveClick(); },
-              [this] { menuSavePictureClick(); });
+  AddFileMenu(
+      "Save As  Text File (*.csv)...", "menuSave", [this] { menuSaveClick(); }, [this] { menuSavePictureClick(); });
   FixSize();
 }
 

@@ -59,7 +59,7 @@ const QPixmap& StatusPixmap(StatusPicture picture) {
       Lamp(QColor(0x20, 0xD0, 0x30), true),   // DeviceOn
       Lamp(QColor(0x50, 0x58, 0x50), false),  // DeviceOff
       RecorderReady(),
-      Lamp(QColor(0xFF, 0x20, 0x20), true),   // RecorderRunning
+      Lamp(QColor(0xFF, 0x20, 0x20), true),  // RecorderRunning
       RecorderUnavailable(),
   };
   return pictures[static_cast<size_t>(picture)];

@@ -19,8 +19,8 @@ TestPlotWindow::TestPlotWindow(const TestPlotServices& services, Qt::WindowFlags
   setCentralWidget(client_);
 }
 
-void TestPlotWindow::AddFileMenu(const QString& tableCaption, const QString& tableName,
-                                 std::function<void()> saveTable, std::function<void()> savePicture) {
+void TestPlotWindow::AddFileMenu(const QString& tableCaption, const QString& tableName, std::function<void()> saveTable,
+                                 std::function<void()> savePicture) {
   QMenu* file = menuBar()->addMenu("File");
   QAction* table = file->addAction(tableCaption);
   table->setObjectName(tableName);

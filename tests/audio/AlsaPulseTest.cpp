@@ -104,9 +104,10 @@ TEST(AlsaPulse, ToneComesBackFromTheNullSinkMonitorWithoutLosingBlocks) {
   EXPECT_LT(longestGap, 0.35);
   EXPECT_EQ(in.Overruns(2), 0u);
   EXPECT_EQ(out.Underruns(), 0u);
-  std::printf("pulse loop: %zu capture blocks over %.2f s, tone %.2f/%.2f dB vs played %.2f/%.2f dB, "
-              "longest tick %lld us\n",
-              times.size(), span, s.ToneDbL[2], s.ToneDbR[2], s.ToneDbL[1], s.ToneDbR[1], ticker.LongestTickMicros());
+  std::printf(
+      "pulse loop: %zu capture blocks over %.2f s, tone %.2f/%.2f dB vs played %.2f/%.2f dB, "
+      "longest tick %lld us\n",
+      times.size(), span, s.ToneDbL[2], s.ToneDbR[2], s.ToneDbL[1], s.ToneDbR[1], ticker.LongestTickMicros());
   in.CloseRecordingDevice(s, 2);
   out.ClosePlaybackDevice(s);
 }

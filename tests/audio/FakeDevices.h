@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/DeviceLayer.h"
 #include "ScriptedPrompter.h"
+#include "audio/DeviceLayer.h"
 
 namespace brevanto::test {
 
@@ -17,7 +17,9 @@ struct FakeCapture final : CaptureStream {
   int Starts = 0, Resets = 0;
   bool* Alive = nullptr;
 
-  ~FakeCapture() override { if (Alive) *Alive = false; }
+  ~FakeCapture() override {
+    if (Alive) *Alive = false;
+  }
   void AddBuffer(WaveHeader& h) override {
     Queue.push_back(&h);
     QueuedUsers.push_back(h.User);

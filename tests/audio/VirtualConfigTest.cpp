@@ -36,10 +36,18 @@ TEST(VirtualConfig, BadPairIsAnErrorThatNamesItsKey) {
     const char* Text;
     const char* Key;
   } cases[] = {
-      {"latency_ms=abc", "latency_ms"}, {"gain_db=", "gain_db"},        {"hp_hz=30000", "hp_hz"},
-      {"lp_hz=-5", "lp_hz"},            {"noise_db=3", "noise_db"},     {"speakers_m=0", "speakers_m"},
-      {"mic_cm=100", "mic_cm"},         {"room_c=nan", "room_c"},       {"latency=5", "latency"},
-      {"gain_db=1,,hp_hz=2", "''"},     {"lp_hz=5k", "lp_hz"},          {"speakers_m=1,mic_cm=50", "mic_cm"},
+      {"latency_ms=abc", "latency_ms"},
+      {"gain_db=", "gain_db"},
+      {"hp_hz=30000", "hp_hz"},
+      {"lp_hz=-5", "lp_hz"},
+      {"noise_db=3", "noise_db"},
+      {"speakers_m=0", "speakers_m"},
+      {"mic_cm=100", "mic_cm"},
+      {"room_c=nan", "room_c"},
+      {"latency=5", "latency"},
+      {"gain_db=1,,hp_hz=2", "''"},
+      {"lp_hz=5k", "lp_hz"},
+      {"speakers_m=1,mic_cm=50", "mic_cm"},
   };
   for (const auto& c : cases) {
     try {

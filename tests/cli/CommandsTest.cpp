@@ -112,8 +112,8 @@ int16_t SineSample(double hz, size_t n) {
 TEST(RecordCommand, RecordsTheGeneratorSineUnbrokenIntoTheNextNumber) {
   const TempDir dir;
   std::ofstream(dir / "record001.wav") << "taken";
-  const CliResult r = RunCli({"record", "--fast", "--source", "generator", "--seconds", "3", "--folder", dir.Path(),
-                              "--freq", "1234,2000"});
+  const CliResult r = RunCli(
+      {"record", "--fast", "--source", "generator", "--seconds", "3", "--folder", dir.Path(), "--freq", "1234,2000"});
   ASSERT_EQ(r.Status, 0) << r.Err;
   EXPECT_EQ(r.Out, dir / "record002.wav\n");
 

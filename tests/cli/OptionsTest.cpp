@@ -36,10 +36,8 @@ TEST_P(WrongArguments, GiveOneLineNamingTheWordAndStatusTwo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WrongArguments,
-    ::testing::Values(BadArguments{{"frobnicate"}, "'frobnicate'"},
-                      BadArguments{{"--fast", "sweep"}, "'--fast'"},
-                      BadArguments{{"sweep", "--bogus"}, "'--bogus'"},
-                      BadArguments{{"devices", "extra"}, "'extra'"},
+    ::testing::Values(BadArguments{{"frobnicate"}, "'frobnicate'"}, BadArguments{{"--fast", "sweep"}, "'--fast'"},
+                      BadArguments{{"sweep", "--bogus"}, "'--bogus'"}, BadArguments{{"devices", "extra"}, "'extra'"},
                       BadArguments{{"sweep", "--seconds", "3"}, "--seconds"},
                       BadArguments{{"sweep", "--playback"}, "--playback needs a value"},
                       BadArguments{{"sweep", "--fast=yes"}, "--fast takes no value"},

@@ -23,8 +23,8 @@ inline std::unique_ptr<SignalState> DefaultState() {
 inline Block SineBlock(double amplitude, double freq, double phase = 0) {
   Block b{};
   for (int n = 0; n < BlockFramesConst; ++n) {
-    b[n] = static_cast<int16_t>(
-        std::lrint(amplitude * std::sin(2 * std::numbers::pi * freq * n / SampleRateHz + phase)));
+    b[n] =
+        static_cast<int16_t>(std::lrint(amplitude * std::sin(2 * std::numbers::pi * freq * n / SampleRateHz + phase)));
   }
   return b;
 }

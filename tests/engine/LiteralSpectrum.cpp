@@ -72,8 +72,8 @@ void LiteralCalcSpectrum(SignalState& s, int slot) {
   for (int b = 0; b <= s.SpectrumBins; ++b) {
     s.SpecL[slot][b] = static_cast<float>(
         std::sqrt(static_cast<double>(left.Im[b]) * left.Im[b] + static_cast<double>(left.Re[b]) * left.Re[b]));
-    s.SpecR[slot][b] = static_cast<float>(std::sqrt(
-        static_cast<double>(right.Im[b]) * right.Im[b] + static_cast<double>(right.Re[b]) * right.Re[b]));
+    s.SpecR[slot][b] = static_cast<float>(
+        std::sqrt(static_cast<double>(right.Im[b]) * right.Im[b] + static_cast<double>(right.Re[b]) * right.Re[b]));
   }
 }
 

@@ -90,20 +90,16 @@ TEST(ToneBins, CopiesAreExactOutsideSineMode) {
 struct MarkCase {
   const char* Name;
   float Freq;
-  int Bin;             // -1: no bin may change
+  int Bin;  // -1: no bin may change
   bool MovesBinFreq;
 };
 
 TEST(ToneBins, MarkTheNearestBinInBothSlots) {
   const MarkCase cases[] = {
-      {"between bins", 1000, 93, true},
-      {"exactly halfway marks the lower", 10.7666f / 2, 0, true},
-      {"0 Hz marks bin 0 only", 0, 0, false},
-      {"below every bin but within reach", -500, 0, false},
-      {"above the top bin", 25000, 1858, true},
-      {"too far above", 50000, -1, false},
-      {"too far below", -30000, -1, false},
-      {"not a number", std::nanf(""), -1, false},
+      {"between bins", 1000, 93, true},         {"exactly halfway marks the lower", 10.7666f / 2, 0, true},
+      {"0 Hz marks bin 0 only", 0, 0, false},   {"below every bin but within reach", -500, 0, false},
+      {"above the top bin", 25000, 1858, true}, {"too far above", 50000, -1, false},
+      {"too far below", -30000, -1, false},     {"not a number", std::nanf(""), -1, false},
   };
   for (const MarkCase& c : cases) {
     auto s = MarkedState(c.Freq, c.Freq);
@@ -146,12 +142,9 @@ TEST(PulseDelay, FindsBothPeaksAndFoldsTowards20Ms) {
       {"882 samples apart", {{441, 32767}}, {{1323, 32767}}, 441, 1323, 882 * 0.0226757f},
       {"80 ms apart folds", {{441, 20000}}, {{3969, -20000}}, 441, 3969, 100 - 3528 * 0.0226757f},
       {"silence", {}, {}, 0, 0, 100},
-      {"first of equal maxima", {{500, 100}, {900, -100}}, {{1400, 50}, {1500, 50}}, 500, 1400,
-       900 * 0.0226757f},
-      {"near the left peak is skipped", {{200, 9000}}, {{300, 30000}, {1082, 5000}}, 200, 1082,
-       882 * 0.0226757f},
-      {"position 0 is always searched", {{200, 9000}}, {{0, 6000}, {641, 5000}}, 200, 0,
-       100 - 200 * 0.0226757f},
+      {"first of equal maxima", {{500, 100}, {900, -100}}, {{1400, 50}, {1500, 50}}, 500, 1400, 900 * 0.0226757f},
+      {"near the left peak is skipped", {{200, 9000}}, {{300, 30000}, {1082, 5000}}, 200, 1082, 882 * 0.0226757f},
+      {"position 0 is always searched", {{200, 9000}}, {{0, 6000}, {641, 5000}}, 200, 0, 100 - 200 * 0.0226757f},
   };
   for (const PulseCase& c : cases) {
     auto s = DefaultState();

@@ -20,8 +20,8 @@ TEST(Schedule, RunsTimersInTimeOrderOnTheSimulatedClock) {
   schedule.Every(50, note("other@"));
   schedule.Advance(99);
   schedule.Advance(1);
-  EXPECT_EQ(runs, (std::vector<std::string>{"tick@20", "tick@40", "other@50", "tick@60", "tick@80",
-                                            "tick@100", "refresh@100", "other@100"}));
+  EXPECT_EQ(runs, (std::vector<std::string>{"tick@20", "tick@40", "other@50", "tick@60", "tick@80", "tick@100",
+                                            "refresh@100", "other@100"}));
   EXPECT_EQ(clock.NowMicros(), 100000);
 }
 

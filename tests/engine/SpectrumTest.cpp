@@ -30,8 +30,8 @@ Block PulseBlock() {
 
 // Every vector path, whichever this CPU would take.
 TEST(Spectrum, MatchesTheLiteralLoopBitForBit) {
-  const Block blocks[] = {NoiseBlock(1), NoiseBlock(2), SineBlock(10000, 1000), SineBlock(32767, 19999.5),
-                          ExtremesBlock(), PulseBlock(), ConstantBlock(0), ConstantBlock(-32768)};
+  const Block blocks[] = {NoiseBlock(1),   NoiseBlock(2), SineBlock(10000, 1000), SineBlock(32767, 19999.5),
+                          ExtremesBlock(), PulseBlock(),  ConstantBlock(0),       ConstantBlock(-32768)};
   for (VectorUnit unit : {VectorUnit::Widest, VectorUnit::UpToAvx2, VectorUnit::Baseline}) {
     for (size_t n = 0; n + 1 < std::size(blocks); n += 2) {
       auto s = DefaultState();

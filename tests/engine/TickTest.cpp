@@ -55,8 +55,8 @@ class FakeRecorder : public RecorderPort {
  public:
   explicit FakeRecorder(Log& log) : log_(log) {}
   void AppendRecordBlock(SignalState&, RecordSource source, int slot, int index) override {
-    log_.push_back(std::string(source == RecordSource::Generator ? "gen" : "cap") + " " +
-                   std::to_string(slot) + " " + std::to_string(index));
+    log_.push_back(std::string(source == RecordSource::Generator ? "gen" : "cap") + " " + std::to_string(slot) + " " +
+                   std::to_string(index));
   }
 
  private:
@@ -105,17 +105,25 @@ struct OrderCase {
 TEST(Tick, RunsItsStepsInOrder) {
   const OrderCase cases[] = {
       {"all open, recording all",
-       true, true, true, true, true, true, true,
+       true,
+       true,
+       true,
+       true,
+       true,
+       true,
+       true,
        {"refill", "gen 1 0", "gen 1 1", "check 1", "cap 1 0", "check 2", "cap 2 1", "cap 2 0"}},
       {"recording the second device",
-       true, true, true, true, false, false, true,
+       true,
+       true,
+       true,
+       true,
+       false,
+       false,
+       true,
        {"refill", "check 1", "check 2", "cap 2 1", "cap 2 0"}},
-      {"sources chosen but not recording",
-       true, true, true, false, true, true, true,
-       {"refill", "check 1", "check 2"}},
-      {"devices closed: display block recorded",
-       false, false, false, true, true, true, true,
-       {"gen 1 0"}},
+      {"sources chosen but not recording", true, true, true, false, true, true, true, {"refill", "check 1", "check 2"}},
+      {"devices closed: display block recorded", false, false, false, true, true, true, true, {"gen 1 0"}},
   };
   for (const OrderCase& c : cases) {
     auto s = DefaultState();
@@ -140,7 +148,7 @@ TEST(Tick, BothFullCaptureBuffersLeaveTheNewerBlockAnalysed) {
   s->RecDeviceOpen[2] = true;
   s->FreqL = 0;  // the tone level is then twice the block's mean
   for (int i = 0; i < BlockSamplesConst; ++i) {
-    s->CaptureBuffers[2][i] = 1000;                     // buffer 0, the newer
+    s->CaptureBuffers[2][i] = 1000;                      // buffer 0, the newer
     s->CaptureBuffers[2][BlockSamplesConst + i] = 2000;  // buffer 1, the older
   }
   Log log;

@@ -11,9 +11,8 @@ namespace {
 
 TEST(FileNames, ExtensionOfTheFileNameIsReplacedOrAdded) {
   const std::pair<const char*, const char*> cases[] = {
-      {"results.txt", "results.csv"},       {"results", "results.csv"},
-      {"/a.b/results", "/a.b/results.csv"}, {"/x/run.1.txt", "/x/run.1.csv"},
-      {"name.", "name.csv"},
+      {"results.txt", "results.csv"},   {"results", "results.csv"}, {"/a.b/results", "/a.b/results.csv"},
+      {"/x/run.1.txt", "/x/run.1.csv"}, {"name.", "name.csv"},
   };
   for (const auto& [chosen, saved] : cases) EXPECT_EQ(ChangeExtension(chosen, ".csv"), saved) << chosen;
   EXPECT_EQ(ChangeExtension("/x/SineSweep-2021-03-07-T-14-05-09", ".bmp"), "/x/SineSweep-2021-03-07-T-14-05-09.bmp");

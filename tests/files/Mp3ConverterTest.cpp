@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "TestSupport.h"
 #include "engine/Clock.h"
 #include "files/Recorder.h"
-#include "TestSupport.h"
 
 extern char** environ;
 
@@ -28,8 +28,8 @@ using test::WriteFile;
 
 TEST(Mp3Settings, BitRateText) {
   const std::pair<const char*, std::optional<int>> cases[] = {
-      {"100", 128}, {"320", 320}, {"32", 32},          {"128", 128},          {" 192 ", 192},
-      {"0", 128},   {"-64", 128}, {"abc", std::nullopt}, {"", std::nullopt}, {"12.5", std::nullopt},
+      {"100", 128}, {"320", 320},          {"32", 32},         {"128", 128},           {" 192 ", 192}, {"0", 128},
+      {"-64", 128}, {"abc", std::nullopt}, {"", std::nullopt}, {"12.5", std::nullopt},
   };
   for (const auto& [text, rate] : cases) EXPECT_EQ(Mp3BitRateFor(text), rate) << '"' << text << '"';
 }

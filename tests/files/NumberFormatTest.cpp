@@ -32,7 +32,10 @@ TEST(FormatSettings, LoadedFromTheEnvironment) {
   const std::string saved = old ? old : "";
   setenv("LC_ALL", "de_DE.UTF-8", 1);
   const FormatSettings fs = LoadFormatSettings();
-  if (old) setenv("LC_ALL", saved.c_str(), 1); else unsetenv("LC_ALL");
+  if (old)
+    setenv("LC_ALL", saved.c_str(), 1);
+  else
+    unsetenv("LC_ALL");
   EXPECT_EQ(fs.DecimalSeparator, ",");
   EXPECT_EQ(fs.ListSeparator, ";");
 }
@@ -48,13 +51,13 @@ TEST(FormatFixed, SignificantDigitsThenDecimals) {
       {-6.2265, 6, 1, "-6.2"},
       {-120.0, 6, 1, "-120.0"},
       {19.99, 6, 3, "19.990"},
-      {123.456, 4, 2, "123.50"},        // four digits, then padded
+      {123.456, 4, 2, "123.50"},  // four digits, then padded
       {0.000123456, 3, 6, "0.000123"},
-      {9.99996, 4, 3, "10.000"},        // rounding carries into a new digit
+      {9.99996, 4, 3, "10.000"},  // rounding carries into a new digit
       {99.96, 6, 1, "100.0"},
-      {-0.001, 6, 2, "0.00"},           // no minus on a shown zero
+      {-0.001, 6, 2, "0.00"},  // no minus on a shown zero
       {0.0, 6, 2, "0.00"},
-      {1234567.0, 6, 0, "1.23457E+06"}, // integer part longer than P
+      {1234567.0, 6, 0, "1.23457E+06"},  // integer part longer than P
       {999999.7, 6, 0, "1.00000E+06"},
       {12345678.0, 15, 0, "12345678"},  // no grouping
       {NAN, 6, 1, "NAN"},
@@ -73,8 +76,8 @@ TEST(FormatFixed, UsesOurSeparatorWhateverTheGlobalLocale) {
 
 TEST(FormatHms, RoundsSecondsAndCarries) {
   const std::pair<double, const char*> cases[] = {
-      {0, "00:00:00"},     {0.5, "00:00:00"},    {1.5, "00:00:02"},  {2.5, "00:00:02"},
-      {59.5, "00:01:00"},  {3599.6, "01:00:00"}, {3661, "01:01:01"}, {360000, "10:00:00"},
+      {0, "00:00:00"},    {0.5, "00:00:00"},    {1.5, "00:00:02"},  {2.5, "00:00:02"},
+      {59.5, "00:01:00"}, {3599.6, "01:00:00"}, {3661, "01:01:01"}, {360000, "10:00:00"},
   };
   for (const auto& [seconds, text] : cases) EXPECT_EQ(FormatHms(seconds), text) << seconds;
 }

@@ -7,11 +7,11 @@
 #include <cmath>
 #include <filesystem>
 
+#include "TestSupport.h"
 #include "engine/Clock.h"
 #include "engine/Defaults.h"
 #include "engine/Engine.h"
 #include "files/FileNames.h"
-#include "TestSupport.h"
 
 namespace brevanto {
 namespace {
@@ -51,7 +51,8 @@ class RecorderTest : public ::testing::Test {
 };
 
 TEST(RecordNumberText, PadsToThreeDigitsOnly) {
-  const std::pair<int, const char*> cases[] = {{1, "001"}, {42, "042"}, {999, "999"}, {1000, "1000"}, {100000, "100000"}};
+  const std::pair<int, const char*> cases[] = {
+      {1, "001"}, {42, "042"}, {999, "999"}, {1000, "1000"}, {100000, "100000"}};
   for (const auto& [n, text] : cases) EXPECT_EQ(RecordNumberText(n), text) << n;
   EXPECT_EQ(RecordFilePathFor("/music", 1000, ".wav"), "/music/record1000.wav");
 }
@@ -88,8 +89,8 @@ TEST_F(RecorderTest, StartThenStopGivesAnEmptyWavOfHeaderOnly) {
   EXPECT_EQ(U32At(wav, 4), 36u);
   EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
   EXPECT_EQ(U32At(wav, 16), 16u);
-  EXPECT_EQ(U16At(wav, 20), 1);   // PCM
-  EXPECT_EQ(U16At(wav, 22), 2);   // channels
+  EXPECT_EQ(U16At(wav, 20), 1);  // PCM
+  EXPECT_EQ(U16At(wav, 22), 2);  // channels
   EXPECT_EQ(U32At(wav, 24), 44100u);
   EXPECT_EQ(U32At(wav, 28), 176400u);
   EXPECT_EQ(U16At(wav, 32), 4);

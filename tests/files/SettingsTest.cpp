@@ -6,9 +6,9 @@
 #include <QSettings>
 #include <filesystem>
 
+#include "TestSupport.h"
 #include "files/AtomicFile.h"
 #include "files/OutputFolder.h"
-#include "TestSupport.h"
 
 namespace brevanto {
 namespace {

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <stdexcept>
 
-#include <QImage>
 #include <gtest/gtest.h>
+#include <QImage>
 
 namespace brevanto {
 namespace {

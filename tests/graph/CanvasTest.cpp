@@ -66,7 +66,7 @@ TEST(CanvasTest, PolylineJointsArePaintedOnceAndLastPointIsLeftOpen) {
   canvas.MoveTo(2, 2);
   canvas.LineTo(10, 2);
   canvas.LineTo(10, 12);
-  EXPECT_EQ(canvas.Pixel(10, 2), Red);   // joint: start of the second line
+  EXPECT_EQ(canvas.Pixel(10, 2), Red);  // joint: start of the second line
   EXPECT_EQ(canvas.Pixel(10, 11), Red);
   EXPECT_EQ(canvas.Pixel(10, 12), White);  // end of the polyline
   EXPECT_EQ(PaintedPixels(canvas).size(), 18u);
@@ -87,7 +87,8 @@ TEST(CanvasTest, ClippedLinesMatchTheUnclippedLine) {
     large.LineTo(c.x2 + Offset, c.y2 + Offset);
     for (int y = 0; y < 30; ++y) {
       for (int x = 0; x < 30; ++x) {
-        ASSERT_EQ(small.Pixel(x, y), large.Pixel(x + Offset, y + Offset)) << "line " << c.x1 << "," << c.y1 << " at " << x << "," << y;
+        ASSERT_EQ(small.Pixel(x, y), large.Pixel(x + Offset, y + Offset))
+            << "line " << c.x1 << "," << c.y1 << " at " << x << "," << y;
       }
     }
   }

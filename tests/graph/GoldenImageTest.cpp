@@ -3,8 +3,8 @@
 // next to the build for inspection; the reference is never rewritten here.
 #include <filesystem>
 
-#include <QImage>
 #include <gtest/gtest.h>
+#include <QImage>
 
 #include "graph/GraphState.h"
 #include "graph/tools/DemoScenes.h"

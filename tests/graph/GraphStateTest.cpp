@@ -99,7 +99,7 @@ TEST_F(GraphStateTest, PositionsOrPanelsWithoutValueChangeNothing) {
   const auto timeScale = s.TimeScale;
   const auto waveAmpScale = s.WaveAmpScale;
   const auto specAmpScale = s.SpecAmpScale;
-  const std::tuple<int, int, bool, bool> calls[] = {{1, 6, true, false}, {1, 7, true, false}, {1, 0, true, true},
+  const std::tuple<int, int, bool, bool> calls[] = {{1, 6, true, false}, {1, 7, true, false},   {1, 0, true, true},
                                                     {1, 8, false, true}, {1, -1, false, false}, {0, 2, true, true},
                                                     {3, 2, true, true}};
   for (const auto& [panel, position, x, wave] : calls) SetPlotScale(s, panel, position, x, wave);

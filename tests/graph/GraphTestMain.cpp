@@ -1,8 +1,8 @@
 // Text on a canvas needs a QGuiApplication; the tests run offscreen.
 #include <cstdlib>
 
-#include <QGuiApplication>
 #include <gtest/gtest.h>
+#include <QGuiApplication>
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -30,7 +30,7 @@ TEST(PlotMathTest, StrRightAlignsWithFixedDecimals) {
 }
 
 TEST(PlotMathTest, AmplitudeLabelsFollowTheScale) {
-  const std::vector<std::pair<int, std::string>> table{{1, "328"},  {2, "655"}, {5, "1.6k"}, {10, "3.3k"},
+  const std::vector<std::pair<int, std::string>> table{{1, "328"},   {2, "655"},  {5, "1.6k"},  {10, "3.3k"},
                                                        {20, "6.5k"}, {50, "16k"}, {100, "33k"}, {3, ""}};
   for (const auto& [scale, label] : table) EXPECT_EQ(AmplitudeLabel(scale), label) << scale;
 }

@@ -61,8 +61,7 @@ TEST(AveragingBench, BothSlotsAverageTheirOwnSpectraStopKeepsStartClears) {
     ASSERT_GE(n, 9) << slot;
     for (int b = 0; b < SpectrumBinsConst; b += 7) {
       EXPECT_NEAR(s.AvgSpectra[2 * (slot - 1)][b], sums.left[slot][b] / n, 1e-3 + 1e-4 * sums.left[slot][b] / n);
-      EXPECT_NEAR(s.AvgSpectra[2 * (slot - 1) + 1][b], sums.right[slot][b] / n,
-                  1e-3 + 1e-4 * sums.right[slot][b] / n);
+      EXPECT_NEAR(s.AvgSpectra[2 * (slot - 1) + 1][b], sums.right[slot][b] / n, 1e-3 + 1e-4 * sums.right[slot][b] / n);
     }
   }
   EXPECT_EQ(window.findChild<QLineEdit*>("EditN")->text(), QString::number(s.AvgCount));

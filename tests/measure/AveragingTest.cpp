@@ -8,7 +8,10 @@ namespace {
 
 class AveragingRules : public ::testing::Test {
  protected:
-  AveragingRules() : engine(clock), averaging(engine, [this] { return "stamp" + std::to_string(++stamps); }, FormatSettings{}) {
+  AveragingRules()
+      : engine(clock),
+        averaging(
+            engine, [this] { return "stamp" + std::to_string(++stamps); }, FormatSettings{}) {
     s().SpectrumBins = SpectrumBinsConst;
     s().AvgCount = 40;
     s().AvgSpectra[3][100] = 5.0f;

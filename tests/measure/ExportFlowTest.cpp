@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "FakeSaveDialog.h"
+#include "ScriptedPrompter.h"
 #include "measure/AveragedSpectra.h"
 #include "measure/ExportFlow.h"
 #include "measure/SweepResults.h"
-#include "FakeSaveDialog.h"
-#include "ScriptedPrompter.h"
 
 namespace brevanto {
 namespace {

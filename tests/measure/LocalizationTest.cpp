@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "ScriptedPrompter.h"
 #include "engine/Engine.h"
 #include "measure/Localization.h"
-#include "ScriptedPrompter.h"
 
 namespace brevanto {
 namespace {

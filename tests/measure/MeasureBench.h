@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "FakeSaveDialog.h"
+#include "ScriptedPrompter.h"
 #include "app/Workbench.h"
 #include "audio/VirtualDevices.h"
 #include "ui/TestWindows.h"
-#include "FakeSaveDialog.h"
-#include "ScriptedPrompter.h"
 
 namespace brevanto {
 

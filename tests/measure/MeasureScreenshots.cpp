@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const std::string folder = argc > 1 ? argv[1] : ".";
-  const bool ok = brevanto::ShotSineSweep(folder) && brevanto::ShotAveraging(folder) && brevanto::ShotLocalization(folder) &&
-                  brevanto::ShotConvertMp3(folder);
+  const bool ok = brevanto::ShotSineSweep(folder) && brevanto::ShotAveraging(folder) &&
+                  brevanto::ShotLocalization(folder) && brevanto::ShotConvertMp3(folder);
   return ok ? 0 : 1;
 }

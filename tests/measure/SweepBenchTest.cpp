@@ -7,10 +7,10 @@
 
 #include <QImage>
 
-#include "audio/VirtualConfig.h"
-#include "engine/Measurements.h"
 #include "MeasureBench.h"
 #include "TempFolder.h"
+#include "audio/VirtualConfig.h"
+#include "engine/Measurements.h"
 
 namespace brevanto {
 namespace {

@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
+#include "ScriptedPrompter.h"
 #include "engine/Engine.h"
 #include "measure/SineSweep.h"
-#include "ScriptedPrompter.h"
 
 namespace brevanto {
 namespace {
 
 class SweepRules : public ::testing::Test {
  protected:
-  SweepRules() : engine(clock), sweep(engine, prompter, [this] { return "stamp" + std::to_string(++stamps); }, FormatSettings{}) {
+  SweepRules()
+      : engine(clock),
+        sweep(
+            engine, prompter, [this] { return "stamp" + std::to_string(++stamps); }, FormatSettings{}) {
     s().FreqL = 10;
     s().FreqR = 20;
     s().TimeScale[1] = 0.5f;

@@ -66,8 +66,8 @@ TEST_F(TestPlotsTest, AveragedCurvesUseTheirColoursAndShowSwitches) {
     Rgb color;
   };
   // Generator curves take trace set 0 crosswise: left in Right, right in Left.
-  const Case cases[] = {{DarkScheme, 0, 0x00FF00}, {DarkScheme, 1, 0xFFFF00}, {DarkScheme, 2, 0xFFFF00},
-                        {DarkScheme, 3, 0x00FF00}, {LightScheme, 0, 0x00AF00}, {LightScheme, 1, 0x000000},
+  const Case cases[] = {{DarkScheme, 0, 0x00FF00},  {DarkScheme, 1, 0xFFFF00},  {DarkScheme, 2, 0xFFFF00},
+                        {DarkScheme, 3, 0x00FF00},  {LightScheme, 0, 0x00AF00}, {LightScheme, 1, 0x000000},
                         {LightScheme, 2, 0xB4B400}, {LightScheme, 3, 0x009600}};
   for (const Case& c : cases) {
     UseScheme(c.scheme);

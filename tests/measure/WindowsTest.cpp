@@ -60,8 +60,8 @@ TEST(TestWindowsLayout, CaptionsSizesControlsAndMenus) {
   EXPECT_EQ(mp3.size(), QSize(325, 166));
   EXPECT_EQ(mp3.findChild<QComboBox*>("CmbBoxBitRate")->count(), 14);
 
-  for (QWidget* window : {static_cast<QWidget*>(&sine), static_cast<QWidget*>(&average),
-                          static_cast<QWidget*>(&pulse), static_cast<QWidget*>(&mp3)}) {
+  for (QWidget* window : {static_cast<QWidget*>(&sine), static_cast<QWidget*>(&average), static_cast<QWidget*>(&pulse),
+                          static_cast<QWidget*>(&mp3)}) {
     EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
   }
 }
@@ -88,7 +88,7 @@ TEST(TestWindowsExport, BitmapIsThePlotAsLastDrawn) {
   const QImage saved = QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(saved.size(), QSize(673, 428));
   EXPECT_EQ(saved, shown);
-  EXPECT_EQ(saved.pixel(0, 0) & 0xFFFFFF, 0xFAFAFAu);   // outermost border step
+  EXPECT_EQ(saved.pixel(0, 0) & 0xFFFFFF, 0xFAFAFAu);     // outermost border step
   EXPECT_EQ(saved.pixel(600, 30) & 0xFFFFFF, 0x00003Cu);  // dark plot background
   EXPECT_EQ(m.dialog.asked.back().DefaultName, "SineSweep-stamp2");
 }

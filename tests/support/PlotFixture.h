@@ -30,7 +30,8 @@ class PlotFixture : public testing::Test {
       s.LogSpectrum[p] = true;
     }
     for (size_t row = 0; row < 2; ++row) {
-      for (int i = 0; i <= SpectrumBinsConst; ++i) s.BinFreq[row][static_cast<size_t>(i)] = static_cast<float>(i * 10.7666L);
+      for (int i = 0; i <= SpectrumBinsConst; ++i)
+        s.BinFreq[row][static_cast<size_t>(i)] = static_cast<float>(i * 10.7666L);
     }
     s.AverageShowGenerator = s.AverageShowRecDev = true;
     s.ColorScheme = scheme;

@@ -70,15 +70,18 @@ void FillWaveforms(SignalState& state, Hiss& hiss) {
     state.WaveViewR[1][k] = static_cast<int16_t>(std::lround(right));
     // The recording: the same tones, weaker and a little late, with hiss and hum.
     const double hum = 900 * std::sin(2 * Pi * 50 * t);
-    state.WaveViewL[2][k] = static_cast<int16_t>(std::lround(0.45 * 30000 * std::sin(2 * Pi * state.FreqL * (t - 2e-4)) + hum + 600 * hiss.Next()));
-    state.WaveViewR[2][k] = static_cast<int16_t>(std::lround(0.6 * 20000 * std::sin(2 * Pi * state.FreqR * (t - 2e-4)) + hum + 600 * hiss.Next()));
+    state.WaveViewL[2][k] = static_cast<int16_t>(
+        std::lround(0.45 * 30000 * std::sin(2 * Pi * state.FreqL * (t - 2e-4)) + hum + 600 * hiss.Next()));
+    state.WaveViewR[2][k] = static_cast<int16_t>(
+        std::lround(0.6 * 20000 * std::sin(2 * Pi * state.FreqR * (t - 2e-4)) + hum + 600 * hiss.Next()));
   }
 }
 
 void FillSpectra(SignalState& state, Hiss& hiss) {
   FillSpectrum(state.SpecViewL[1], {{state.FreqL, 30000}}, 0.01, hiss);
   FillSpectrum(state.SpecViewR[1], {{state.FreqR, 20000}}, 0.01, hiss);
-  FillSpectrum(state.SpecViewL[2], {{50, 900}, {state.FreqL, 13500}, {2 * state.FreqL, 40}, {3 * state.FreqL, 12}}, 2.0, hiss);
+  FillSpectrum(state.SpecViewL[2], {{50, 900}, {state.FreqL, 13500}, {2 * state.FreqL, 40}, {3 * state.FreqL, 12}}, 2.0,
+               hiss);
   FillSpectrum(state.SpecViewR[2], {{50, 900}, {state.FreqR, 12000}, {2 * state.FreqR, 25}}, 2.0, hiss);
   state.AvgSpectra[0] = state.SpecViewL[1];
   state.AvgSpectra[1] = state.SpecViewR[1];
@@ -163,7 +166,8 @@ std::vector<NamedPlot> RenderDemoPlots(int colorScheme) {
   add("waveform-split", MainImageWidth, MainImageHeight, [&](Canvas& c) { DrawWaveform(c, panel2, graph); });
   add("spectrum-log", MainImageWidth, MainImageHeight, [&](Canvas& c) { DrawSpectrumLog(c, panel1, graph); });
   add("spectrum-linear", MainImageWidth, MainImageHeight, [&](Canvas& c) { DrawSpectrumLinear(c, panel2, graph); });
-  add("sweep", TestImageWidth, TestImageHeight, [&](Canvas& c) { DrawSineSweepLn(c, TakePlottedSweep(*state), graph); });
+  add("sweep", TestImageWidth, TestImageHeight,
+      [&](Canvas& c) { DrawSineSweepLn(c, TakePlottedSweep(*state), graph); });
   add("average", TestImageWidth, TestImageHeight,
       [&](Canvas& c) { DrawSpecAverLn(c, CopyAveragedSpectra(*state), graph); });
   return plots;
