@@ -8,6 +8,7 @@
 // about 10 ms.
 //
 //   audio_loop_latency [PCM [CLICKS]]     (default: pulse, 10)
+//   audio_loop_latency --frames           the streams' buffer and period, in frames
 //
 // Prints one line per click and then the median; exits 1 when fewer than
 // half the clicks came back. scripts/loop-latency.sh runs it on the private
@@ -140,6 +141,13 @@ int Run(const std::string& pcm, int clicks) {
 
 int main(int argc, char** argv) {
   const std::string pcm = argc > 1 ? argv[1] : "pulse";
+  if (pcm == "--frames") {
+    const auto frames = [](unsigned micros) {
+      return static_cast<unsigned long long>(micros) * brevanto::SampleRateHz / 1000000;
+    };
+    std::printf("%llu %llu\n", frames(brevanto::StreamBufferMicros), frames(brevanto::StreamPeriodMicros));
+    return 0;
+  }
   const int clicks = argc > 2 ? std::atoi(argv[2]) : 10;
   if (clicks <= 0) {
     std::fprintf(stderr, "usage: %s [PCM [CLICKS > 0]]\n", argv[0]);

@@ -138,12 +138,44 @@ struct OpenedPcm {
   bool SetUpFailed = false;
 };
 
+// The system's one format with the streams' buffering: the I/O thread is
+// woken every period and keeps the buffer topped up, so all but one period
+// of it is slack against a late wake-up.
+int SetUp(snd_pcm_t* pcm, bool capture) {
+  snd_pcm_hw_params_t* hw = nullptr;
+  snd_pcm_sw_params_t* sw = nullptr;
+  snd_pcm_hw_params_alloca(&hw);
+  snd_pcm_sw_params_alloca(&sw);
+  unsigned bufferMicros = StreamBufferMicros, periodMicros = StreamPeriodMicros;
+  snd_pcm_uframes_t bufferFrames = 0, periodFrames = 0;
+  int err = 0;
+  if ((err = snd_pcm_hw_params_any(pcm, hw)) < 0 || (err = snd_pcm_hw_params_set_rate_resample(pcm, hw, 1)) < 0 ||
+      (err = snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0 ||
+      (err = snd_pcm_hw_params_set_format(pcm, hw, SND_PCM_FORMAT_S16_LE)) < 0 ||
+      (err = snd_pcm_hw_params_set_channels(pcm, hw, 2)) < 0 ||
+      (err = snd_pcm_hw_params_set_rate(pcm, hw, SampleRateHz, 0)) < 0 ||
+      (err = snd_pcm_hw_params_set_buffer_time_near(pcm, hw, &bufferMicros, nullptr)) < 0 ||
+      (err = snd_pcm_hw_params_set_period_time_near(pcm, hw, &periodMicros, nullptr)) < 0 ||
+      (err = snd_pcm_hw_params(pcm, hw)) < 0) {
+    return err;
+  }
+  snd_pcm_hw_params_get_buffer_size(hw, &bufferFrames);
+  snd_pcm_hw_params_get_period_size(hw, &periodFrames, nullptr);
+  // Playback starts once the buffer is full, capture at once.
+  const snd_pcm_uframes_t start = capture ? 1 : bufferFrames - bufferFrames % periodFrames;
+  if ((err = snd_pcm_sw_params_current(pcm, sw)) < 0 ||
+      (err = snd_pcm_sw_params_set_start_threshold(pcm, sw, start)) < 0 ||
+      (err = snd_pcm_sw_params_set_avail_min(pcm, sw, periodFrames)) < 0 || (err = snd_pcm_sw_params(pcm, sw)) < 0) {
+    return err;
+  }
+  return 0;
+}
+
 OpenedPcm OpenForIo(const std::string& name, bool capture) {
   snd_pcm_t* pcm = nullptr;
   const int err = snd_pcm_open(&pcm, name.c_str(), Direction(capture), SND_PCM_NONBLOCK);
   if (err < 0) return {nullptr, err, false};
-  const int setUp = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 2, SampleRateHz, 1,
-                                       StreamBufferMicros);
+  const int setUp = SetUp(pcm, capture);
   if (setUp < 0) {
     snd_pcm_close(pcm);
     return {nullptr, setUp, true};

@@ -27,9 +27,14 @@ struct AlsaDeviceEntry {
   DeviceCaps Caps;
 };
 
-// The ALSA streams' buffering: as little as the I/O threads can keep fed on
-// a loaded machine, so a tone reaches the loop and comes back soon.
-constexpr unsigned StreamBufferMicros = 200000;
+// The ALSA streams' buffering: as little as keeps a sound server's loop free
+// of underruns on a 2-core machine with both cores busy, so a tone reaches
+// the loop and comes back soon (through PulseAudio's null sink, a round trip
+// of about 150 ms; buffers of 60 to 100 ms, or periods of 25 ms, ran dry
+// there now and then). The I/O thread is woken every period and keeps the
+// buffer topped up.
+constexpr unsigned StreamBufferMicros = 150000;
+constexpr unsigned StreamPeriodMicros = 10000;
 
 class AlsaDeviceLayer final : public DeviceLayer {
  public:
