@@ -25,6 +25,11 @@ int RunDevices(const CliOptions& options, CliIo& io) {
   Engine& engine = session.GetEngine();
   auto lock = engine.Lock();
   const SignalState& s = engine.State();
+  if (s.OutDeviceCount == 0 && s.InDeviceCount == 0) {
+    // Only BREVANTO_AUDIO=alsa leaves out the virtual devices.
+    session.Bench().GetPrompter().Message(
+        "no device found; the built-in virtual devices are listed unless BREVANTO_AUDIO is alsa");
+  }
   ListDevices(io.Out, "playback", s.OutCaps, s.OutDeviceCount);
   ListDevices(io.Out, "recording", s.InCaps, s.InDeviceCount);
   return 0;

@@ -7,7 +7,7 @@
 #    devices close, and the WAV file whole up to what was captured;
 #  - `record --source generator` and `devices` still work while it is frozen;
 #  - `devices` with no server says so on standard error and still lists the
-#    virtual devices.
+#    virtual devices (and, told to list ALSA's alone, says why it lists none).
 # Usage: stuck-sound-server-test.sh BREVANTO. Exits 77 (skipped) without
 # pulseaudio outside CI.
 set -uo pipefail
@@ -125,6 +125,9 @@ daemon=""
 listing=$("$brevanto" devices 2>"$work/err")
 grep -q "cannot be reached" "$work/err" || fail "devices without a server says nothing on standard error"
 grep -q "Virtual Output" <<<"$listing" || fail "devices without a server lists no virtual device"
+listing=$(BREVANTO_AUDIO=alsa "$brevanto" devices 2>"$work/err")
+grep -q "cannot be reached" "$work/err" && grep -q "no device found" "$work/err" ||
+  fail "devices on ALSA alone without a server does not say why it lists nothing: $(cat "$work/err")"
 
 if [ "$failures" -gt 0 ]; then exit 1; fi
 echo "stuck sound server: all passed"
