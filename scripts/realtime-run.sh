@@ -1,18 +1,32 @@
 #!/usr/bin/env bash
-# A real-time run on the virtual devices with the other core kept busy:
-# builds audio_realtime_run and runs it for SECONDS (default 60) of wall-clock
-# time. It prints the capture blocks received against those expected, the
-# playback underruns, the capture overruns and the longest tick, and fails
-# when a block went missing or the output ran dry. BREVANTO_VIRTUAL applies.
+# A real-time run with the other core kept busy: builds audio_realtime_run
+# and runs it for SECONDS (default 60) of wall-clock time. It prints the
+# capture blocks received against those expected, the playback underruns,
+# the capture overruns and the longest tick, and fails when a block went
+# missing or the output ran dry.
+#
+#   bash scripts/realtime-run.sh [SECONDS] [--pulse]
+#
+# On the virtual devices (BREVANTO_VIRTUAL applies), or with --pulse on
+# ALSA's "pulse" device through a private PulseAudio daemon's null-sink loop,
+# so the ALSA streams' own buffering is what is put to the test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${1:-60}"
+pcm=""
+if [ "${2:-}" = "--pulse" ]; then pcm=pulse; fi
 build="${BUILD_DIR:-build}"
 
 bash scripts/setup.sh
 cmake -S . -B "$build" -G Ninja >/dev/null
 cmake --build "$build" --target audio_realtime_run
+
+if [ -n "$pcm" ]; then
+  source scripts/sound-server.sh
+  start_sound_server
+  export PULSE_SINK="$BREVANTO_PULSE_SINK" PULSE_SOURCE="$BREVANTO_PULSE_SOURCE"
+fi
 
 # One busy loop per core but one, so the tick shares its core with nothing
 # of ours but competes with a fully loaded machine.
@@ -21,7 +35,10 @@ for _ in $(seq $(( $(nproc) - 1 ))); do
   ( while :; do :; done ) &
   busy+=($!)
 done
-stop_busy() { for pid in "${busy[@]}"; do kill "$pid" 2>/dev/null || true; done; }
-trap stop_busy EXIT
+finish() {
+  for pid in "${busy[@]}"; do kill "$pid" 2>/dev/null || true; done
+  if [ -n "$pcm" ]; then stop_sound_server; fi
+}
+trap finish EXIT
 
-"./$build/bench/audio/audio_realtime_run" "$seconds"
+"./$build/bench/audio/audio_realtime_run" "$seconds" $pcm

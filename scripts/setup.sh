@@ -8,6 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev fonts-dejavu-core
   libasound2-dev alsa-utils libasound2-plugins pulseaudio
+  pipewire wireplumber pipewire-pulse dbus-daemon
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   lame locales xdg-utils
   "$@"
@@ -24,6 +25,21 @@ if [ "${#missing[@]}" -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# ALSA's pipewire plugin, for the PipeWire loop test: Debian's pipewire-alsa
+# conflicts with pulseaudio, as it makes itself ALSA's default device, so an
+# unpacked copy is kept in the user's cache and used through a private ALSA
+# configuration (scripts/pipewire-server.sh).
+plugin_dir="${XDG_CACHE_HOME:-$HOME/.cache}/brevanto/pipewire-alsa"
+if ! dpkg-query -W -f='${Status}' pipewire-alsa 2>/dev/null | grep -q "ok installed" &&
+  ! compgen -G "$plugin_dir/usr/lib/*/alsa-lib/libasound_module_pcm_pipewire.so" >/dev/null; then
+  echo "setup: unpacking ALSA's pipewire plugin into $plugin_dir"
+  download=$(mktemp -d)
+  (cd "$download" && apt-get download -qq pipewire-alsa 2>/dev/null || { $SUDO apt-get update -qq && apt-get download -qq pipewire-alsa; })
+  mkdir -p "$plugin_dir"
+  dpkg-deb -x "$download"/pipewire-alsa_*.deb "$plugin_dir"
+  rm -rf "$download"
 fi
 
 # The CSV writers follow LC_NUMERIC; tests check a decimal-point and a decimal-comma locale.

@@ -1,18 +1,27 @@
-// A real-time run of the engine on the virtual devices: the 20 ms ticker on
-// the steady clock plays the generator into "Virtual Output" and captures it
-// back from "Virtual Loopback" for a number of seconds, then reports the
-// capture blocks received against those the device time called for, the
-// playback underruns, the capture overruns and the longest tick. Exits 1
-// when a block went missing or the output ran dry. scripts/realtime-run.sh
-// runs it for 60 s beside a busy loop on the other core.
+// A real-time run of the engine: the 20 ms ticker on the steady clock plays
+// the generator on a playback device and captures it back from a recording
+// device for a number of seconds, then reports the capture blocks received
+// against those expected, the playback underruns, the capture overruns and
+// the longest tick. Exits 1 when a block went missing or the output ran dry.
+//
+//   audio_realtime_run [SECONDS [PCM]]
+//
+// Without PCM it runs on the virtual devices ("Virtual Output" into
+// "Virtual Loopback"), where the device time says how many blocks were due.
+// With PCM it runs on the ALSA devices of that name (e.g. "pulse" on a sound
+// server's null-sink loop); a sound server takes a moment to start its
+// capture, so there the blocks are counted from the first one received.
+// scripts/realtime-run.sh runs it beside a busy loop on the other core.
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 #include <thread>
 
+#include "audio/AlsaDevices.h"
 #include "audio/VirtualDevices.h"
 #include "audio/WaveIn.h"
 #include "audio/WaveOut.h"
@@ -32,22 +41,51 @@ class StderrPrompter final : public Prompter {
 class CaptureCounter final : public RecorderPort {
  public:
   long long Blocks = 0;
+  int64_t FirstMicros = 0, LastMicros = 0;
+  explicit CaptureCounter(const Clock& clock) : clock_(clock) {}
   void AppendRecordBlock(SignalState&, RecordSource source, int, int) override {
-    if (source == RecordSource::Capture) ++Blocks;
+    if (source != RecordSource::Capture) return;
+    LastMicros = clock_.NowMicros();
+    if (Blocks++ == 0) FirstMicros = LastMicros;
   }
+
+ private:
+  const Clock& clock_;
 };
 
 int64_t DeviceFrames(const Clock& clock) { return clock.NowMicros() * SampleRateHz / 1000000; }
 
-int Run(int seconds) {
+// The index of the ALSA device named `pcm`, or -1.
+int IndexOf(AlsaDeviceLayer& layer, bool capture, const std::string& pcm) {
+  const std::vector<AlsaDeviceEntry> entries = layer.Entries(capture);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].Pcm == pcm) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int Run(int seconds, const std::string& pcm) {
   const char* env = std::getenv("BREVANTO_VIRTUAL");
   SteadyClock clock;
   Engine engine(clock);
-  VirtualDeviceLayer layer(clock, ParseVirtualConfig(env ? env : ""));
+  std::unique_ptr<DeviceLayer> layer;
+  int output = 0, input = 0;
+  if (pcm.empty()) {
+    layer = std::make_unique<VirtualDeviceLayer>(clock, ParseVirtualConfig(env ? env : ""));
+  } else {
+    auto alsa = std::make_unique<AlsaDeviceLayer>();
+    output = IndexOf(*alsa, false, pcm);
+    input = IndexOf(*alsa, true, pcm);
+    if (output < 0 || input < 0) {
+      std::fprintf(stderr, "ALSA lists no playback and capture device '%s'\n", pcm.c_str());
+      return 2;
+    }
+    layer = std::move(alsa);
+  }
   StderrPrompter prompter;
-  WaveIn in(layer, prompter);
-  WaveOut out(layer, prompter);
-  CaptureCounter counter;
+  WaveIn in(*layer, prompter);
+  WaveOut out(*layer, prompter);
+  CaptureCounter counter(clock);
   int64_t openFrame = 0;
   {
     auto lock = engine.Lock();
@@ -58,9 +96,9 @@ int Run(int seconds) {
     s.Recording = s.RecSourceDev2 = true;  // the counter stands in for the recorder
     in.ListRecordingDevices(s);
     out.ListPlaybackDevices(s);
-    out.OpenPlaybackDevice(s, 0);
+    out.OpenPlaybackDevice(s, output);
     openFrame = DeviceFrames(clock);
-    in.OpenRecordingDevice(s, 2, 0);
+    in.OpenRecordingDevice(s, 2, input);
     if (!s.PlaybackOpen || !s.RecDeviceOpen[2]) return 2;
     engine.SetPorts({&out, &in, &counter});
   }
@@ -72,8 +110,11 @@ int Run(int seconds) {
   auto lock = engine.Lock();
   SignalState& s = engine.State();
   TickProc(s, engine.Ports());  // collect whatever the device finished since the last tick
-  const long long expected = (DeviceFrames(clock) - openFrame) / BlockFramesConst;
+  const long long expected =
+      pcm.empty() ? (DeviceFrames(clock) - openFrame) / BlockFramesConst
+                  : (counter.LastMicros - counter.FirstMicros + 50000) / 100000 + (counter.Blocks > 0 ? 1 : 0);
   const unsigned underruns = out.Underruns(), overruns = in.Overruns(2);
+  std::printf("devices:              %s\n", pcm.empty() ? "virtual" : ("ALSA '" + pcm + "'").c_str());
   std::printf("seconds:              %d\n", seconds);
   std::printf("capture blocks:       %lld received, %lld expected\n", counter.Blocks, expected);
   std::printf("playback underruns:   %u\n", underruns);
@@ -91,11 +132,11 @@ int Run(int seconds) {
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
   if (seconds <= 0) {
-    std::fprintf(stderr, "usage: %s [seconds > 0]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [seconds > 0 [PCM]]\n", argv[0]);
     return 2;
   }
   try {
-    return brevanto::Run(seconds);
+    return brevanto::Run(seconds, argc > 2 ? argv[2] : "");
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 2;

@@ -2,13 +2,18 @@
 
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "audio/AlsaDeadline.h"
 #include "audio/AlsaStreams.h"
 
 namespace brevanto {
 
 namespace {
-
-constexpr unsigned BufferMicros = 200000;  // two blocks of slack in the card
 
 snd_pcm_stream_t Direction(bool capture) { return capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK; }
 
@@ -43,8 +48,16 @@ uint32_t FormatMask(snd_pcm_t* pcm) {
 struct Candidate {
   std::string Pcm;
   std::string Name;
-  std::string Fallback;  // a converting device to try when Pcm cannot do the format
+  std::string Fallback{};  // a converting device to try when Pcm cannot do the format
+  bool Server = false;     // the device of a sound server
 };
+
+// The devices listed before the cards', in this order.
+std::vector<Candidate> NamedCandidates() {
+  return {{"default", "Default Sound Device"},
+          {"pulse", "PulseAudio Sound Server", "", true},
+          {"pipewire", "PipeWire Sound Server", "", true}};
+}
 
 // Every card PCM of the direction, as "hw:C,D" with "plughw:C,D" behind it.
 void AddCardDevices(bool capture, std::vector<Candidate>& out) {
@@ -73,6 +86,37 @@ void AddCardDevices(bool capture, std::vector<Candidate>& out) {
   snd_ctl_card_info_free(card_info);
 }
 
+// What probing a candidate found: the device to open (the candidate's or
+// its fallback) and its formats, or the error of the open.
+struct ProbeAnswer {
+  bool Opens = false;
+  std::string Pcm;
+  uint32_t Formats = 0;
+  int Error = 0;
+};
+
+ProbeAnswer ProbePcm(const std::string& name, bool capture) {
+  ProbeAnswer answer{.Pcm = name};
+  snd_pcm_t* pcm = nullptr;
+  answer.Error = snd_pcm_open(&pcm, name.c_str(), Direction(capture), SND_PCM_NONBLOCK);
+  if (answer.Error < 0) return answer;
+  answer.Opens = true;
+  answer.Formats = FormatMask(pcm);
+  snd_pcm_close(pcm);
+  return answer;
+}
+
+ProbeAnswer ProbeCandidate(const Candidate& c, bool capture) {
+  const ProbeAnswer own = ProbePcm(c.Pcm, capture);
+  if (own.Formats < Format44Stereo16 && !c.Fallback.empty()) {
+    ProbeAnswer converting = ProbePcm(c.Fallback, capture);
+    if (converting.Opens) return converting;
+  }
+  return own;
+}
+
+std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
 int OpenErrorCode(int err) {
   switch (-err) {
     case EBUSY:
@@ -86,22 +130,80 @@ int OpenErrorCode(int err) {
   }
 }
 
-// Opens a listed device for I/O with the system's one format.
-template <typename Stream>
-OpenResult<Stream> OpenPcm(const std::string& name, bool capture) {
+// A PCM opened and set up for I/O with the system's one format, or the
+// error of the step that failed.
+struct OpenedPcm {
+  snd_pcm_t* Pcm = nullptr;
+  int Error = 0;
+  bool SetUpFailed = false;
+};
+
+// The system's one format with the streams' buffering: the I/O thread is
+// woken every period and keeps the buffer topped up, so all but one period
+// of it is slack against a late wake-up.
+int SetUp(snd_pcm_t* pcm, bool capture) {
+  snd_pcm_hw_params_t* hw = nullptr;
+  snd_pcm_sw_params_t* sw = nullptr;
+  snd_pcm_hw_params_alloca(&hw);
+  snd_pcm_sw_params_alloca(&sw);
+  unsigned bufferMicros = StreamBufferMicros, periodMicros = StreamPeriodMicros;
+  snd_pcm_uframes_t bufferFrames = 0, periodFrames = 0;
+  int err = 0;
+  if ((err = snd_pcm_hw_params_any(pcm, hw)) < 0 || (err = snd_pcm_hw_params_set_rate_resample(pcm, hw, 1)) < 0 ||
+      (err = snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0 ||
+      (err = snd_pcm_hw_params_set_format(pcm, hw, SND_PCM_FORMAT_S16_LE)) < 0 ||
+      (err = snd_pcm_hw_params_set_channels(pcm, hw, 2)) < 0 ||
+      (err = snd_pcm_hw_params_set_rate(pcm, hw, SampleRateHz, 0)) < 0 ||
+      (err = snd_pcm_hw_params_set_buffer_time_near(pcm, hw, &bufferMicros, nullptr)) < 0 ||
+      (err = snd_pcm_hw_params_set_period_time_near(pcm, hw, &periodMicros, nullptr)) < 0 ||
+      (err = snd_pcm_hw_params(pcm, hw)) < 0) {
+    return err;
+  }
+  snd_pcm_hw_params_get_buffer_size(hw, &bufferFrames);
+  snd_pcm_hw_params_get_period_size(hw, &periodFrames, nullptr);
+  // Playback starts once the buffer is full, capture at once.
+  const snd_pcm_uframes_t start = capture ? 1 : bufferFrames - bufferFrames % periodFrames;
+  if ((err = snd_pcm_sw_params_current(pcm, sw)) < 0 ||
+      (err = snd_pcm_sw_params_set_start_threshold(pcm, sw, start)) < 0 ||
+      (err = snd_pcm_sw_params_set_avail_min(pcm, sw, periodFrames)) < 0 || (err = snd_pcm_sw_params(pcm, sw)) < 0) {
+    return err;
+  }
+  return 0;
+}
+
+OpenedPcm OpenForIo(const std::string& name, bool capture) {
   snd_pcm_t* pcm = nullptr;
-  int err = snd_pcm_open(&pcm, name.c_str(), Direction(capture), SND_PCM_NONBLOCK);
-  if (err < 0) return OpenFailure<Stream>(OpenErrorCode(err), name + ": " + snd_strerror(err));
-  err = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 2, SampleRateHz, 1, BufferMicros);
-  if (err < 0) {
+  const int err = snd_pcm_open(&pcm, name.c_str(), Direction(capture), SND_PCM_NONBLOCK);
+  if (err < 0) return {nullptr, err, false};
+  const int setUp = SetUp(pcm, capture);
+  if (setUp < 0) {
     snd_pcm_close(pcm);
-    return OpenFailure<Stream>(err == -EINVAL ? DeviceBadFormat : OpenErrorCode(err), name + ": " + snd_strerror(err));
+    return {nullptr, setUp, true};
+  }
+  return {pcm, 0, false};
+}
+
+// Opens a listed device for I/O; one that did not answer when listed, or
+// does not answer now, is refused as not answering.
+template <typename Stream>
+OpenResult<Stream> OpenPcm(const AlsaDeviceEntry& entry, bool capture) {
+  const std::string& name = entry.Pcm;
+  if (!entry.Caps.Answering) return OpenFailure<Stream>(DeviceNotAnswering, name);
+  const std::optional<OpenedPcm> opened = CallWithin<OpenedPcm>(
+      AlsaAnswerDeadline, [name, capture] { return OpenForIo(name, capture); },
+      [](OpenedPcm& late) {
+        if (late.Pcm) snd_pcm_close(late.Pcm);
+      });
+  if (!opened) return OpenFailure<Stream>(DeviceNotAnswering, name);
+  if (opened->Error < 0) {
+    const int code = opened->SetUpFailed && opened->Error == -EINVAL ? DeviceBadFormat : OpenErrorCode(opened->Error);
+    return OpenFailure<Stream>(code, name + ": " + snd_strerror(opened->Error));
   }
   OpenResult<Stream> r;
   if constexpr (std::is_same_v<Stream, CaptureStream>) {
-    r.Device = std::make_unique<AlsaCapture>(pcm);
+    r.Device = std::make_unique<AlsaCapture>(opened->Pcm);
   } else {
-    r.Device = std::make_unique<AlsaPlayback>(pcm);
+    r.Device = std::make_unique<AlsaPlayback>(opened->Pcm);
   }
   return r;
 }
@@ -112,40 +214,109 @@ void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 }  // namespace
 
-AlsaDeviceLayer::AlsaDeviceLayer() { snd_lib_error_set_handler(QuietAlsa); }
+struct AlsaDeviceLayer::Probes {
+  struct Cell {
+    bool Done = false;
+    ProbeAnswer Answer;
+  };
 
-const AlsaDeviceLayer::Probe& AlsaDeviceLayer::ProbeDevice(const std::string& pcmName, bool capture) {
-  const auto key = std::make_pair(pcmName, capture);
-  if (auto found = probes_.find(key); found != probes_.end()) return found->second;
-  Probe probe;
-  snd_pcm_t* pcm = nullptr;
-  if (snd_pcm_open(&pcm, pcmName.c_str(), Direction(capture), SND_PCM_NONBLOCK) >= 0) {
-    probe.Opens = true;
-    probe.Formats = FormatMask(pcm);
-    snd_pcm_close(pcm);
+  std::mutex Mutex;
+  std::condition_variable Answered;
+  std::map<std::pair<std::string, bool>, Cell> Cells;  // by candidate and direction
+  // Per direction: the cards of the last walk, whether a walk is under way,
+  // and what the last listing could not reach.
+  std::array<std::vector<Candidate>, 2> Cards;
+  std::array<bool, 2> Walking{};
+  std::array<std::vector<std::string>, 2> Problems;
+};
+
+namespace {
+
+using Probes = AlsaDeviceLayer::Probes;
+using Deadline = std::chrono::steady_clock::time_point;
+
+// The cards of the direction, from a walk started now if none is under way
+// (then waited for until the deadline), else from the last walk. Called and
+// returns with the lock held.
+std::vector<Candidate> WalkCards(const std::shared_ptr<Probes>& probes, bool capture, Deadline deadline,
+                                 std::unique_lock<std::mutex>& lock) {
+  if (!probes->Walking[capture]) {
+    probes->Walking[capture] = true;
+    std::thread([probes, capture] {
+      std::vector<Candidate> cards;
+      AddCardDevices(capture, cards);
+      std::lock_guard<std::mutex> guard(probes->Mutex);
+      probes->Cards[capture] = std::move(cards);
+      probes->Walking[capture] = false;
+      probes->Answered.notify_all();
+    }).detach();
+    probes->Answered.wait_until(lock, deadline, [&] { return !probes->Walking[capture]; });
   }
-  return probes_[key] = probe;
+  return probes->Cards[capture];
 }
 
-std::vector<AlsaDeviceEntry> AlsaDeviceLayer::Entries(bool capture) {
-  std::vector<Candidate> candidates = {{"default", "Default Sound Device", ""},
-                                       {"pulse", "PulseAudio Sound Server", ""}};
-  AddCardDevices(capture, candidates);
-  std::lock_guard<std::mutex> guard(mutex_);
-  std::vector<AlsaDeviceEntry> entries;
+// Starts a probe for every candidate not probed before and waits for those
+// until the deadline. Called and returns with the lock held.
+void ProbeNew(const std::shared_ptr<Probes>& probes, const std::vector<Candidate>& candidates, bool capture,
+              Deadline deadline, std::unique_lock<std::mutex>& lock) {
+  std::vector<const Probes::Cell*> started;
   for (const Candidate& c : candidates) {
-    const Probe* probe = &ProbeDevice(c.Pcm, capture);
-    std::string pcm = c.Pcm;
-    if (probe->Formats < Format44Stereo16 && !c.Fallback.empty()) {
-      const Probe& converting = ProbeDevice(c.Fallback, capture);
-      if (converting.Opens) {
-        probe = &converting;
-        pcm = c.Fallback;
-      }
+    const auto [cell, added] = probes->Cells.try_emplace({c.Pcm, capture});
+    if (!added) continue;
+    started.push_back(&cell->second);
+    std::thread([probes, c, capture, answer = &cell->second] {
+      ProbeAnswer found = ProbeCandidate(c, capture);
+      std::lock_guard<std::mutex> guard(probes->Mutex);
+      answer->Answer = std::move(found);
+      answer->Done = true;
+      probes->Answered.notify_all();
+    }).detach();
+  }
+  probes->Answered.wait_until(lock, deadline, [&] {
+    return std::all_of(started.begin(), started.end(), [](const Probes::Cell* c) { return c->Done; });
+  });
+}
+
+}  // namespace
+
+AlsaDeviceLayer::AlsaDeviceLayer() : probes_(std::make_shared<Probes>()) { snd_lib_error_set_handler(QuietAlsa); }
+
+std::vector<AlsaDeviceEntry> AlsaDeviceLayer::Entries(bool capture) {
+  const Deadline deadline = std::chrono::steady_clock::now() + AlsaAnswerDeadline;
+  std::unique_lock<std::mutex> lock(probes_->Mutex);
+  std::vector<Candidate> candidates = NamedCandidates();
+  const std::vector<Candidate> cards = WalkCards(probes_, capture, deadline, lock);
+  candidates.insert(candidates.end(), cards.begin(), cards.end());
+  ProbeNew(probes_, candidates, capture, deadline, lock);
+
+  std::vector<AlsaDeviceEntry> entries;
+  std::vector<std::string>& problems = probes_->Problems[capture];
+  problems.clear();
+  for (const Candidate& c : candidates) {
+    const Probes::Cell& cell = probes_->Cells.at({c.Pcm, capture});
+    if (!cell.Done) {
+      // Kept in its place, so the indices of the devices after it hold.
+      entries.push_back({c.Pcm, {ProductName(c.Name), 0, c.Pcm, false}});
+      problems.push_back("ALSA's " + Quoted(c.Pcm) + " device does not answer; is its sound server stuck?");
+    } else if (cell.Answer.Opens) {
+      const std::string& pcm = cell.Answer.Pcm;
+      entries.push_back({pcm, {ProductName(c.Name), cell.Answer.Formats, pcm}});
+    } else if (c.Server && cell.Answer.Error != -ENOENT) {
+      // ENOENT: ALSA has no such device here; anything else is the server.
+      problems.push_back("the sound server behind ALSA's " + Quoted(c.Pcm) + " device cannot be reached (" +
+                         snd_strerror(cell.Answer.Error) + ")");
     }
-    if (probe->Opens) entries.push_back({pcm, {ProductName(c.Name), probe->Formats}});
   }
   return entries;
+}
+
+std::vector<std::string> AlsaDeviceLayer::ListingProblems() {
+  std::lock_guard<std::mutex> guard(probes_->Mutex);
+  std::vector<std::string> all = probes_->Problems[true];
+  for (const std::string& p : probes_->Problems[false]) {
+    if (std::find(all.begin(), all.end(), p) == all.end()) all.push_back(p);
+  }
+  return all;
 }
 
 std::vector<DeviceCaps> AlsaDeviceLayer::CaptureDevices() {
@@ -164,14 +335,14 @@ OpenResult<CaptureStream> AlsaDeviceLayer::OpenCapture(int device, const WaveFor
   if (format != StandardWaveFormat()) return OpenFailure<CaptureStream>(DeviceBadFormat);
   const std::vector<AlsaDeviceEntry> entries = Entries(true);
   if (device < 0 || device >= static_cast<int>(entries.size())) return OpenFailure<CaptureStream>(DeviceBadId);
-  return OpenPcm<CaptureStream>(entries[device].Pcm, true);
+  return OpenPcm<CaptureStream>(entries[device], true);
 }
 
 OpenResult<PlaybackStream> AlsaDeviceLayer::OpenPlayback(int device, const WaveFormat& format) {
   if (format != StandardWaveFormat()) return OpenFailure<PlaybackStream>(DeviceBadFormat);
   const std::vector<AlsaDeviceEntry> entries = Entries(false);
   if (device < 0 || device >= static_cast<int>(entries.size())) return OpenFailure<PlaybackStream>(DeviceBadId);
-  return OpenPcm<PlaybackStream>(entries[device].Pcm, false);
+  return OpenPcm<PlaybackStream>(entries[device], false);
 }
 
 }  // namespace brevanto

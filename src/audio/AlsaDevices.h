@@ -1,14 +1,22 @@
 #pragma once
 // The system's sound devices through ALSA: the default device first, then
-// "pulse" when the sound server answers, then every PCM device of every card
-// (its hw device when that does 44.1 kHz stereo 16-bit natively, otherwise
-// its plughw device, which converts). Each device is probed once and the
-// answer kept by device name, so listing again only walks the cards.
+// the sound servers' devices "pulse" and "pipewire" when they answer, then
+// every PCM device of every card (its hw device when that does 44.1 kHz
+// stereo 16-bit natively, otherwise its plughw device, which converts).
+//
+// Each device is probed once, on a thread of its own, and the answer kept,
+// so listing again only walks the cards. A listing waits for its probes no
+// longer than AlsaAnswerDeadline: a device whose probe has not answered by
+// then (a stuck sound server) is listed in its place as not answering, and
+// later listings do not wait for it again; its answer is used once it comes.
 
+#include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "audio/DeviceLayer.h"
 
@@ -19,6 +27,15 @@ struct AlsaDeviceEntry {
   DeviceCaps Caps;
 };
 
+// The ALSA streams' buffering: as little as keeps a sound server's loop free
+// of underruns on a 2-core machine with both cores busy, so a tone reaches
+// the loop and comes back soon (through PulseAudio's null sink, a round trip
+// of about 150 ms; buffers of 60 to 100 ms, or periods of 25 ms, ran dry
+// there now and then). The I/O thread is woken every period and keeps the
+// buffer topped up.
+constexpr unsigned StreamBufferMicros = 150000;
+constexpr unsigned StreamPeriodMicros = 10000;
+
 class AlsaDeviceLayer final : public DeviceLayer {
  public:
   AlsaDeviceLayer();
@@ -26,19 +43,17 @@ class AlsaDeviceLayer final : public DeviceLayer {
   std::vector<DeviceCaps> PlaybackDevices() override;
   OpenResult<CaptureStream> OpenCapture(int device, const WaveFormat& format) override;
   OpenResult<PlaybackStream> OpenPlayback(int device, const WaveFormat& format) override;
+  std::vector<std::string> ListingProblems() override;
 
   // The listed devices with their ALSA names, capture or playback.
   std::vector<AlsaDeviceEntry> Entries(bool capture);
 
- private:
-  struct Probe {
-    bool Opens = false;
-    uint32_t Formats = 0;
-  };
-  const Probe& ProbeDevice(const std::string& pcm, bool capture);
+  // What the probe threads share with the layer, so a probe stuck on a
+  // sound server may outlive it.
+  struct Probes;
 
-  std::mutex mutex_;  // the probe cache
-  std::map<std::pair<std::string, bool>, Probe> probes_;
+ private:
+  std::shared_ptr<Probes> probes_;
 };
 
 }  // namespace brevanto

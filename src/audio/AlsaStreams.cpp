@@ -2,65 +2,74 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+
+#include "audio/AlsaDeadline.h"
 
 namespace brevanto {
 
 namespace {
 
 constexpr uint32_t FrameBytes = 4;
-constexpr int WaitMillis = 10;  // longest a stop waits for the I/O thread
+constexpr std::chrono::milliseconds IdleWait{10};  // longest the thread sleeps between passes
 
 }  // namespace
 
-AlsaStream::~AlsaStream() { snd_pcm_close(pcm_); }
+// ---- the I/O thread
 
-void AlsaStream::Run() {
-  std::lock_guard<std::mutex> guard(mutex_);
-  if (thread_.joinable()) return;
-  // After a stop the PCM is back in its set-up state; the thread is not
-  // running, so touching the PCM here races with nobody.
-  if (snd_pcm_state(pcm_) == SND_PCM_STATE_SETUP) snd_pcm_prepare(pcm_);
-  stop_ = false;
-  thread_ = std::thread([this] { Loop(); });
+AlsaIo::Request AlsaIo::Next() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  wake_.wait(lock, [this] { return closing_ || stopsAsked_ != stopsDone_ || running_; });
+  if (stopsAsked_ != stopsDone_) return Request::Stop;
+  if (closing_) return Request::Close;
+  return Request::Move;
 }
 
-void AlsaStream::Stop() {
-  {
-    std::lock_guard<std::mutex> guard(mutex_);
-    stop_ = true;
-  }
-  wake_.notify_all();
-  if (thread_.joinable()) thread_.join();
-  snd_pcm_drop(pcm_);
-  std::lock_guard<std::mutex> guard(mutex_);
-  for (WaveHeader* h : queue_) h->Flags.fetch_or(WaveHeader::Done, std::memory_order_release);
-  queue_.clear();
-  position_ = 0;
-}
-
-void AlsaStream::Loop() {
+void AlsaIo::Loop() {
+  bool started = false;
   for (;;) {
-    {
-      std::lock_guard<std::mutex> guard(mutex_);
-      if (stop_) return;
+    switch (Next()) {
+      case Request::Stop: {
+        snd_pcm_drop(pcm_);
+        started = false;
+        std::lock_guard<std::mutex> guard(mutex_);
+        ReleaseQueue();
+        stopsDone_ = stopsAsked_;
+        answered_.notify_all();
+        break;
+      }
+      case Request::Close: {
+        snd_pcm_close(pcm_);
+        std::lock_guard<std::mutex> guard(mutex_);
+        ReleaseQueue();
+        closed_ = true;
+        answered_.notify_all();
+        return;
+      }
+      case Request::Move:
+        // After a drop the PCM is back in its set-up state.
+        if (!started && snd_pcm_state(pcm_) == SND_PCM_STATE_SETUP) snd_pcm_prepare(pcm_);
+        started = true;
+        if (!Transfer()) {
+          std::unique_lock<std::mutex> lock(mutex_);
+          wake_.wait_for(lock, IdleWait, [this] { return closing_ || stopsAsked_ != stopsDone_ || !queue_.empty(); });
+        }
+        break;
     }
-    if (Transfer()) continue;
-    std::unique_lock<std::mutex> lock(mutex_);
-    wake_.wait_for(lock, std::chrono::milliseconds(WaitMillis), [this] { return stop_ || !queue_.empty(); });
   }
 }
 
-void AlsaStream::Recover(long err) {
+void AlsaIo::Recover(long err) {
   if (err == -EAGAIN) return;
   if (err == -EPIPE || err == -ESTRPIPE) xruns_.fetch_add(1);
   if (snd_pcm_recover(pcm_, static_cast<int>(err), 1) < 0) {
     // The device is gone or broken; do not spin on it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(WaitMillis));
+    std::this_thread::sleep_for(IdleWait);
   }
 }
 
-uint32_t AlsaStream::AvailableFrames() {
-  const int ready = snd_pcm_wait(pcm_, WaitMillis);
+uint32_t AlsaIo::AvailableFrames() {
+  const int ready = snd_pcm_wait(pcm_, static_cast<int>(IdleWait.count()));
   if (ready < 0) {
     Recover(ready);
     return 0;
@@ -70,112 +79,161 @@ uint32_t AlsaStream::AvailableFrames() {
   return avail > 0 ? static_cast<uint32_t>(avail) : 0;
 }
 
-// ---- playback ----
+void AlsaIo::FinishFront() {
+  WaveHeader* h = queue_.front();
+  queue_.pop_front();
+  position_ = 0;
+  h->Flags.fetch_or(WaveHeader::Done, std::memory_order_release);
+}
 
-void AlsaPlayback::Write(WaveHeader& header) {
+void AlsaIo::ReleaseQueue() {
+  for (WaveHeader* h : queue_) h->Flags.fetch_or(WaveHeader::Done, std::memory_order_release);
+  queue_.clear();
+  position_ = 0;
+}
+
+// ---- the caller's side
+
+void AlsaIo::Queue(WaveHeader& header) {
   {
     std::lock_guard<std::mutex> guard(mutex_);
+    // An abandoned thread never gets a buffer: it stays queued nowhere, as
+    // on a device that no longer plays or records.
+    if (abandoned_) return;
     queue_.push_back(&header);
   }
   wake_.notify_all();
-  Run();
 }
 
-void AlsaPlayback::Poll() {
-  // The I/O thread publishes through the headers' atomics; taking the queue
-  // lock once per tick also orders the tick's use of returned buffers before
-  // the thread's next use of them.
-  std::lock_guard<std::mutex> guard(mutex_);
+void AlsaIo::Run() {
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    running_ = !abandoned_;
+  }
+  wake_.notify_all();
 }
 
-bool AlsaPlayback::Transfer() {
-  WaveHeader* h = nullptr;
+bool AlsaIo::WaitForAnswer(std::unique_lock<std::mutex>& lock, const std::function<bool()>& answered) {
+  wake_.notify_all();
+  if (answered_.wait_for(lock, AlsaAnswerDeadline, answered)) return true;
+  abandoned_ = true;
+  ReleaseQueue();
+  return false;
+}
+
+bool AlsaIo::Stop() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (abandoned_) return false;
+  running_ = false;
+  const uint64_t asked = ++stopsAsked_;
+  return WaitForAnswer(lock, [this, asked] { return stopsDone_ >= asked; });
+}
+
+bool AlsaIo::Close() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  running_ = false;
+  closing_ = true;
+  if (abandoned_) {
+    wake_.notify_all();
+    return false;
+  }
+  return WaitForAnswer(lock, [this] { return closed_; });
+}
+
+AlsaIoThread::AlsaIoThread(std::shared_ptr<AlsaIo> io) : io_(std::move(io)) {
+  thread_ = std::thread([io = io_] { io->Loop(); });
+}
+
+AlsaIoThread::~AlsaIoThread() {
+  if (io_->Close()) {
+    thread_.join();
+  } else {
+    thread_.detach();
+  }
+}
+
+// ---- playback
+
+void AlsaPlayback::Write(WaveHeader& header) {
+  io_->Queue(header);
+  io_->Run();
+}
+
+bool AlsaPlaybackIo::Transfer() {
   {
     std::lock_guard<std::mutex> guard(mutex_);
     if (queue_.empty()) return false;
-    h = queue_.front();
   }
   const uint32_t avail = AvailableFrames();
   if (avail == 0) return true;
-  const uint32_t frames = std::min<uint32_t>(avail, (h->BufferLength - position_) / FrameBytes);
-  const uint32_t volume = volume_.load();
-  const int32_t left = volume & 0xFFFF, right = volume >> 16;
-  scratch_.resize(2 * frames);
-  const int16_t* src = h->Data + position_ / 2;
-  for (uint32_t i = 0; i < frames; ++i) {
-    scratch_[2 * i] = static_cast<int16_t>(src[2 * i] * left / 65535);
-    scratch_[2 * i + 1] = static_cast<int16_t>(src[2 * i + 1] * right / 65535);
+  uint32_t frames = 0;
+  {
+    // The caller's buffer is read under the lock, so an abandoning caller
+    // never has it read after taking it back.
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (queue_.empty()) return true;
+    const WaveHeader* h = queue_.front();
+    frames = std::min<uint32_t>(avail, (h->BufferLength - position_) / FrameBytes);
+    const uint32_t volume = Volume.load();
+    const int32_t left = volume & 0xFFFF, right = volume >> 16;
+    scratch_.resize(2 * frames);
+    const int16_t* src = h->Data + position_ / 2;
+    for (uint32_t i = 0; i < frames; ++i) {
+      scratch_[2 * i] = static_cast<int16_t>(src[2 * i] * left / 65535);
+      scratch_[2 * i + 1] = static_cast<int16_t>(src[2 * i + 1] * right / 65535);
+    }
   }
   const snd_pcm_sframes_t written = snd_pcm_writei(pcm_, scratch_.data(), frames);
   if (written < 0) {
     Recover(written);
     return true;
   }
+  std::lock_guard<std::mutex> guard(mutex_);
+  if (abandoned_ || queue_.empty()) return true;
   position_ += static_cast<uint32_t>(written) * FrameBytes;
-  if (position_ >= h->BufferLength) {
-    position_ = 0;
-    {
-      std::lock_guard<std::mutex> guard(mutex_);
-      queue_.pop_front();
-    }
-    h->Flags.fetch_or(WaveHeader::Done, std::memory_order_release);
-  }
+  if (position_ >= queue_.front()->BufferLength) FinishFront();
   return true;
 }
 
-// ---- capture ----
+// ---- capture
 
-void AlsaCapture::AddBuffer(WaveHeader& header) {
-  {
-    std::lock_guard<std::mutex> guard(mutex_);
-    queue_.push_back(&header);
-  }
-  wake_.notify_all();
-}
-
-void AlsaCapture::Start() { Run(); }
-
-void AlsaCapture::Poll() {
-  // See AlsaPlayback::Poll.
-  std::lock_guard<std::mutex> guard(mutex_);
-}
-
-bool AlsaCapture::Transfer() {
+bool AlsaCaptureIo::Transfer() {
   if (snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED) snd_pcm_start(pcm_);
   const uint32_t avail = AvailableFrames();
   if (avail == 0) return true;
-  WaveHeader* h = nullptr;
+  uint32_t room = BlockFramesConst;  // with no buffer queued, what is read away
+  bool buffered = false;
   {
     std::lock_guard<std::mutex> guard(mutex_);
-    if (!queue_.empty()) h = queue_.front();
+    if (!queue_.empty()) {
+      const WaveHeader* h = queue_.front();
+      room = (h->BufferLength - h->BytesRecorded.load(std::memory_order_relaxed)) / FrameBytes;
+      buffered = true;
+    }
   }
-  if (!h) {
-    // Nowhere to put the audio: read it away so the PCM keeps running, and
-    // count the gap once.
-    scratch_.resize(2 * BlockFramesConst);
-    const auto n = snd_pcm_readi(pcm_, scratch_.data(), std::min<uint32_t>(avail, BlockFramesConst));
-    if (n < 0) Recover(n);
-    if (!overflowing_) dropped_.fetch_add(1);
-    overflowing_ = true;
-    return true;
-  }
-  overflowing_ = false;
-  const uint32_t bytes = h->BytesRecorded.load(std::memory_order_relaxed);
-  const uint32_t frames = std::min<uint32_t>(avail, (h->BufferLength - bytes) / FrameBytes);
-  const snd_pcm_sframes_t read = snd_pcm_readi(pcm_, h->Data + bytes / 2, frames);
+  const uint32_t frames = std::min(avail, room);
+  scratch_.resize(2 * frames);
+  const snd_pcm_sframes_t read = snd_pcm_readi(pcm_, scratch_.data(), frames);
   if (read < 0) {
     Recover(read);
     return true;
   }
+  std::lock_guard<std::mutex> guard(mutex_);
+  if (abandoned_) return true;
+  if (!buffered || queue_.empty()) {
+    // Nowhere to put the audio: it was read away so the PCM keeps running;
+    // the gap counts once.
+    if (!overflowing_) Dropped.fetch_add(1);
+    overflowing_ = true;
+    return true;
+  }
+  overflowing_ = false;
+  WaveHeader* h = queue_.front();
+  const uint32_t bytes = h->BytesRecorded.load(std::memory_order_relaxed);
+  std::memcpy(h->Data + bytes / 2, scratch_.data(), static_cast<size_t>(read) * FrameBytes);
   const uint32_t now = bytes + static_cast<uint32_t>(read) * FrameBytes;
   h->BytesRecorded.store(now, std::memory_order_release);
-  if (now >= h->BufferLength) {
-    {
-      std::lock_guard<std::mutex> guard(mutex_);
-      queue_.pop_front();
-    }
-    h->Flags.fetch_or(WaveHeader::Done, std::memory_order_release);
-  }
+  if (now >= h->BufferLength) FinishFront();
   return true;
 }
 

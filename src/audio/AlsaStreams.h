@@ -1,14 +1,23 @@
 #pragma once
-// Open ALSA streams. Each runs one small I/O thread that moves audio between
-// the queued buffers and a non-blocking PCM, so the tick never waits on the
-// sound card. The PCM is touched only by that thread between open and close;
-// the tick and the UI talk to it through the queue and atomics.
+// Open ALSA streams. Each has one I/O thread from open to close, the only
+// thread that touches its PCM: it prepares and starts it, moves audio
+// between the queued buffers and the non-blocking PCM, drops and closes it.
+// The tick and the UI talk to it through the queue and through requests
+// (stop, close) they wait on no longer than AlsaAnswerDeadline. A thread
+// that does not answer in time is stuck on its sound server: the stream
+// abandons it, hands every queued buffer back as done, and from then on the
+// thread never touches a caller's buffer again. What the thread works on is
+// owned jointly by the stream and the thread, so a stuck thread may outlive
+// its stream; if it ever comes back, it drops and closes the PCM and ends.
 
 #include <alsa/asoundlib.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -17,72 +26,122 @@
 
 namespace brevanto {
 
-class AlsaStream {
+class AlsaIo {
  public:
-  explicit AlsaStream(snd_pcm_t* pcm) : pcm_(pcm) {}
-  ~AlsaStream();
-  AlsaStream(const AlsaStream&) = delete;
-  AlsaStream& operator=(const AlsaStream&) = delete;
+  explicit AlsaIo(snd_pcm_t* pcm) : pcm_(pcm) {}
+  virtual ~AlsaIo() = default;
+  AlsaIo(const AlsaIo&) = delete;
+  AlsaIo& operator=(const AlsaIo&) = delete;
+
+  // The I/O thread's whole life.
+  void Loop();
+
+  // The caller's side. Queue: appends a buffer and wakes the thread.
+  void Queue(WaveHeader& header);
+  // Starts moving audio (no effect while it moves or after abandoning).
+  void Run();
+  // Stops moving audio, drops what the PCM holds, and returns every queued
+  // buffer marked done. False when the thread did not answer in time and
+  // was abandoned.
+  bool Stop();
+  // Has the thread close the PCM and end; false when it did not answer in
+  // time (it closes the PCM if it ever comes back).
+  bool Close();
+  // Orders the thread's last use of returned buffers before the caller's.
+  void Sync() { std::lock_guard<std::mutex> guard(mutex_); }
+  uint32_t Xruns() const { return xruns_.load(); }
 
  protected:
-  // Starts the I/O thread if it is not running.
-  void Run();
-  // Stops and joins the I/O thread, drops what the PCM holds and returns
-  // every queued header marked done.
-  void Stop();
-  // One pass of the I/O thread; false when there was nothing to do.
+  // One pass of moving audio; false when there was nothing to do.
   virtual bool Transfer() = 0;
   // snd_pcm_recover after an error; counts the xruns among them.
   void Recover(long err);
   // Waits briefly for the PCM and returns how many frames it can take or
   // give now; 0 after a recovered error or when there is nothing.
   uint32_t AvailableFrames();
+  // Under mutex_: marks the front buffer done and takes it off the queue.
+  void FinishFront();
 
-  snd_pcm_t* pcm_;
-  std::mutex mutex_;  // the queue and the running state
-  std::condition_variable wake_;
+  snd_pcm_t* const pcm_;
+  std::mutex mutex_;  // the queue, the requests and the abandoned state
   std::deque<WaveHeader*> queue_;
-  uint32_t position_ = 0;  // bytes done of the front header; I/O thread only
-  std::atomic<uint32_t> xruns_{0};
-  std::vector<int16_t> scratch_;
+  bool abandoned_ = false;        // the caller gave up on this thread
+  uint32_t position_ = 0;         // bytes done of the front buffer
+  std::vector<int16_t> scratch_;  // I/O thread only
 
  private:
-  void Loop();
+  enum class Request { Move, Stop, Close };
+  Request Next();
+  bool WaitForAnswer(std::unique_lock<std::mutex>& lock, const std::function<bool()>& answered);
+  void ReleaseQueue();
 
-  std::thread thread_;
-  bool stop_ = false;
+  std::condition_variable wake_, answered_;
+  bool running_ = false;
+  bool closing_ = false, closed_ = false;
+  uint64_t stopsAsked_ = 0, stopsDone_ = 0;
+  std::atomic<uint32_t> xruns_{0};
 };
 
-class AlsaPlayback final : public PlaybackStream, private AlsaStream {
+// The stream's side of one I/O thread: starts it with the stream, and stops
+// and closes it with the stream, joining it when it answered in time.
+class AlsaIoThread {
  public:
-  explicit AlsaPlayback(snd_pcm_t* pcm) : AlsaStream(pcm) {}
-  ~AlsaPlayback() override { Stop(); }
-  void Write(WaveHeader& header) override;
-  void Poll() override;
-  void Reset() override { Stop(); }
-  uint32_t GetVolume() const override { return volume_.load(); }
-  void SetVolume(uint32_t volume) override { volume_.store(volume); }
-  uint32_t Underruns() const override { return xruns_.load(); }
+  explicit AlsaIoThread(std::shared_ptr<AlsaIo> io);
+  ~AlsaIoThread();
+  AlsaIoThread(const AlsaIoThread&) = delete;
+  AlsaIoThread& operator=(const AlsaIoThread&) = delete;
+
+ private:
+  std::shared_ptr<AlsaIo> io_;
+  std::thread thread_;
+};
+
+class AlsaPlaybackIo final : public AlsaIo {
+ public:
+  using AlsaIo::AlsaIo;
+  std::atomic<uint32_t> Volume{0xFFFFFFFF};
 
  private:
   bool Transfer() override;
-  std::atomic<uint32_t> volume_{0xFFFFFFFF};
 };
 
-class AlsaCapture final : public CaptureStream, private AlsaStream {
+class AlsaCaptureIo final : public AlsaIo {
  public:
-  explicit AlsaCapture(snd_pcm_t* pcm) : AlsaStream(pcm) {}
-  ~AlsaCapture() override { Stop(); }
-  void AddBuffer(WaveHeader& header) override;
-  void Start() override;
-  void Poll() override;
-  void Reset() override { Stop(); }
-  uint32_t Overruns() const override { return xruns_.load() + dropped_.load(); }
+  using AlsaIo::AlsaIo;
+  std::atomic<uint32_t> Dropped{0};
 
  private:
   bool Transfer() override;
   bool overflowing_ = false;  // I/O thread only
-  std::atomic<uint32_t> dropped_{0};
+};
+
+class AlsaPlayback final : public PlaybackStream {
+ public:
+  explicit AlsaPlayback(snd_pcm_t* pcm) : io_(std::make_shared<AlsaPlaybackIo>(pcm)), thread_(io_) {}
+  void Write(WaveHeader& header) override;
+  void Poll() override { io_->Sync(); }
+  void Reset() override { io_->Stop(); }
+  uint32_t GetVolume() const override { return io_->Volume.load(); }
+  void SetVolume(uint32_t volume) override { io_->Volume.store(volume); }
+  uint32_t Underruns() const override { return io_->Xruns(); }
+
+ private:
+  std::shared_ptr<AlsaPlaybackIo> io_;
+  AlsaIoThread thread_;
+};
+
+class AlsaCapture final : public CaptureStream {
+ public:
+  explicit AlsaCapture(snd_pcm_t* pcm) : io_(std::make_shared<AlsaCaptureIo>(pcm)), thread_(io_) {}
+  void AddBuffer(WaveHeader& header) override { io_->Queue(header); }
+  void Start() override { io_->Run(); }
+  void Poll() override { io_->Sync(); }
+  void Reset() override { io_->Stop(); }
+  uint32_t Overruns() const override { return io_->Xruns() + io_->Dropped.load(); }
+
+ private:
+  std::shared_ptr<AlsaCaptureIo> io_;
+  AlsaIoThread thread_;
 };
 
 }  // namespace brevanto

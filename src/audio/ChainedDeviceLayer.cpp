@@ -37,4 +37,13 @@ OpenResult<PlaybackStream> ChainedDeviceLayer::OpenPlayback(int device, const Wa
   return OpenFailure<PlaybackStream>(DeviceBadId);
 }
 
+std::vector<std::string> ChainedDeviceLayer::ListingProblems() {
+  std::vector<std::string> all;
+  for (const auto& layer : layers_) {
+    const std::vector<std::string> some = layer->ListingProblems();
+    all.insert(all.end(), some.begin(), some.end());
+  }
+  return all;
+}
+
 }  // namespace brevanto

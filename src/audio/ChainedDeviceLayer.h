@@ -1,6 +1,7 @@
 #pragma once
 // Several backends shown as one list: the devices of the first backend, then
 // those of the next, and so on. An index is resolved against the current lists.
+// With no backend at all it lists nothing.
 
 #include <memory>
 #include <vector>
@@ -17,6 +18,7 @@ class ChainedDeviceLayer final : public DeviceLayer {
   std::vector<DeviceCaps> PlaybackDevices() override;
   OpenResult<CaptureStream> OpenCapture(int device, const WaveFormat& format) override;
   OpenResult<PlaybackStream> OpenPlayback(int device, const WaveFormat& format) override;
+  std::vector<std::string> ListingProblems() override;
 
  private:
   std::vector<std::unique_ptr<DeviceLayer>> layers_;

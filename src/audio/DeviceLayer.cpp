@@ -8,6 +8,8 @@ std::string DeviceErrorText(int code) {
       return "The operation completed successfully.";
     case DeviceBadId:
       return "The device identifier is out of range: no such audio device.";
+    case DeviceNotAnswering:
+      return "The audio device is not answering; its sound server may be stuck.";
     case DeviceBusy:
       return "The audio device is already in use by another program.";
     case DeviceNoDriver:

@@ -42,6 +42,7 @@ enum DeviceError : int {
   DeviceOk = 0,
   DeviceFailed = 1,
   DeviceBadId = 2,
+  DeviceNotAnswering = 3,
   DeviceBusy = 4,
   DeviceNoDriver = 6,
   DeviceBadFormat = 32,
@@ -117,6 +118,9 @@ class DeviceLayer {
   // `device` indexes the current list.
   virtual OpenResult<CaptureStream> OpenCapture(int device, const WaveFormat& format) = 0;
   virtual OpenResult<PlaybackStream> OpenPlayback(int device, const WaveFormat& format) = 0;
+  // What the last listings could not reach, one sentence each (a sound
+  // server that refuses or does not answer); empty when all went well.
+  virtual std::vector<std::string> ListingProblems() { return {}; }
 };
 
 // OpenRefusal with no stream.

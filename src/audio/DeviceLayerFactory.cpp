@@ -19,6 +19,8 @@ std::string Env(const char* name) {
 }  // namespace
 
 std::unique_ptr<DeviceLayer> CreateDeviceLayer(Clock& clock, DeviceSet devices) {
+  if (devices == DeviceSet::None)
+    return std::make_unique<ChainedDeviceLayer>(std::vector<std::unique_ptr<DeviceLayer>>{});
   const std::string backend = devices == DeviceSet::Virtual ? "virtual" : Env("BREVANTO_AUDIO");
   if (backend == "alsa") return std::make_unique<AlsaDeviceLayer>();
   const VirtualConfig config = ParseVirtualConfig(Env("BREVANTO_VIRTUAL"));

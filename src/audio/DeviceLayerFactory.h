@@ -13,8 +13,9 @@ namespace brevanto {
 // Virtual: only the virtual devices, whatever BREVANTO_AUDIO says (the
 // command line's --fast). BREVANTO_VIRTUAL sets up the virtual devices (see
 // VirtualConfig.h). Throws std::invalid_argument, naming the variable or
-// key, for a value it cannot use.
-enum class DeviceSet { Environment, Virtual };
+// key, for a value it cannot use. None: no device at all, for a run that
+// opens none.
+enum class DeviceSet { Environment, Virtual, None };
 
 std::unique_ptr<DeviceLayer> CreateDeviceLayer(Clock& clock, DeviceSet devices);
 

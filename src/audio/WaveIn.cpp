@@ -28,7 +28,10 @@ OpenStatus WaveIn::OpenRecordingDevice(SignalState& s, int slot, int device) {
   if (s.RecDeviceOpen[slot]) return {};
   if (!HasCapsRecord(device)) return OpenRefusal(DeviceBadId);
   // Every flag from 44.1 kHz stereo 16-bit up stands for it or a higher rate.
-  if (s.InCaps[device + 1].Formats < Format44Stereo16) return OpenRefusal(DeviceBadFormat);
+  // A device that did not answer when listed has no formats; the layer
+  // refuses it, and says why.
+  const DeviceCaps& caps = s.InCaps[device + 1];
+  if (caps.Answering && caps.Formats < Format44Stereo16) return OpenRefusal(DeviceBadFormat);
   s.BlockFrames = BlockFramesConst;
   s.BufferSamples = 2 * s.BlockFrames;
 

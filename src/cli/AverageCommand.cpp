@@ -1,4 +1,3 @@
-#include "cli/CliPrompter.h"
 #include "cli/CommandSession.h"
 #include "cli/Commands.h"
 #include "cli/TestExports.h"
@@ -11,8 +10,7 @@ namespace {
 
 int RunAverage(const CliOptions& options, CliIo& io) {
   CheckExportPaths(options.CsvPath, options.BmpPath);
-  CliPrompter prompter(io.Err);
-  CommandSession session(options.Fast, prompter);
+  CommandSession& session = io.Session(options.Fast);
   Engine& engine = session.GetEngine();
   const FormatSettings format = LoadFormatSettings();
   {

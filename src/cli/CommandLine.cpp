@@ -64,13 +64,15 @@ int RunCommandLine(int argc, char** argv) {
 
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
   const std::string prefix = CommandPrefix(args);
+  // Outlives the catches below: a failure is told before the command's
+  // devices close.
+  CliIo io{out, err, errIsTerminal};
   try {
     const CliOptions options = ParseCommandLine(args);
     if (options.Help || options.Command.empty()) {
       out << HelpOf(options.Command);
       return ExitSuccess;
     }
-    CliIo io{out, err, errIsTerminal};
     const int status = FindCommand(options.Command)->Run(options, io);
     out.flush();
     return status;

@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include "cli/CliErrors.h"
+#include "cli/CliPrompter.h"
+#include "cli/Commands.h"
 
 namespace brevanto {
 
@@ -42,10 +44,10 @@ class InterruptHandlers {
 };
 
 // --fast: the virtual devices on simulated time.
-std::unique_ptr<Workbench> MakeBench(bool fast, Prompter& prompter) {
+std::unique_ptr<Workbench> MakeBench(bool fast, Prompter& prompter, DeviceSet devices) {
   try {
     return fast ? std::make_unique<Workbench>(BenchTime::Simulated, prompter, DeviceSet::Virtual)
-                : std::make_unique<Workbench>(BenchTime::Real, prompter, DeviceSet::Environment);
+                : std::make_unique<Workbench>(BenchTime::Real, prompter, devices);
   } catch (const std::invalid_argument& e) {
     throw UsageError(e.what());
   }
@@ -72,13 +74,50 @@ std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
 int ListedDeviceCount(int count) { return std::min(count, MaxListedDevices); }
 
-CommandSession::CommandSession(bool fast, Prompter& prompter) : bench_(MakeBench(fast, prompter)) {
+CliIo::CliIo(std::ostream& out, std::ostream& err, bool errIsTerminal)
+    : Out(out), Err(err), ErrIsTerminal(errIsTerminal) {}
+
+// The session goes before the prompter it tells its messages through.
+CliIo::~CliIo() { session_.reset(); }
+
+CommandSession& CliIo::Session(bool fast, DeviceSet devices) {
+  if (!session_) {
+    prompter_ = std::make_unique<CliPrompter>(Err);
+    session_ = std::make_unique<CommandSession>(fast, *prompter_, devices);
+  }
+  return *session_;
+}
+
+CommandSession::CommandSession(bool fast, Prompter& prompter, DeviceSet devices)
+    : bench_(MakeBench(fast, prompter, devices)) {
   bench_->StartUp(CommandLineStartUp);
 }
 
 CommandSession::~CommandSession() = default;
 
+void CommandSession::TellListingProblems() {
+  for (const std::string& problem : bench_->Layer().ListingProblems()) bench_->GetPrompter().Message(problem);
+}
+
 void CommandSession::OpenPlayback(int index) {
+  try {
+    OpenListedPlayback(index);
+  } catch (const std::exception&) {
+    TellListingProblems();  // they may well be why
+    throw;
+  }
+}
+
+void CommandSession::OpenRecording(int index) {
+  try {
+    OpenListedRecording(index);
+  } catch (const std::exception&) {
+    TellListingProblems();
+    throw;
+  }
+}
+
+void CommandSession::OpenListedPlayback(int index) {
   Engine& engine = bench_->GetEngine();
   auto lock = engine.Lock();
   SignalState& s = engine.State();
@@ -92,14 +131,15 @@ void CommandSession::OpenPlayback(int index) {
   }
 }
 
-void CommandSession::OpenRecording(int index) {
+void CommandSession::OpenListedRecording(int index) {
   Engine& engine = bench_->GetEngine();
   auto lock = engine.Lock();
   SignalState& s = engine.State();
   const int listed = ListedDeviceCount(s.InDeviceCount);
   CheckListed("--recording", "recording", index, listed);
   const DeviceCaps& caps = s.InCaps[index + 1];
-  if (caps.Formats < Format44Stereo16) {
+  // One that did not answer when listed is refused as such by the open.
+  if (caps.Answering && caps.Formats < Format44Stereo16) {
     throw RunError("recording device " + std::to_string(index) + " " + Quoted(caps.ProductName) +
                    " does not support 44.1 kHz stereo 16-bit");
   }
@@ -159,7 +199,7 @@ void CommandSession::WatchCapture(int64_t nowMs) {
   }
   if (nowMs - lastDeliveryMs_ >= CaptureSilenceLimitMs) {
     throw RunError("the recording device delivered no audio for " + std::to_string(CaptureSilenceLimitMs / 1000) +
-                   " s; is it still connected?");
+                   " s; is it still connected, and does its sound server answer?");
   }
 }
 

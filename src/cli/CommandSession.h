@@ -29,7 +29,10 @@ int ListedDeviceCount(int count);
 class CommandSession {
  public:
   // Throws UsageError for an unusable BREVANTO_AUDIO or BREVANTO_VIRTUAL.
-  CommandSession(bool fast, Prompter& prompter);
+  // --fast always runs on the virtual devices; `devices` chooses otherwise
+  // (DeviceSet::None for a run that opens no device, so it never touches
+  // ALSA).
+  CommandSession(bool fast, Prompter& prompter, DeviceSet devices = DeviceSet::Environment);
   ~CommandSession();
   CommandSession(const CommandSession&) = delete;
   CommandSession& operator=(const CommandSession&) = delete;
@@ -37,8 +40,13 @@ class CommandSession {
   Workbench& Bench() { return *bench_; }
   Engine& GetEngine() { return bench_->GetEngine(); }
 
+  // What the device lists could not reach (a sound server that refuses or
+  // does not answer), told through the prompter, one message each.
+  void TellListingProblems();
+
   // Open device `index` of the list as 'brevanto devices' shows it. An index
-  // not listed is a UsageError; a device that refuses is a RunError.
+  // not listed is a UsageError; a device that refuses is a RunError. Either
+  // way the listing's problems are told first.
   void OpenPlayback(int index);
   void OpenRecording(int index);
 
@@ -61,6 +69,8 @@ class CommandSession {
   void Settle();
 
  private:
+  void OpenListedPlayback(int index);
+  void OpenListedRecording(int index);
   void WatchCapture(int64_t nowMs);
 
   std::unique_ptr<Workbench> bench_;

@@ -4,19 +4,38 @@
 // command is one record, its run function and its line in the table.
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "audio/DeviceLayerFactory.h"
 #include "cli/CliOptions.h"
 #include "engine/Engine.h"
 
 namespace brevanto {
 
+class CliPrompter;
+class CommandSession;
+
 struct CliIo {
+  CliIo(std::ostream& out, std::ostream& err, bool errIsTerminal);
+  ~CliIo();
+  CliIo(const CliIo&) = delete;
+  CliIo& operator=(const CliIo&) = delete;
+
+  // The command's session, started up on the first call with messages on
+  // Err. It lives as long as this, so the run's outcome is told before its
+  // devices close, which can take seconds when a sound server is stuck.
+  CommandSession& Session(bool fast, DeviceSet devices = DeviceSet::Environment);
+
   std::ostream& Out;
   std::ostream& Err;
   bool ErrIsTerminal = false;  // only then is a progress bar drawn
+
+ private:
+  std::unique_ptr<CliPrompter> prompter_;
+  std::unique_ptr<CommandSession> session_;
 };
 
 struct Command {

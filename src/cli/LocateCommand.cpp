@@ -1,4 +1,3 @@
-#include "cli/CliPrompter.h"
 #include "cli/CommandSession.h"
 #include "cli/Commands.h"
 #include "measure/Localization.h"
@@ -8,8 +7,7 @@ namespace brevanto {
 namespace {
 
 int RunLocate(const CliOptions& options, CliIo& io) {
-  CliPrompter prompter(io.Err);
-  CommandSession session(options.Fast, prompter);
+  CommandSession& session = io.Session(options.Fast);
   Engine& engine = session.GetEngine();
   {
     // As the menu item opens the test: the generator to pulses, buttons untouched.
@@ -19,7 +17,7 @@ int RunLocate(const CliOptions& options, CliIo& io) {
   session.StartMeasuring(options.Playback, options.Recording);
 
   // Printed numbers are for scripts: a decimal point whatever the locale.
-  Localization localization(engine, prompter, FormatSettings{});
+  Localization localization(engine, session.Bench().GetPrompter(), FormatSettings{});
   if (options.SpeedText) localization.SpeedTextChanged(*options.SpeedText);
   localization.Show();
   // The main refresh measures the pulses and shows the delay; the window's

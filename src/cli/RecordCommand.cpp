@@ -3,7 +3,6 @@
 
 #include "cli/BlockLimit.h"
 #include "cli/CliErrors.h"
-#include "cli/CliPrompter.h"
 #include "cli/CommandSession.h"
 #include "cli/Commands.h"
 #include "files/AtomicFile.h"
@@ -58,11 +57,11 @@ class LimitedPorts {
 };
 
 int RunRecord(const CliOptions& options, CliIo& io) {
-  CliPrompter prompter(io.Err);
-  CommandSession session(options.Fast, prompter);
+  const bool fromDevice = options.Source == RecordFrom::Device;
+  // The generator alone needs no device, so it never waits on a sound server.
+  CommandSession& session = io.Session(options.Fast, fromDevice ? DeviceSet::Environment : DeviceSet::None);
   Engine& engine = session.GetEngine();
   Recorder& recorder = session.Bench().GetRecorder();
-  const bool fromDevice = options.Source == RecordFrom::Device;
   const uint64_t blocks = static_cast<uint64_t>(RecordBlocks(options.Seconds));
   BlockLimit limit(recorder, blocks);
   {

@@ -1,5 +1,4 @@
 #include "cli/CliErrors.h"
-#include "cli/CliPrompter.h"
 #include "cli/CommandSession.h"
 #include "cli/Commands.h"
 #include "cli/TestExports.h"
@@ -16,13 +15,12 @@ constexpr int64_t SweepLimitMs = (SweepGridPoints + 10) * 500;
 
 int RunSweep(const CliOptions& options, CliIo& io) {
   CheckExportPaths(options.CsvPath, options.BmpPath);
-  CliPrompter prompter(io.Err);
-  CommandSession session(options.Fast, prompter);
+  CommandSession& session = io.Session(options.Fast);
   Engine& engine = session.GetEngine();
   const FormatSettings format = LoadFormatSettings();
   session.StartMeasuring(options.Playback, options.Recording);
 
-  SineSweep sweep(engine, prompter, MakeTestStamp, format);
+  SineSweep sweep(engine, session.Bench().GetPrompter(), MakeTestStamp, format);
   {
     // As the menu item opens the test: the generator to sine, buttons untouched.
     auto lock = engine.Lock();

@@ -43,10 +43,15 @@ constexpr double MsPerSample = 0.0226757;
 // stands for a higher rate and passes the same test.
 constexpr uint32_t Format44Stereo16 = 0x800;
 
-// A device as listed: product name (at most 31 characters) and format mask.
+// A device as listed: product name (at most 31 characters) and format mask,
+// the name ALSA opens it by ("pulse", "plughw:0,0"; empty for a virtual
+// device), and whether it answered when listed (a device behind a stuck
+// sound server does not; it keeps its place in the list, with no formats).
 struct DeviceCaps {
   std::string ProductName;
   uint32_t Formats = 0;
+  std::string Pcm{};
+  bool Answering = true;
 };
 
 // The generator's waveform. None only until start-up chooses sine; a block

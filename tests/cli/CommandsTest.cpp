@@ -22,9 +22,9 @@ TEST(DevicesCommand, ListsTheVirtualDevicesOfFastRuns) {
   const CliResult r = RunCli({"devices", "--fast"});
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(r.Out,
-            "playback\t0\tVirtual Output\tyes\n"
-            "recording\t0\tVirtual Loopback\tyes\n"
-            "recording\t1\tVirtual Room Mic\tyes\n");
+            "playback\t0\tVirtual Output\tyes\t-\n"
+            "recording\t0\tVirtual Loopback\tyes\t-\n"
+            "recording\t1\tVirtual Room Mic\tyes\t-\n");
 }
 
 TEST(SweepCommand, MeasuresTheLoopbackCablesResponse) {

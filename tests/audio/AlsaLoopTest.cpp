@@ -1,7 +1,10 @@
-// Plays the generator into a private sound server's null sink through ALSA's
-// "pulse" device and captures the sink's monitor back. scripts/test.sh starts
-// the server and exports BREVANTO_PULSE_SINK and BREVANTO_PULSE_SOURCE; in CI
-// a missing server is a failure, elsewhere the test is skipped.
+// Plays the generator into a private sound server's null sink through ALSA
+// and captures the sink's monitor back: through the "pulse" device, with the
+// PulseAudio daemon scripts/test.sh starts (it exports BREVANTO_PULSE_SINK
+// and BREVANTO_PULSE_SOURCE), or through the device BREVANTO_LOOP_PCM names,
+// whose server routes its default sink and source through the null sink
+// ("pipewire", in tests/audio/pipewire-loop-test.sh). In CI a missing server
+// is a failure, elsewhere the test is skipped.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,16 +47,20 @@ int IndexOfPcm(AlsaDeviceLayer& layer, bool capture, const std::string& pcm) {
   return -1;
 }
 
-TEST(AlsaPulse, ToneComesBackFromTheNullSinkMonitorWithoutLosingBlocks) {
+TEST(AlsaLoop, ToneComesBackFromTheNullSinkMonitorWithoutLosingBlocks) {
+  const char* loopPcm = std::getenv("BREVANTO_LOOP_PCM");
+  const std::string pcm = loopPcm ? loopPcm : "pulse";
   const char* sink = std::getenv("BREVANTO_PULSE_SINK");
   const char* source = std::getenv("BREVANTO_PULSE_SOURCE");
-  if (!sink || !source) {
+  if (!loopPcm && (!sink || !source)) {
     const char* ci = std::getenv("CI");
     if (ci && std::string(ci) == "true") FAIL() << "CI needs the sound server of scripts/test.sh";
     GTEST_SKIP() << "no sound server: run through scripts/test.sh";
   }
-  setenv("PULSE_SINK", sink, 1);
-  setenv("PULSE_SOURCE", source, 1);
+  if (!loopPcm) {
+    setenv("PULSE_SINK", sink, 1);
+    setenv("PULSE_SOURCE", source, 1);
+  }
 
   SteadyClock clock;
   Engine engine(clock);
@@ -62,10 +69,10 @@ TEST(AlsaPulse, ToneComesBackFromTheNullSinkMonitorWithoutLosingBlocks) {
   WaveIn in(layer, prompter);
   WaveOut out(layer, prompter);
   BlockTimes blocks;
-  const int output = IndexOfPcm(layer, false, "pulse");
-  const int input = IndexOfPcm(layer, true, "pulse");
-  ASSERT_GE(output, 0) << "ALSA lists no pulse playback device";
-  ASSERT_GE(input, 0) << "ALSA lists no pulse capture device";
+  const int output = IndexOfPcm(layer, false, pcm);
+  const int input = IndexOfPcm(layer, true, pcm);
+  ASSERT_GE(output, 0) << "ALSA lists no " << pcm << " playback device";
+  ASSERT_GE(input, 0) << "ALSA lists no " << pcm << " capture device";
   {
     auto lock = engine.Lock();
     SignalState& s = engine.State();
@@ -105,9 +112,10 @@ TEST(AlsaPulse, ToneComesBackFromTheNullSinkMonitorWithoutLosingBlocks) {
   EXPECT_EQ(in.Overruns(2), 0u);
   EXPECT_EQ(out.Underruns(), 0u);
   std::printf(
-      "pulse loop: %zu capture blocks over %.2f s, tone %.2f/%.2f dB vs played %.2f/%.2f dB, "
+      "%s loop: %zu capture blocks over %.2f s, tone %.2f/%.2f dB vs played %.2f/%.2f dB, "
       "longest tick %lld us\n",
-      times.size(), span, s.ToneDbL[2], s.ToneDbR[2], s.ToneDbL[1], s.ToneDbR[1], ticker.LongestTickMicros());
+      pcm.c_str(), times.size(), span, s.ToneDbL[2], s.ToneDbR[2], s.ToneDbL[1], s.ToneDbR[1],
+      ticker.LongestTickMicros());
   in.CloseRecordingDevice(s, 2);
   out.ClosePlaybackDevice(s);
 }
