@@ -32,13 +32,13 @@ void ShowDeviceList(DeviceSelectorView& selector, std::vector<std::string> items
 }  // namespace
 
 MainController::MainController(const Services& services)
-    : bench_(services.Bench),
-      engine_(services.Bench.GetEngine()),
-      in_(services.Bench.In()),
-      out_(services.Bench.Out()),
+    : workbench_(services.Workbench),
+      engine_(services.Workbench.GetEngine()),
+      in_(services.Workbench.In()),
+      out_(services.Workbench.Out()),
       plots_(services.Plots),
       shell_(services.Shell),
-      prompter_(services.Bench.GetPrompter()),
+      prompter_(services.Workbench.GetPrompter()),
       helpFilePath_(services.HelpFilePath) {
   view_.Panels[1].Selector.Visible = false;
   view_.Panels[2].Selector.OpenButton.Caption = "Open";
@@ -47,7 +47,7 @@ MainController::MainController(const Services& services)
 // ---------------------------------------------------------------- life cycle
 
 void MainController::FormCreate() {
-  bench_.StartUp(StartUpSteps{});  // the window takes every step
+  workbench_.StartUp(StartUpSteps{});  // the window takes every step
   auto lock = engine_.Lock();
   SignalState& s = State();
   ShowDefaults(s);
@@ -72,7 +72,7 @@ bool MainController::FormCloseQuery() {
     auto lock = engine_.Lock();
     SignalState& s = State();
     // A recording left running would keep a header that declares no data.
-    bench_.GetRecorder().StopRecording(s);
+    workbench_.GetRecorder().StopRecording(s);
     in_.CloseRecordingDevice(s, 1);
     in_.CloseRecordingDevice(s, 2);
     out_.ClosePlaybackDevice(s);
@@ -81,7 +81,7 @@ bool MainController::FormCloseQuery() {
   return true;
 }
 
-void MainController::FormDestroy() { bench_.StopTick(); }
+void MainController::FormDestroy() { workbench_.StopTick(); }
 
 // ---------------------------------------------------------------- devices
 
@@ -367,7 +367,7 @@ void MainController::BtnRecordClick() {
   auto lock = engine_.Lock();
   SignalState& s = State();
   const RecordSources sources{view_.SourceGenerator.Checked, view_.SourceDev1.Checked, view_.SourceDev2.Checked};
-  bench_.GetRecorder().RecordButtonClick(s, sources);
+  workbench_.GetRecorder().RecordButtonClick(s, sources);
   if (s.Recording) {
     view_.FileText = std::filesystem::path(s.RecordFilePath).filename().string();
     view_.RecordPicture = StatusPicture::RecorderRunning;
@@ -413,7 +413,7 @@ void MainController::ExploreOutputFolder() {
 
 // ---------------------------------------------------------------- menu
 
-bool MainController::ConfirmTestDevices() {
+bool MainController::ConfirmMeasureDevices() {
   std::string question;
   {
     auto lock = engine_.Lock();
@@ -427,29 +427,29 @@ bool MainController::ConfirmTestDevices() {
 }
 
 void MainController::menuSineSweepClick() {
-  if (!ConfirmTestDevices()) return;
+  if (!ConfirmMeasureDevices()) return;
   {
     auto lock = engine_.Lock();
     SetGeneratorMode(State(), GeneratorMode::Sine);
   }
-  if (tests_) tests_->ShowSineSweep();
+  if (measureWindows_) measureWindows_->ShowSineSweep();
 }
 
 void MainController::menuLocalizationClick() {
-  if (!ConfirmTestDevices()) return;
+  if (!ConfirmMeasureDevices()) return;
   {
     auto lock = engine_.Lock();
     SetGeneratorMode(State(), GeneratorMode::Pulses);
   }
-  if (tests_) tests_->ShowLocalization();
+  if (measureWindows_) measureWindows_->ShowLocalization();
 }
 
 void MainController::menuAveragingClick() {
-  if (tests_) tests_->ShowAveraging();
+  if (measureWindows_) measureWindows_->ShowAveraging();
 }
 
 void MainController::menuConvertMP3Click() {
-  if (tests_) tests_->ShowConvertMp3();
+  if (measureWindows_) measureWindows_->ShowConvertMp3();
 }
 
 void MainController::menuPlaybackDeviceClick() { StartSoundSettings("--tab=3"); }

@@ -14,7 +14,7 @@
 #include "app/Desktop.h"
 #include "app/MainPlots.h"
 #include "app/MainView.h"
-#include "app/TestWindowHooks.h"
+#include "app/MeasureWindowHooks.h"
 #include "app/Workbench.h"
 #include "files/NumberFormat.h"
 
@@ -23,7 +23,7 @@ namespace brevanto {
 class MainController {
  public:
   struct Services {
-    Workbench& Bench;
+    brevanto::Workbench& Workbench;
     MainPlots& Plots;
     Desktop& Shell;
     std::string HelpFilePath;
@@ -32,11 +32,11 @@ class MainController {
   explicit MainController(const Services& services);
 
   const MainView& View() const { return view_; }
-  Workbench& Bench() { return bench_; }
-  SignalState& State() { return bench_.GetEngine().State(); }
-  // The measurement windows; until they exist the test menu items only set
+  Workbench& GetWorkbench() { return workbench_; }
+  SignalState& State() { return workbench_.GetEngine().State(); }
+  // The measurement windows; until they exist the Tests menu's items only set
   // the generator mode and the timers skip their calls.
-  void SetTestWindows(TestWindowHooks* hooks) { tests_ = hooks; }
+  void SetMeasureWindows(MeasureWindowHooks* hooks) { measureWindows_ = hooks; }
 
   // Life cycle.
   void FormCreate();
@@ -105,7 +105,7 @@ class MainController {
   void DisableGeneratorControls();
   void EnableSineControls();
   void EnablePulseControls();
-  bool ConfirmTestDevices();
+  bool ConfirmMeasureDevices();
 
   // The same handlers with the engine lock already held, for the changes
   // one control's handler makes to another control.
@@ -124,7 +124,7 @@ class MainController {
   void StartSoundSettings(const std::string& tab);
   std::string Fixed(double value, int precision, int decimals) const;
 
-  Workbench& bench_;
+  Workbench& workbench_;
   Engine& engine_;
   WaveIn& in_;
   WaveOut& out_;
@@ -132,7 +132,7 @@ class MainController {
   Desktop& shell_;
   Prompter& prompter_;
   std::string helpFilePath_;
-  TestWindowHooks* tests_ = nullptr;
+  MeasureWindowHooks* measureWindows_ = nullptr;
   FormatSettings format_;
   MainView view_;
 };

@@ -1,7 +1,7 @@
 #include "cli/CliPrompter.h"
 #include "cli/CommandSession.h"
 #include "cli/Commands.h"
-#include "cli/TestExports.h"
+#include "cli/ExportFiles.h"
 #include "files/TestStamp.h"
 #include "measure/SpectrumAveraging.h"
 

@@ -12,7 +12,7 @@ int RunLocate(const CliOptions& options, CliIo& io) {
   CommandSession session(options.Fast, prompter);
   Engine& engine = session.GetEngine();
   {
-    // As the menu item opens the test: the generator to pulses, buttons untouched.
+    // As the menu item opens the measurement: the generator to pulses, buttons untouched.
     auto lock = engine.Lock();
     SetGeneratorMode(engine.State(), GeneratorMode::Pulses);
   }

@@ -2,7 +2,7 @@
 #include "cli/CliPrompter.h"
 #include "cli/CommandSession.h"
 #include "cli/Commands.h"
-#include "cli/TestExports.h"
+#include "cli/ExportFiles.h"
 #include "files/TestStamp.h"
 #include "measure/SineSweep.h"
 #include "measure/SweepGrid.h"
@@ -24,7 +24,7 @@ int RunSweep(const CliOptions& options, CliIo& io) {
 
   SineSweep sweep(engine, prompter, MakeTestStamp, format);
   {
-    // As the menu item opens the test: the generator to sine, buttons untouched.
+    // As the menu item opens the measurement: the generator to sine, buttons untouched.
     auto lock = engine.Lock();
     SetGeneratorMode(engine.State(), GeneratorMode::Sine);
   }

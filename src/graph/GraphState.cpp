@@ -47,17 +47,17 @@ void ToggleColorScheme(SignalState& state, GraphState& graph) {
   ApplyColorScheme(state, graph);
 }
 
-void SetTestPlotFrame(GraphState& graph, int imageWidth, int imageHeight) {
+void SetMeasurePlotFrame(GraphState& graph, int imageWidth, int imageHeight) {
   graph.TestPlotLeft = MarginLeft;
   graph.TestPlotTop = MarginTop;
   graph.TestPlotRight = imageWidth - MarginRight;
   graph.TestPlotBottom = imageHeight - MarginBottom;
 }
 
-GraphState TestPlotGraph(int colorScheme) {
+GraphState MeasurePlotGraph(int colorScheme) {
   GraphState graph;
   LoadSchemeColors(graph, colorScheme);
-  SetTestPlotFrame(graph);
+  SetMeasurePlotFrame(graph);
   return graph;
 }
 

@@ -99,7 +99,7 @@ bool SineSweep::CloseQuery() {
 
 void SineSweep::DrawPlot(Canvas& canvas) {
   const SweepResults sweep = CopyUnderLock(engine_, TakePlottedSweep);
-  DrawSineSweepLn(canvas, sweep, TestPlotGraph(sweep.ColorScheme));
+  DrawSineSweepLn(canvas, sweep, MeasurePlotGraph(sweep.ColorScheme));
 }
 
 void SineSweep::SaveCsv(const std::string& path) {

@@ -8,8 +8,8 @@
 #include "engine/Engine.h"
 #include "engine/Prompter.h"
 #include "files/NumberFormat.h"
+#include "measure/MeasureResults.h"
 #include "measure/StampSource.h"
-#include "measure/TestResults.h"
 
 namespace brevanto {
 
@@ -19,7 +19,7 @@ namespace brevanto {
 // caller holds the engine lock.
 void SweepStep(SignalState& s);
 
-class SineSweep final : public TestResults {
+class SineSweep final : public MeasureResults {
  public:
   SineSweep(Engine& engine, Prompter& prompter, StampSource stamp, FormatSettings format);
 

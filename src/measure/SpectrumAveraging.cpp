@@ -51,7 +51,7 @@ void SpectrumAveraging::Refresh() {
 
 void SpectrumAveraging::DrawPlot(Canvas& canvas) {
   const AveragedSpectra averages = CopyUnderLock(engine_, CopyAveragedSpectra);
-  DrawSpecAverLn(canvas, averages, TestPlotGraph(averages.ColorScheme));
+  DrawSpecAverLn(canvas, averages, MeasurePlotGraph(averages.ColorScheme));
 }
 
 void SpectrumAveraging::SaveCsv(const std::string& path) {

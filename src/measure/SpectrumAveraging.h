@@ -7,12 +7,12 @@
 
 #include "engine/Engine.h"
 #include "files/NumberFormat.h"
+#include "measure/MeasureResults.h"
 #include "measure/StampSource.h"
-#include "measure/TestResults.h"
 
 namespace brevanto {
 
-class SpectrumAveraging final : public TestResults {
+class SpectrumAveraging final : public MeasureResults {
  public:
   SpectrumAveraging(Engine& engine, StampSource stamp, FormatSettings format);
 

@@ -183,11 +183,11 @@ MainWindow::MainWindow(MainController& controller, MainPlots& plots, Prompter& p
   // The workbench's two timers, fired by Qt timers of the same periods.
   // Two of them, so a message box that one handler shows does not hold up
   // the other (Qt fires no timer again while its own handler runs).
-  Workbench& bench = controller_.Bench();
+  Workbench& workbench = controller_.GetWorkbench();
   timer100ms_.setInterval(static_cast<int>(Workbench::RefreshPeriodMs));
   timerStatus_.setInterval(static_cast<int>(Workbench::StatusPeriodMs));
-  connect(&timer100ms_, &QTimer::timeout, this, [&bench] { bench.Fire100ms(); });
-  connect(&timerStatus_, &QTimer::timeout, this, [&bench] { bench.Fire500ms(); });
+  connect(&timer100ms_, &QTimer::timeout, this, [&workbench] { workbench.Fire100ms(); });
+  connect(&timerStatus_, &QTimer::timeout, this, [&workbench] { workbench.Fire500ms(); });
 }
 
 template <typename Action>
@@ -382,13 +382,13 @@ void MainWindow::BuildMenu() {
   menuExit = file->addAction(s->standardIcon(QStyle::SP_DialogCloseButton), "Exit");
   connect(menuExit, &QAction::triggered, this, &QWidget::close);
 
-  QMenu* tests = menuBar()->addMenu("Tests");
-  menuSineSweep =
-      add(tests, "Sine Sweep Test...", QStyle::SP_MediaSeekForward, [this] { controller_.menuSineSweepClick(); });
-  menuLocalization = add(tests, "Microphone Localization Test...", QStyle::SP_MediaSkipForward,
+  QMenu* measurements = menuBar()->addMenu("Tests");
+  menuSineSweep = add(measurements, "Sine Sweep Test...", QStyle::SP_MediaSeekForward,
+                      [this] { controller_.menuSineSweepClick(); });
+  menuLocalization = add(measurements, "Microphone Localization Test...", QStyle::SP_MediaSkipForward,
                          [this] { controller_.menuLocalizationClick(); });
-  tests->addSeparator();
-  menuAveraging = add(tests, "Spectrum Averaging Function...", QStyle::SP_FileDialogDetailedView,
+  measurements->addSeparator();
+  menuAveraging = add(measurements, "Spectrum Averaging Function...", QStyle::SP_FileDialogDetailedView,
                       [this] { controller_.menuAveragingClick(); });
 
   QMenu* options = menuBar()->addMenu("Options");
@@ -418,7 +418,7 @@ void MainWindow::Create() {
 }
 
 void MainWindow::StartTimers() {
-  controller_.Bench().SetTimers({[this] { RunRefresh(); }, [this] { RunStatus(); }});
+  controller_.GetWorkbench().SetTimers({[this] { RunRefresh(); }, [this] { RunStatus(); }});
   timer100ms_.start();
   timerStatus_.start();
 }

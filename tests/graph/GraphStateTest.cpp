@@ -17,7 +17,7 @@ class GraphStateTest : public testing::Test {
 
 TEST_F(GraphStateTest, MainAndTestFramesFollowTheImageSizes) {
   ApplyColorScheme(s, g);
-  SetTestPlotFrame(g);
+  SetMeasurePlotFrame(g);
   EXPECT_EQ(std::tie(g.PlotLeft, g.PlotTop, g.PlotRight, g.PlotBottom), std::make_tuple(25, 16, 455, 275));
   EXPECT_EQ(std::tie(g.PlotQuarter1, g.PlotMiddle, g.PlotQuarter3), std::make_tuple(80, 145, 210));
   EXPECT_EQ(std::tie(g.TestPlotLeft, g.TestPlotTop, g.TestPlotRight, g.TestPlotBottom),
