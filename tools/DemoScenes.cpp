@@ -119,10 +119,10 @@ void FillDemoScene(SignalState& state) {
   state.RecDeviceName[2] = "Virtual Input";
   state.PlaybackDeviceName = "Virtual Output";
   for (int panel = 1; panel <= 2; ++panel) {
-    SetPlotScale(state, panel, 4, true, true);   // 1 ms per division
-    SetPlotScale(state, panel, 7, false, true);  // full scale
-    SetPlotScale(state, panel, 2, true, false);  // 10 kHz span
-    SetPlotScale(state, panel, 7, false, false);
+    SetPlotScale(state, panel, 4, PlotScale::TimeScale);     // 1 ms per division
+    SetPlotScale(state, panel, 7, PlotScale::WaveAmpScale);  // full scale
+    SetPlotScale(state, panel, 2, PlotScale::FreqSpan);      // 10 kHz span
+    SetPlotScale(state, panel, 7, PlotScale::SpecAmpScale);
   }
   state.SplitChannels[2] = true;
   state.LogSpectrum[1] = true;

@@ -301,11 +301,11 @@ void MainController::RBtnPulseClick(bool checked) {
   DisableGeneratorControls();
   EnablePulseControls();
   SetGeneratorMode(s, GeneratorMode::Pulses);
-  SetPlotScale(s, 1, 1, true, true);
-  SetPlotScale(s, 2, 1, true, true);
+  SetPlotScale(s, 1, 1, PlotScale::TimeScale);
+  SetPlotScale(s, 2, 1, PlotScale::TimeScale);
   if (view_.Panels[1].TimeScaleBar.Position != 1) {
     view_.Panels[1].TimeScaleBar.Position = 1;
-    SetPlotScale(s, 1, 1, true, true);
+    SetPlotScale(s, 1, 1, PlotScale::TimeScale);
   }
 }
 
@@ -334,25 +334,25 @@ void MainController::ChBoxDBClick(bool checked) {
 void MainController::TBarAXChange(int panel, int position) {
   auto lock = engine_.Lock();
   view_.Panels[panel].TimeScaleBar.Position = position;
-  SetPlotScale(State(), panel, position, true, true);
+  SetPlotScale(State(), panel, position, PlotScale::TimeScale);
 }
 
 void MainController::TBarAYChange(int panel, int position) {
   auto lock = engine_.Lock();
   view_.Panels[panel].WaveAmpBar.Position = position;
-  SetPlotScale(State(), panel, position, false, true);
+  SetPlotScale(State(), panel, position, PlotScale::WaveAmpScale);
 }
 
 void MainController::TBarFXChange(int panel, int position) {
   auto lock = engine_.Lock();
   view_.Panels[panel].FreqSpanBar.Position = position;
-  SetPlotScale(State(), panel, position, true, false);
+  SetPlotScale(State(), panel, position, PlotScale::FreqSpan);
 }
 
 void MainController::TBarFYChange(int panel, int position) {
   auto lock = engine_.Lock();
   view_.Panels[panel].SpecAmpBar.Position = position;
-  SetPlotScale(State(), panel, position, false, false);
+  SetPlotScale(State(), panel, position, PlotScale::SpecAmpScale);
 }
 
 // ---------------------------------------------------------------- recorder
@@ -418,6 +418,7 @@ bool MainController::ConfirmMeasureDevices() {
   {
     auto lock = engine_.Lock();
     const SignalState& s = State();
+    // "is not opened" is the question users know, not a slip for "open".
     if (!s.PlaybackOpen) question = "Playback device is not opened!\n";
     if (!s.RecDeviceOpen[2]) question += "Recording device is not opened!\n";
     if (question.empty()) return true;

@@ -61,17 +61,22 @@ GraphState MeasurePlotGraph(int colorScheme) {
   return graph;
 }
 
-void SetPlotScale(SignalState& state, int panel, int position, bool isXAxis, bool isWaveform) {
+void SetPlotScale(SignalState& state, int panel, int position, PlotScale scale) {
   if (panel < 1 || panel > 2) return;
   const size_t row = static_cast<size_t>(position - 1);
-  if (isWaveform && isXAxis) {
-    if (HasPosition(TimeScales, position)) state.TimeScale[panel] = TimeScales[row];
-  } else if (isWaveform) {
-    if (HasPosition(AmplitudeScales, position)) state.WaveAmpScale[panel] = AmplitudeScales[row];
-  } else if (isXAxis) {
-    if (HasPosition(FrequencySpans, position)) state.FreqSpan[panel] = FrequencySpans[row];
-  } else {
-    if (HasPosition(AmplitudeScales, position)) state.SpecAmpScale[panel] = AmplitudeScales[row];
+  switch (scale) {
+    case PlotScale::TimeScale:
+      if (HasPosition(TimeScales, position)) state.TimeScale[panel] = TimeScales[row];
+      break;
+    case PlotScale::WaveAmpScale:
+      if (HasPosition(AmplitudeScales, position)) state.WaveAmpScale[panel] = AmplitudeScales[row];
+      break;
+    case PlotScale::FreqSpan:
+      if (HasPosition(FrequencySpans, position)) state.FreqSpan[panel] = FrequencySpans[row];
+      break;
+    case PlotScale::SpecAmpScale:
+      if (HasPosition(AmplitudeScales, position)) state.SpecAmpScale[panel] = AmplitudeScales[row];
+      break;
   }
 }
 

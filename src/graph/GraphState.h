@@ -65,11 +65,14 @@ void SetMeasurePlotFrame(GraphState& graph, int imageWidth = MeasureImageWidth, 
 // for a value that names none) and the measurement plot frame.
 GraphState MeasurePlotGraph(int colorScheme);
 
-// Stores the scale value of one track-bar position of a panel:
-// (isXAxis, isWaveform) picks TimeScale (true, true), WaveAmpScale (false,
-// true), FreqSpan (true, false) or SpecAmpScale (false, false). A position or
-// panel without a value changes nothing.
-void SetPlotScale(SignalState& state, int panel, int position, bool isXAxis, bool isWaveform);
+// The four scales of a panel, each chosen by its own track bar and named
+// after the state field it sets: the waveform's time and amplitude scales
+// and the spectrum's frequency span and amplitude scale.
+enum class PlotScale { TimeScale, WaveAmpScale, FreqSpan, SpecAmpScale };
+
+// Stores the value of one track-bar position in the panel's scale. A
+// position or panel without a value changes nothing.
+void SetPlotScale(SignalState& state, int panel, int position, PlotScale scale);
 
 // Caption of the four level fields: "dB" when levels are shown in dB.
 std::string SetLevelUnitCaptions(bool inDb);

@@ -12,10 +12,11 @@ namespace {
 
 constexpr float IdleFreqL = 10.0f;
 constexpr float IdleFreqR = 20.0f;
+// "interrupt test", without an article: the question users know.
 constexpr char InterruptQuestion[] = "Are you sure you want to interrupt test?";
 
 void ResetTimeScales(SignalState& s) {
-  for (int panel = 1; panel <= 2; ++panel) SetPlotScale(s, panel, 1, true, true);
+  for (int panel = 1; panel <= 2; ++panel) SetPlotScale(s, panel, 1, PlotScale::TimeScale);
 }
 
 }  // namespace

@@ -4,20 +4,14 @@
 
 #include <QPainterPath>
 
+#include "ui/MeasureWindowStyle.h"
+
 namespace brevanto {
 
 namespace {
 
 constexpr std::array<int, 13> TableCelsius = {-25, -20, -15, -10, -5, 0, 5, 10, 15, 20, 25, 30, 35};
 constexpr std::array<int, 13> TableSpeed = {316, 319, 322, 325, 328, 331, 334, 337, 340, 343, 346, 349, 352};
-
-QFont PixelFont(const QPainter& p, int pixels, bool bold = false, bool italic = false) {
-  QFont font(p.font());
-  font.setPixelSize(pixels);
-  font.setBold(bold);
-  font.setItalic(italic);
-  return font;
-}
 
 }  // namespace
 
@@ -47,10 +41,10 @@ void PaintVelocityTable(QPainter& p, const QSize& size) {
     const int x = headerWidth + int(c * cellWidth + 0.5);
     p.drawLine(x, 0, x, rows * rowHeight);
   }
-  p.setFont(PixelFont(p, 11, true));
+  p.setFont(PixelFont(p.font(), 11, FontStyle::Bold));
   p.drawText(QRect(0, 0, headerWidth, rowHeight), Qt::AlignCenter, QString::fromUtf8("T (\u00B0C)"));
   p.drawText(QRect(0, rowHeight, headerWidth, rowHeight), Qt::AlignCenter, "C (m/s)");
-  p.setFont(PixelFont(p, 11));
+  p.setFont(PixelFont(p.font(), 11));
   for (size_t c = 0; c < TableCelsius.size(); ++c) {
     const int x = headerWidth + int(c * cellWidth + 0.5);
     const int w = int(cellWidth + 0.5);
@@ -62,7 +56,7 @@ void PaintVelocityTable(QPainter& p, const QSize& size) {
 void PaintFormula(QPainter& p, const QSize& size) {
   const int middle = size.height() / 2;
   p.setPen(Qt::black);
-  p.setFont(PixelFont(p, 20, false, true));
+  p.setFont(PixelFont(p.font(), 20, FontStyle::Italic));
   p.drawText(QRect(0, 0, 44, size.height()), Qt::AlignVCenter | Qt::AlignLeft, "X =");
   p.drawText(QRect(44, 0, size.width() - 44, middle - 1), Qt::AlignHCenter | Qt::AlignBottom,
              QString::fromUtf8("c \u00B7 \u0394t"));
@@ -73,7 +67,7 @@ void PaintFormula(QPainter& p, const QSize& size) {
 
 void PaintDelayUnit(QPainter& p, const QSize& size) {
   p.setPen(Qt::black);
-  p.setFont(PixelFont(p, 13, true));
+  p.setFont(PixelFont(p.font(), 13, FontStyle::Bold));
   p.drawText(QRect(QPoint(0, 0), size), Qt::AlignVCenter | Qt::AlignLeft, QString::fromUtf8("\u0394t, ms"));
 }
 

@@ -23,15 +23,15 @@ QFrame* PlaceBlackShape(QWidget* parent, int x, int y, int w, int h) {
 // A read-only box of the window: the text shows, the user cannot type.
 QLineEdit* PlaceReadOnlyEdit(QWidget* parent, int x, int y, int w, int h, const QString& text, int pixelSize,
                              const QString& hint) {
-  QLineEdit* edit = PlaceEdit(parent, x, y, w, h, text, pixelSize, true);
+  QLineEdit* edit = PlaceEdit(parent, x, y, w, h, text, pixelSize, FontStyle::Bold);
   edit->setReadOnly(true);
   edit->setToolTip(hint);
   return edit;
 }
 
 // The caption of a labeled edit sits on the edit's left, centred on its height.
-void PlaceEditLabel(QWidget* parent, const QLineEdit& edit, const QString& text, int pixelSize, bool bold) {
-  QLabel* label = PlaceLabel(parent, 0, 0, text, pixelSize, bold);
+void PlaceEditLabel(QWidget* parent, const QLineEdit& edit, const QString& text, int pixelSize) {
+  QLabel* label = PlaceLabel(parent, 0, 0, text, pixelSize);
   const QRect place = edit.geometry();
   label->move(place.left() - 3 - label->width(), place.top() + (place.height() - label->height()) / 2);
 }
@@ -51,15 +51,18 @@ LocalizationWindow::LocalizationWindow(Engine& engine, Prompter& prompter, const
   title->setObjectName("Label1");
   BuildPictures();
 
-  labEditVelocity_ = PlaceEdit(this, 180, 90, 45, 24, QString::fromStdString(localization_.SpeedText()), 13, true);
+  labEditVelocity_ =
+      PlaceEdit(this, 180, 90, 45, 24, QString::fromStdString(localization_.SpeedText()), 13, FontStyle::Bold);
   labEditVelocity_->setObjectName("LabEditVelocity");
+  // "Found", and the label's trailing blank, are the window's own texts, not
+  // typos.
   labEditVelocity_->setToolTip("Speed of Found");
-  PlaceEditLabel(this, *labEditVelocity_, "Speed of Sound, m/s ", 0, false);
+  PlaceEditLabel(this, *labEditVelocity_, "Speed of Sound, m/s ", 0);
   editPulseDelay_ = PlaceReadOnlyEdit(this, 414, 90, 43, 24, "000", 13, "Pulse Delay");
   editPulseDelay_->setObjectName("EditPulseDelay");
   labEditXi_ = PlaceReadOnlyEdit(this, 276, 223, 79, 53, "", 37, "Microphone Distance");
   labEditXi_->setObjectName("LabEditXi");
-  PlaceEditLabel(this, *labEditXi_, "X (cm) =", 21, false);
+  PlaceEditLabel(this, *labEditXi_, "X (cm) =", 21);
 
   PlaceLabel(this, 70, 131, "Left")->setObjectName("LabLeft");
   PlaceLabel(this, 552, 131, "Right")->setObjectName("LabRight");

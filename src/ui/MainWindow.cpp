@@ -209,6 +209,8 @@ void MainWindow::BuildGeneratorPanel(QWidget* panel) {
   connect(RBtnSine, &QRadioButton::clicked, this, [this](bool on) { Act([&] { controller_.RBtnSineClick(on); }); });
   connect(RBtnPulse, &QRadioButton::clicked, this, [this](bool on) { Act([&] { controller_.RBtnPulseClick(on); }); });
 
+  // The doubled and trailing blanks of these captions and hints are the
+  // window's own texts, not typos.
   LabEditFr1 = LabelledEdit(panel, "Sine Frequency  (Left),  Hz ", 232, 58, 48, 5, LeftColour, false);
   TrBarFr1 = Bar(panel, Qt::Horizontal, 5, 80, 275, 20, FrequencyBarMin, FrequencyBarMax, 1, "Sine Frequency  (Left)");
   LabEditFr2 = LabelledEdit(panel, "Sine Frequency (Right), Hz ", 232, 100, 48, 5, RightColour, false);
@@ -253,6 +255,7 @@ void MainWindow::BuildMeterPanel(QWidget* panel) {
   Title(panel, "Level Meter", 8, 4);
   Label(panel, "Frequency", 8, 28);
   Label(panel, "1-Generator", 112, 28);
+  // The blank after "2-" is the column's own, not a typo.
   QLabel* recording = Label(panel, "2- Recording\nDevice", 200, 22, 80, 30);
   recording->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   struct Row {
@@ -290,7 +293,7 @@ void MainWindow::BuildRecorderPanel(QWidget* panel) {
   RBtnGenerator = Radio(source, "1-Generator", 8, 18);
   RBtnRecDev1 = Radio(source, "RDev 1", 8, 40);
   RBtnRecDev1->hide();
-  RBtnRecDev2 = Radio(source, "2-Recording Device ", 8, 40);
+  RBtnRecDev2 = Radio(source, "2-Recording Device ", 8, 40);  // the trailing blank is the caption's own
   RBtnRecDev2->setChecked(true);
   const std::array<QRadioButton*, 3> sources{RBtnGenerator, RBtnRecDev1, RBtnRecDev2};
   for (int i = 0; i < 3; ++i)
@@ -324,6 +327,8 @@ void MainWindow::BuildAnalyserPanel(QWidget* panel, int index) {
 
   p.WaveImage = new PlotImageView(panel);
   p.WaveImage->setGeometry(30, 5, MainImageWidth, MainImageHeight);
+  // Only the waveform's amplitude hint ends in a blank; both hints are the
+  // window's own texts.
   p.TBarAY = Bar(panel, Qt::Vertical, 6, 40, 20, 230, 1, 7, 7, "Amplitude Scale ");
   p.TBarAX = Bar(panel, Qt::Horizontal, 30, 312, 160, 20, 1, 7, 1, "Time Scale");
   p.ChBoxSplit = new QCheckBox("Split Channels", panel);

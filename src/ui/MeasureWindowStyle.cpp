@@ -7,16 +7,13 @@
 
 namespace brevanto {
 
-namespace {
-
-QFont PixelFont(const QFont& base, int pixelSize, bool bold) {
+QFont PixelFont(const QFont& base, int pixelSize, FontStyle style) {
   QFont font(base);
   if (pixelSize > 0) font.setPixelSize(pixelSize);
-  font.setBold(bold);
+  font.setBold(style == FontStyle::Bold);
+  font.setItalic(style == FontStyle::Italic);
   return font;
 }
-
-}  // namespace
 
 void ApplyMeasureWindowLook(QWidget& window) {
   QPalette palette = window.palette();
@@ -40,9 +37,9 @@ void CentreOver(QWidget& window, const QWidget* owner) {
   window.move(area.center() - QPoint(size.width() / 2, size.height() / 2));
 }
 
-QLabel* PlaceLabel(QWidget* parent, int x, int y, const QString& text, int pixelSize, bool bold) {
+QLabel* PlaceLabel(QWidget* parent, int x, int y, const QString& text, int pixelSize, FontStyle style) {
   auto* label = new QLabel(text, parent);
-  label->setFont(PixelFont(parent->font(), pixelSize, bold));
+  label->setFont(PixelFont(parent->font(), pixelSize, style));
   label->move(x, y);
   label->adjustSize();
   return label;
@@ -55,9 +52,9 @@ QPushButton* PlaceButton(QWidget* parent, int x, int y, int w, int h, const QStr
   return button;
 }
 
-QLineEdit* PlaceEdit(QWidget* parent, int x, int y, int w, int h, const QString& text, int pixelSize, bool bold) {
+QLineEdit* PlaceEdit(QWidget* parent, int x, int y, int w, int h, const QString& text, int pixelSize, FontStyle style) {
   auto* edit = new QLineEdit(text, parent);
-  edit->setFont(PixelFont(parent->font(), pixelSize, bold));
+  edit->setFont(PixelFont(parent->font(), pixelSize, style));
   edit->setGeometry(x, y, w, h);
   return edit;
 }

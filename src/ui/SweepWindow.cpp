@@ -22,6 +22,8 @@ SweepWindow::SweepWindow(const MeasurePlotServices& services)
   btnClose->setObjectName("BtnClose");
   connect(btnStart_, &QPushButton::clicked, this, [this] { BtnStartClick(); });
   connect(btnClose, &QPushButton::clicked, this, [this] { close(); });
+  // Two blanks after "As", unlike the averaging window's item: the menu's own
+  // text, not a typo.
   AddFileMenu(
       "Save As  Text File (*.csv)...", "menuSave", [this] { menuSaveClick(); }, [this] { menuSavePictureClick(); });
   FixSize();
