@@ -269,13 +269,20 @@ void MainController::EnablePulseControls() {
   for (BarView* b : {&view_.ShiftBar, &view_.WidthBar1, &view_.WidthBar2}) b->Enabled = true;
 }
 
+bool MainController::CheckModeButton(ButtonView& button, bool checked) {
+  button.Checked = checked;
+  if (!checked) return false;
+  for (ButtonView* other : {&view_.SineButton, &view_.WhiteNoiseButton, &view_.PulseButton}) {
+    if (other != &button) other->Checked = false;
+  }
+  DisableGeneratorControls();
+  return true;
+}
+
 void MainController::RBtnSineClick(bool checked) {
   auto lock = engine_.Lock();
-  view_.SineButton.Checked = checked;
-  if (!checked) return;
-  view_.WhiteNoiseButton.Checked = view_.PulseButton.Checked = false;
+  if (!CheckModeButton(view_.SineButton, checked)) return;
   SignalState& s = State();
-  DisableGeneratorControls();
   EnableSineControls();
   s.PhaseL = s.PhaseR = 0;
   SetGeneratorMode(s, GeneratorMode::Sine);
@@ -283,22 +290,15 @@ void MainController::RBtnSineClick(bool checked) {
 
 void MainController::RBtnWhiteNoiseClick(bool checked) {
   auto lock = engine_.Lock();
-  view_.WhiteNoiseButton.Checked = checked;
-  if (!checked) return;
-  view_.SineButton.Checked = view_.PulseButton.Checked = false;
-  SignalState& s = State();
-  DisableGeneratorControls();
-  SetGeneratorMode(s, GeneratorMode::Noise);
+  if (!CheckModeButton(view_.WhiteNoiseButton, checked)) return;
+  SetGeneratorMode(State(), GeneratorMode::Noise);
   SetVolumeBarPosition(0);
 }
 
 void MainController::RBtnPulseClick(bool checked) {
   auto lock = engine_.Lock();
-  view_.PulseButton.Checked = checked;
-  if (!checked) return;
-  view_.SineButton.Checked = view_.WhiteNoiseButton.Checked = false;
+  if (!CheckModeButton(view_.PulseButton, checked)) return;
   SignalState& s = State();
-  DisableGeneratorControls();
   EnablePulseControls();
   SetGeneratorMode(s, GeneratorMode::Pulses);
   SetPlotScale(s, 1, 1, PlotScale::TimeScale);
@@ -332,27 +332,25 @@ void MainController::ChBoxDBClick(bool checked) {
 }
 
 void MainController::TBarAXChange(int panel, int position) {
-  auto lock = engine_.Lock();
-  view_.Panels[panel].TimeScaleBar.Position = position;
-  SetPlotScale(State(), panel, position, PlotScale::TimeScale);
+  ScaleBarChange(panel, position, &AnalyserPanelView::TimeScaleBar, PlotScale::TimeScale);
 }
 
 void MainController::TBarAYChange(int panel, int position) {
-  auto lock = engine_.Lock();
-  view_.Panels[panel].WaveAmpBar.Position = position;
-  SetPlotScale(State(), panel, position, PlotScale::WaveAmpScale);
+  ScaleBarChange(panel, position, &AnalyserPanelView::WaveAmpBar, PlotScale::WaveAmpScale);
 }
 
 void MainController::TBarFXChange(int panel, int position) {
-  auto lock = engine_.Lock();
-  view_.Panels[panel].FreqSpanBar.Position = position;
-  SetPlotScale(State(), panel, position, PlotScale::FreqSpan);
+  ScaleBarChange(panel, position, &AnalyserPanelView::FreqSpanBar, PlotScale::FreqSpan);
 }
 
 void MainController::TBarFYChange(int panel, int position) {
+  ScaleBarChange(panel, position, &AnalyserPanelView::SpecAmpBar, PlotScale::SpecAmpScale);
+}
+
+void MainController::ScaleBarChange(int panel, int position, BarView AnalyserPanelView::*bar, PlotScale scale) {
   auto lock = engine_.Lock();
-  view_.Panels[panel].SpecAmpBar.Position = position;
-  SetPlotScale(State(), panel, position, PlotScale::SpecAmpScale);
+  (view_.Panels[panel].*bar).Position = position;
+  SetPlotScale(State(), panel, position, scale);
 }
 
 // ---------------------------------------------------------------- recorder

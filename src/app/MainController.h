@@ -17,6 +17,7 @@
 #include "app/MeasureWindowHooks.h"
 #include "app/Workbench.h"
 #include "files/NumberFormat.h"
+#include "graph/GraphState.h"
 
 namespace brevanto {
 
@@ -99,9 +100,14 @@ class MainController {
   void ListPlaybackDevicesLocked(SignalState& s);
   void ShowRecordingDevices(const SignalState& s);
   void ShowPlaybackDevices(const SignalState& s);
+  void ScaleBarChange(int panel, int position, BarView AnalyserPanelView::*bar, PlotScale scale);
   void RecordingOpenClick(int slot);
   void RecordingDeviceChange(int slot, int index);
   void OpenPlaybackLocked(SignalState& s);
+  // A generator mode's radio button was clicked: true when it is now the
+  // checked one, with the other two unchecked and every generator control
+  // disabled for the mode to enable its own.
+  bool CheckModeButton(ButtonView& button, bool checked);
   void DisableGeneratorControls();
   void EnableSineControls();
   void EnablePulseControls();

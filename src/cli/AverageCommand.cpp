@@ -32,8 +32,7 @@ int RunAverage(const CliOptions& options, CliIo& io) {
   averaging.Refresh();
 
   io.Out << "count " << averaging.CountText() << '\n';
-  WriteEach({{options.BmpPath, [&] { SavePlotBitmap(options.BmpPath, averaging); }},
-             {options.CsvPath, [&] { averaging.SaveCsv(options.CsvPath); }}});
+  WriteExports(averaging, options.CsvPath, options.BmpPath);
   return 0;
 }
 

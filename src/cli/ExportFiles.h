@@ -3,14 +3,9 @@
 // before a long measurement, every file written even when one fails, and the
 // plot drawn into a bitmap in a process that has no window.
 
-#include <functional>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "measure/MeasureResults.h"
-
-class QGuiApplication;
 
 namespace brevanto {
 
@@ -20,32 +15,11 @@ void CheckOutputPath(const std::string& option, const std::string& path);
 // The same for the --csv and --bmp paths a command was given.
 void CheckExportPaths(const std::string& csvPath, const std::string& bmpPath);
 
-// The plots draw their text through Qt, which wants a QGuiApplication; this
-// makes one on the offscreen platform when the process has none yet.
-class PlotText {
- public:
-  PlotText();
-  ~PlotText();
-  PlotText(const PlotText&) = delete;
-  PlotText& operator=(const PlotText&) = delete;
-
- private:
-  std::unique_ptr<QGuiApplication> app_;
-};
-
-// One file to write: its path (nothing to do when empty) and the writer.
-struct OutputFile {
-  std::string Path;
-  std::function<void()> Write;
-};
-
-// Writes every file even when one fails, so a measurement is never lost
-// for a plot that could not be saved; then throws RunError naming each
-// failure.
-void WriteEach(const std::vector<OutputFile>& files);
-
-// Draws the measurement's plot as its window does and saves it as the
-// window's bitmap export does.
-void SavePlotBitmap(const std::string& path, MeasureResults& results);
+// Writes the measurement's plot to `bmpPath` as the window's bitmap export
+// does, then its table to `csvPath`, each only when its path is given: the
+// bitmap first, as the window draws before any save. Both are written even
+// when one fails, so a measurement is never lost for a plot that could not
+// be saved; then RunError names each failure.
+void WriteExports(MeasureResults& results, const std::string& csvPath, const std::string& bmpPath);
 
 }  // namespace brevanto

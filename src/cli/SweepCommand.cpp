@@ -43,9 +43,7 @@ int RunSweep(const CliOptions& options, CliIo& io) {
   }
 
   io.Out << "points " << points() << '\n';
-  // The bitmap first: drawing is what the window does before any save.
-  WriteEach({{options.BmpPath, [&] { SavePlotBitmap(options.BmpPath, sweep); }},
-             {options.CsvPath, [&] { sweep.SaveCsv(options.CsvPath); }}});
+  WriteExports(sweep, options.CsvPath, options.BmpPath);
   return 0;
 }
 

@@ -11,9 +11,11 @@ constexpr std::array<float, 7> TimeScales{10, 5, 2, 1, 0.5f, 0.2f, 0.1f};
 constexpr std::array<int, 7> AmplitudeScales{1, 2, 5, 10, 20, 50, 100};
 constexpr std::array<int, 5> FrequencySpans{20, 10, 5, 2, 1};
 
-template <typename Table>
-bool HasPosition(const Table& table, int position) {
-  return position >= 1 && position <= static_cast<int>(table.size());
+// Stores the table's value of a track-bar position (1 is the first) in
+// `scale`; a position past the table changes nothing.
+template <typename Table, typename Value>
+void StoreScale(const Table& table, int position, Value& scale) {
+  if (position >= 1 && position <= static_cast<int>(table.size())) scale = table[static_cast<size_t>(position - 1)];
 }
 
 }  // namespace
@@ -63,20 +65,15 @@ GraphState MeasurePlotGraph(int colorScheme) {
 
 void SetPlotScale(SignalState& state, int panel, int position, PlotScale scale) {
   if (panel < 1 || panel > 2) return;
-  const size_t row = static_cast<size_t>(position - 1);
   switch (scale) {
     case PlotScale::TimeScale:
-      if (HasPosition(TimeScales, position)) state.TimeScale[panel] = TimeScales[row];
-      break;
+      return StoreScale(TimeScales, position, state.TimeScale[panel]);
     case PlotScale::WaveAmpScale:
-      if (HasPosition(AmplitudeScales, position)) state.WaveAmpScale[panel] = AmplitudeScales[row];
-      break;
+      return StoreScale(AmplitudeScales, position, state.WaveAmpScale[panel]);
     case PlotScale::FreqSpan:
-      if (HasPosition(FrequencySpans, position)) state.FreqSpan[panel] = FrequencySpans[row];
-      break;
+      return StoreScale(FrequencySpans, position, state.FreqSpan[panel]);
     case PlotScale::SpecAmpScale:
-      if (HasPosition(AmplitudeScales, position)) state.SpecAmpScale[panel] = AmplitudeScales[row];
-      break;
+      return StoreScale(AmplitudeScales, position, state.SpecAmpScale[panel]);
   }
 }
 

@@ -8,19 +8,14 @@
 namespace brevanto {
 
 SpectrumAveraging::SpectrumAveraging(Engine& engine, StampSource stamp, FormatSettings format)
-    : engine_(engine), stamp_(std::move(stamp)), format_(std::move(format)) {}
-
-void SpectrumAveraging::Show() {
-  auto lock = engine_.Lock();
-  engine_.State().TestStamp = stamp_();
-}
+    : MeasureResults(engine, std::move(stamp), std::move(format)) {}
 
 void SpectrumAveraging::ToggleStart() {
   auto lock = engine_.Lock();
   SignalState& s = engine_.State();
   if (s.AveragingOn) {
     StopAveraging(s);
-    s.TestStamp = stamp_();
+    RenewStamp(s);
     startCaption_ = "Start";
   } else {
     StartAveraging(s);

@@ -77,13 +77,6 @@ void AveragingWindow::menuSaveAsClick() { SaveTable(); }
 
 void AveragingWindow::menuSavePictureClick() { SavePicture(); }
 
-void AveragingWindow::showEvent(QShowEvent* event) {
-  QMainWindow::showEvent(event);
-  if (event->spontaneous()) return;
-  DrawSpecAverLn();
-  averaging_.Show();
-}
-
 void AveragingWindow::closeEvent(QCloseEvent* event) {
   averaging_.Close();
   btnStart_->setText(QString::fromStdString(averaging_.StartCaption()));

@@ -31,7 +31,6 @@ class AveragingWindow final : public MeasurePlotWindow {
 
  protected:
   MeasureResults& Results() override { return averaging_; }
-  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:

@@ -13,6 +13,13 @@ namespace {
 constexpr std::array<int, 13> TableCelsius = {-25, -20, -15, -10, -5, 0, 5, 10, 15, 20, 25, 30, 35};
 constexpr std::array<int, 13> TableSpeed = {316, 319, 322, 325, 328, 331, 334, 337, 340, 343, 346, 349, 352};
 
+// The pictures are drawn facing right; facing left mirrors them.
+void Face(QPainter& p, const QSize& size, Facing facing) {
+  if (facing == Facing::Right) return;
+  p.translate(size.width(), 0);
+  p.scale(-1, 1);
+}
+
 }  // namespace
 
 PictureWidget::PictureWidget(QWidget* parent, const QRect& place, Painter paint)
@@ -71,12 +78,9 @@ void PaintDelayUnit(QPainter& p, const QSize& size) {
   p.drawText(QRect(QPoint(0, 0), size), Qt::AlignVCenter | Qt::AlignLeft, QString::fromUtf8("\u0394t, ms"));
 }
 
-void PaintSpeaker(QPainter& p, const QSize& size, bool facingRight) {
+void PaintSpeaker(QPainter& p, const QSize& size, Facing facing) {
   p.save();
-  if (!facingRight) {
-    p.translate(size.width(), 0);
-    p.scale(-1, 1);
-  }
+  Face(p, size, facing);
   const double h = size.height();
   p.setPen(QPen(Qt::black, 1.5));
   p.setBrush(QColor(0x40, 0x40, 0x48));
@@ -98,12 +102,9 @@ void PaintSpeaker(QPainter& p, const QSize& size, bool facingRight) {
   p.restore();
 }
 
-void PaintPulse(QPainter& p, const QSize& size, bool towardsRight) {
+void PaintPulse(QPainter& p, const QSize& size, Facing facing) {
   p.save();
-  if (!towardsRight) {
-    p.translate(size.width(), 0);
-    p.scale(-1, 1);
-  }
+  Face(p, size, facing);
   const double w = size.width();
   const double base = size.height() * 0.45;
   p.setPen(QPen(QColor(0xC0, 0x20, 0x20), 2));

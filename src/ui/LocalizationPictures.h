@@ -29,10 +29,14 @@ void PaintVelocityTable(QPainter& p, const QSize& size);
 void PaintFormula(QPainter& p, const QSize& size);
 // The unit of the delay box: "Δt, ms".
 void PaintDelayUnit(QPainter& p, const QSize& size);
-// A loudspeaker facing right (left speaker) or left (right speaker).
-void PaintSpeaker(QPainter& p, const QSize& size, bool facingRight);
+// Which way a picture faces: the left loudspeaker and its pulse face right,
+// towards the microphone; the right ones face left.
+enum class Facing { Right, Left };
+
+// A loudspeaker facing the microphone.
+void PaintSpeaker(QPainter& p, const QSize& size, Facing facing);
 // A short pulse with an arrow towards the microphone.
-void PaintPulse(QPainter& p, const QSize& size, bool towardsRight);
+void PaintPulse(QPainter& p, const QSize& size, Facing facing);
 void PaintMicrophone(QPainter& p, const QSize& size);
 
 }  // namespace brevanto

@@ -86,10 +86,10 @@ void LocalizationWindow::BuildPictures() {
   new PictureWidget(this, QRect(8, 24, 605, 41), PaintVelocityTable);
   new PictureWidget(this, QRect(262, 78, 111, 55), PaintFormula);
   new PictureWidget(this, QRect(460, 90, 55, 25), PaintDelayUnit);
-  new PictureWidget(this, QRect(40, 145, 48, 48), std::bind(PaintSpeaker, _1, _2, true));
-  new PictureWidget(this, QRect(544, 145, 48, 48), std::bind(PaintSpeaker, _1, _2, false));
-  new PictureWidget(this, QRect(99, 131, 64, 64), std::bind(PaintPulse, _1, _2, true));
-  new PictureWidget(this, QRect(478, 134, 64, 64), std::bind(PaintPulse, _1, _2, false));
+  new PictureWidget(this, QRect(40, 145, 48, 48), std::bind(PaintSpeaker, _1, _2, Facing::Right));
+  new PictureWidget(this, QRect(544, 145, 48, 48), std::bind(PaintSpeaker, _1, _2, Facing::Left));
+  new PictureWidget(this, QRect(99, 131, 64, 64), std::bind(PaintPulse, _1, _2, Facing::Right));
+  new PictureWidget(this, QRect(478, 134, 64, 64), std::bind(PaintPulse, _1, _2, Facing::Left));
   new PictureWidget(this, QRect(291, 145, 48, 48), PaintMicrophone);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/MeasurePlotWindow.h"
 
 #include <QMenuBar>
+#include <QShowEvent>
 
 #include "graph/BitmapFile.h"
 #include "ui/MeasureWindowStyle.h"
@@ -39,6 +40,13 @@ void MeasurePlotWindow::FixSize() {
 void MeasurePlotWindow::ShowPlot() {
   Results().DrawPlot(plot_->GetCanvas());
   plot_->ShowCanvas();
+}
+
+void MeasurePlotWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (event->spontaneous()) return;
+  ShowPlot();
+  Results().Show();
 }
 
 void MeasurePlotWindow::SaveTable() {

@@ -53,6 +53,10 @@ class MeasurePlotWindow : public QMainWindow {
   // Asks for a path and saves the plot there as last shown.
   void SavePicture();
 
+  // Shown by the program (not restored by the desktop): draws the results
+  // and gives the default export names a new stamp.
+  void showEvent(QShowEvent* event) override;
+
  private:
   Prompter& prompter_;
   SaveDialog& dialog_;

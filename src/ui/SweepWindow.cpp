@@ -56,13 +56,6 @@ void SweepWindow::menuSaveClick() { SaveTable(); }
 
 void SweepWindow::menuSavePictureClick() { SavePicture(); }
 
-void SweepWindow::showEvent(QShowEvent* event) {
-  QMainWindow::showEvent(event);
-  if (event->spontaneous()) return;
-  DrawSineSweepLn();
-  sweep_.Show();
-}
-
 void SweepWindow::closeEvent(QCloseEvent* event) {
   if (!sweep_.CloseQuery()) {
     event->ignore();

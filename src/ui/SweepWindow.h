@@ -29,7 +29,6 @@ class SweepWindow final : public MeasurePlotWindow {
 
  protected:
   MeasureResults& Results() override { return sweep_; }
-  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
