@@ -12,7 +12,7 @@ ninja -C "$build" -j2 plot_gallery
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-QT_QPA_PLATFORM=offscreen "$build/src/graph/plot_gallery" "$out"
+QT_QPA_PLATFORM=offscreen "$build/tools/plot_gallery" "$out"
 
 mkdir -p tests/graph/golden docs
 for scheme in dark light; do

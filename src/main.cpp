@@ -13,15 +13,12 @@
 #include "app/MainController.h"
 #include "app/ManualPath.h"
 #include "app/Workbench.h"
+#include "cli/CommandLine.h"
 #include "ui/ErrorHandler.h"
 #include "ui/MainWindow.h"
+#include "ui/MeasureWindows.h"
 #include "ui/QtDesktop.h"
 #include "ui/QtPrompter.h"
-#include "ui/TestWindows.h"
-
-#ifdef BREVANTO_HAVE_CLI
-#include "cli/CommandLine.h"
-#endif
 
 namespace brevanto {
 namespace {
@@ -98,9 +95,9 @@ int RunWindow(int argc, char** argv, const ScreenshotRequest& shot) {
   Prompter& prompter = screenshot ? static_cast<Prompter&>(console) : boxes;
   QtDesktop desktop;
 
-  std::unique_ptr<Workbench> bench;
+  std::unique_ptr<Workbench> workbench;
   try {
-    bench = std::make_unique<Workbench>(BenchTime::Real, prompter);
+    workbench = std::make_unique<Workbench>(WorkbenchTime::Real, prompter);
   } catch (const std::exception& e) {
     std::cerr << "brevanto: " << e.what() << "\n";
     return 2;
@@ -109,13 +106,13 @@ int RunWindow(int argc, char** argv, const ScreenshotRequest& shot) {
   MainPlots plots;
   const std::string help =
       FindManual(QCoreApplication::applicationDirPath().toStdString(), BREVANTO_MANUAL_DIR).string();
-  MainController controller({*bench, plots, desktop, help});
+  MainController controller({*workbench, plots, desktop, help});
   MainWindow window(controller, plots, prompter);
   boxes.SetOwner(&window);
   desktop.SetOwner(&window);
   window.Create();
-  TestWindows tests({bench->GetEngine(), prompter, LoadFormatSettings(), nullptr, {}}, &window);
-  controller.SetTestWindows(&tests);
+  MeasureWindows measureWindows({workbench->GetEngine(), prompter, LoadFormatSettings(), nullptr, {}}, &window);
+  controller.SetMeasureWindows(&measureWindows);
   window.show();
   window.StartTimers();
 
@@ -135,7 +132,7 @@ int RunWindow(int argc, char** argv, const ScreenshotRequest& shot) {
   }
   const int loop = app.exec();
   window.close();  // runs the close query if the loop ended some other way
-  controller.SetTestWindows(nullptr);
+  controller.SetMeasureWindows(nullptr);
   controller.FormDestroy();
   return status ? status : loop;
 }
@@ -148,7 +145,6 @@ int main(int argc, char** argv) {
     std::cout << "brevanto " BREVANTO_VERSION "\n";
     return 0;
   }
-#ifdef BREVANTO_HAVE_CLI
   // No arguments, or the window's own --screenshot, start the window; every
   // other argument list is the command line's.
   const bool windowOptions = argc > 1 && std::string(argv[1]) == "--screenshot";
@@ -156,7 +152,6 @@ int main(int argc, char** argv) {
     const int command = brevanto::RunCommandLine(argc, argv);
     if (command >= 0) return command;
   }
-#endif
   int status = 0;
   const std::optional<brevanto::ScreenshotRequest> shot = brevanto::ParseWindowOptions(argc, argv, status);
   if (!shot) return status;

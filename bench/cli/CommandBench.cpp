@@ -1,5 +1,5 @@
-// Whole --fast commands, as a script on a bench runs them: a full sine
-// sweep (280 steps, 140 s of bench time) should take a few seconds.
+// Whole --fast commands, as a script runs them: a full sine
+// sweep (280 steps, 140 s of workbench time) should take a few seconds.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>

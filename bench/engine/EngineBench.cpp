@@ -24,7 +24,7 @@ namespace {
 
 constexpr int FftPoints = 4096;
 
-using testing::NoiseBlock;
+using test::NoiseBlock;
 
 std::unique_ptr<SignalState> BenchState() {
   auto s = std::make_unique<SignalState>();

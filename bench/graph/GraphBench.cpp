@@ -14,9 +14,9 @@
 #include "graph/Canvas.h"
 #include "graph/GraphState.h"
 #include "graph/PanelPlots.h"
-#include "graph/tools/DemoScenes.h"
 #include "measure/AveragePlot.h"
 #include "measure/SweepPlot.h"
+#include "tools/DemoScenes.h"
 
 namespace brevanto {
 namespace {
@@ -29,7 +29,7 @@ struct Scene {
     FillDemoScene(*State);
     State->ColorScheme = DarkScheme;
     ApplyColorScheme(*State, Graph);
-    SetTestPlotFrame(Graph);
+    SetMeasurePlotFrame(Graph);
     for (int panel = 1; panel <= 2; ++panel) {
       State->TimeScale[panel] = 10;
       State->LogSpectrum[panel] = true;
@@ -60,7 +60,7 @@ BENCHMARK(BM_MainWindowRefresh)->Unit(benchmark::kMillisecond);
 
 void BM_AveragedSpectrum(benchmark::State& bench) {
   Scene scene;
-  Canvas canvas(TestImageWidth, TestImageHeight);
+  Canvas canvas(MeasureImageWidth, MeasureImageHeight);
   for (auto _ : bench) {
     DrawSpecAverLn(canvas, CopyAveragedSpectra(*scene.State), scene.Graph);
     benchmark::DoNotOptimize(canvas.Image().constBits());
@@ -70,7 +70,7 @@ BENCHMARK(BM_AveragedSpectrum)->Unit(benchmark::kMillisecond);
 
 void BM_SineSweep(benchmark::State& bench) {
   Scene scene;
-  Canvas canvas(TestImageWidth, TestImageHeight);
+  Canvas canvas(MeasureImageWidth, MeasureImageHeight);
   for (auto _ : bench) {
     DrawSineSweepLn(canvas, TakePlottedSweep(*scene.State), scene.Graph);
     benchmark::DoNotOptimize(canvas.Image().constBits());

@@ -32,13 +32,13 @@ void ShowDeviceList(DeviceSelectorView& selector, std::vector<std::string> items
 }  // namespace
 
 MainController::MainController(const Services& services)
-    : bench_(services.Bench),
-      engine_(services.Bench.GetEngine()),
-      in_(services.Bench.In()),
-      out_(services.Bench.Out()),
+    : workbench_(services.Workbench),
+      engine_(services.Workbench.GetEngine()),
+      in_(services.Workbench.In()),
+      out_(services.Workbench.Out()),
       plots_(services.Plots),
       shell_(services.Shell),
-      prompter_(services.Bench.GetPrompter()),
+      prompter_(services.Workbench.GetPrompter()),
       helpFilePath_(services.HelpFilePath) {
   view_.Panels[1].Selector.Visible = false;
   view_.Panels[2].Selector.OpenButton.Caption = "Open";
@@ -47,7 +47,7 @@ MainController::MainController(const Services& services)
 // ---------------------------------------------------------------- life cycle
 
 void MainController::FormCreate() {
-  bench_.StartUp(StartUpSteps{});  // the window takes every step
+  workbench_.StartUp(StartUpSteps{});  // the window takes every step
   auto lock = engine_.Lock();
   SignalState& s = State();
   ShowDefaults(s);
@@ -72,7 +72,7 @@ bool MainController::FormCloseQuery() {
     auto lock = engine_.Lock();
     SignalState& s = State();
     // A recording left running would keep a header that declares no data.
-    bench_.GetRecorder().StopRecording(s);
+    workbench_.GetRecorder().StopRecording(s);
     in_.CloseRecordingDevice(s, 1);
     in_.CloseRecordingDevice(s, 2);
     out_.ClosePlaybackDevice(s);
@@ -81,7 +81,7 @@ bool MainController::FormCloseQuery() {
   return true;
 }
 
-void MainController::FormDestroy() { bench_.StopTick(); }
+void MainController::FormDestroy() { workbench_.StopTick(); }
 
 // ---------------------------------------------------------------- devices
 
@@ -269,13 +269,20 @@ void MainController::EnablePulseControls() {
   for (BarView* b : {&view_.ShiftBar, &view_.WidthBar1, &view_.WidthBar2}) b->Enabled = true;
 }
 
+bool MainController::CheckModeButton(ButtonView& button, bool checked) {
+  button.Checked = checked;
+  if (!checked) return false;
+  for (ButtonView* other : {&view_.SineButton, &view_.WhiteNoiseButton, &view_.PulseButton}) {
+    if (other != &button) other->Checked = false;
+  }
+  DisableGeneratorControls();
+  return true;
+}
+
 void MainController::RBtnSineClick(bool checked) {
   auto lock = engine_.Lock();
-  view_.SineButton.Checked = checked;
-  if (!checked) return;
-  view_.WhiteNoiseButton.Checked = view_.PulseButton.Checked = false;
+  if (!CheckModeButton(view_.SineButton, checked)) return;
   SignalState& s = State();
-  DisableGeneratorControls();
   EnableSineControls();
   s.PhaseL = s.PhaseR = 0;
   SetGeneratorMode(s, GeneratorMode::Sine);
@@ -283,29 +290,22 @@ void MainController::RBtnSineClick(bool checked) {
 
 void MainController::RBtnWhiteNoiseClick(bool checked) {
   auto lock = engine_.Lock();
-  view_.WhiteNoiseButton.Checked = checked;
-  if (!checked) return;
-  view_.SineButton.Checked = view_.PulseButton.Checked = false;
-  SignalState& s = State();
-  DisableGeneratorControls();
-  SetGeneratorMode(s, GeneratorMode::Noise);
+  if (!CheckModeButton(view_.WhiteNoiseButton, checked)) return;
+  SetGeneratorMode(State(), GeneratorMode::Noise);
   SetVolumeBarPosition(0);
 }
 
 void MainController::RBtnPulseClick(bool checked) {
   auto lock = engine_.Lock();
-  view_.PulseButton.Checked = checked;
-  if (!checked) return;
-  view_.SineButton.Checked = view_.WhiteNoiseButton.Checked = false;
+  if (!CheckModeButton(view_.PulseButton, checked)) return;
   SignalState& s = State();
-  DisableGeneratorControls();
   EnablePulseControls();
   SetGeneratorMode(s, GeneratorMode::Pulses);
-  SetPlotScale(s, 1, 1, true, true);
-  SetPlotScale(s, 2, 1, true, true);
+  SetPlotScale(s, 1, 1, PlotScale::TimeScale);
+  SetPlotScale(s, 2, 1, PlotScale::TimeScale);
   if (view_.Panels[1].TimeScaleBar.Position != 1) {
     view_.Panels[1].TimeScaleBar.Position = 1;
-    SetPlotScale(s, 1, 1, true, true);
+    SetPlotScale(s, 1, 1, PlotScale::TimeScale);
   }
 }
 
@@ -332,27 +332,25 @@ void MainController::ChBoxDBClick(bool checked) {
 }
 
 void MainController::TBarAXChange(int panel, int position) {
-  auto lock = engine_.Lock();
-  view_.Panels[panel].TimeScaleBar.Position = position;
-  SetPlotScale(State(), panel, position, true, true);
+  ScaleBarChange(panel, position, &AnalyserPanelView::TimeScaleBar, PlotScale::TimeScale);
 }
 
 void MainController::TBarAYChange(int panel, int position) {
-  auto lock = engine_.Lock();
-  view_.Panels[panel].WaveAmpBar.Position = position;
-  SetPlotScale(State(), panel, position, false, true);
+  ScaleBarChange(panel, position, &AnalyserPanelView::WaveAmpBar, PlotScale::WaveAmpScale);
 }
 
 void MainController::TBarFXChange(int panel, int position) {
-  auto lock = engine_.Lock();
-  view_.Panels[panel].FreqSpanBar.Position = position;
-  SetPlotScale(State(), panel, position, true, false);
+  ScaleBarChange(panel, position, &AnalyserPanelView::FreqSpanBar, PlotScale::FreqSpan);
 }
 
 void MainController::TBarFYChange(int panel, int position) {
+  ScaleBarChange(panel, position, &AnalyserPanelView::SpecAmpBar, PlotScale::SpecAmpScale);
+}
+
+void MainController::ScaleBarChange(int panel, int position, BarView AnalyserPanelView::*bar, PlotScale scale) {
   auto lock = engine_.Lock();
-  view_.Panels[panel].SpecAmpBar.Position = position;
-  SetPlotScale(State(), panel, position, false, false);
+  (view_.Panels[panel].*bar).Position = position;
+  SetPlotScale(State(), panel, position, scale);
 }
 
 // ---------------------------------------------------------------- recorder
@@ -367,7 +365,7 @@ void MainController::BtnRecordClick() {
   auto lock = engine_.Lock();
   SignalState& s = State();
   const RecordSources sources{view_.SourceGenerator.Checked, view_.SourceDev1.Checked, view_.SourceDev2.Checked};
-  bench_.GetRecorder().RecordButtonClick(s, sources);
+  workbench_.GetRecorder().RecordButtonClick(s, sources);
   if (s.Recording) {
     view_.FileText = std::filesystem::path(s.RecordFilePath).filename().string();
     view_.RecordPicture = StatusPicture::RecorderRunning;
@@ -413,11 +411,12 @@ void MainController::ExploreOutputFolder() {
 
 // ---------------------------------------------------------------- menu
 
-bool MainController::ConfirmTestDevices() {
+bool MainController::ConfirmMeasureDevices() {
   std::string question;
   {
     auto lock = engine_.Lock();
     const SignalState& s = State();
+    // "is not opened" is the question users know, not a slip for "open".
     if (!s.PlaybackOpen) question = "Playback device is not opened!\n";
     if (!s.RecDeviceOpen[2]) question += "Recording device is not opened!\n";
     if (question.empty()) return true;
@@ -427,29 +426,29 @@ bool MainController::ConfirmTestDevices() {
 }
 
 void MainController::menuSineSweepClick() {
-  if (!ConfirmTestDevices()) return;
+  if (!ConfirmMeasureDevices()) return;
   {
     auto lock = engine_.Lock();
     SetGeneratorMode(State(), GeneratorMode::Sine);
   }
-  if (tests_) tests_->ShowSineSweep();
+  if (measureWindows_) measureWindows_->ShowSineSweep();
 }
 
 void MainController::menuLocalizationClick() {
-  if (!ConfirmTestDevices()) return;
+  if (!ConfirmMeasureDevices()) return;
   {
     auto lock = engine_.Lock();
     SetGeneratorMode(State(), GeneratorMode::Pulses);
   }
-  if (tests_) tests_->ShowLocalization();
+  if (measureWindows_) measureWindows_->ShowLocalization();
 }
 
 void MainController::menuAveragingClick() {
-  if (tests_) tests_->ShowAveraging();
+  if (measureWindows_) measureWindows_->ShowAveraging();
 }
 
 void MainController::menuConvertMP3Click() {
-  if (tests_) tests_->ShowConvertMp3();
+  if (measureWindows_) measureWindows_->ShowConvertMp3();
 }
 
 void MainController::menuPlaybackDeviceClick() { StartSoundSettings("--tab=3"); }

@@ -14,16 +14,17 @@
 #include "app/Desktop.h"
 #include "app/MainPlots.h"
 #include "app/MainView.h"
-#include "app/TestWindowHooks.h"
+#include "app/MeasureWindowHooks.h"
 #include "app/Workbench.h"
 #include "files/NumberFormat.h"
+#include "graph/GraphState.h"
 
 namespace brevanto {
 
 class MainController {
  public:
   struct Services {
-    Workbench& Bench;
+    brevanto::Workbench& Workbench;
     MainPlots& Plots;
     Desktop& Shell;
     std::string HelpFilePath;
@@ -32,11 +33,11 @@ class MainController {
   explicit MainController(const Services& services);
 
   const MainView& View() const { return view_; }
-  Workbench& Bench() { return bench_; }
-  SignalState& State() { return bench_.GetEngine().State(); }
-  // The measurement windows; until they exist the test menu items only set
+  Workbench& GetWorkbench() { return workbench_; }
+  SignalState& State() { return workbench_.GetEngine().State(); }
+  // The measurement windows; until they exist the Tests menu's items only set
   // the generator mode and the timers skip their calls.
-  void SetTestWindows(TestWindowHooks* hooks) { tests_ = hooks; }
+  void SetMeasureWindows(MeasureWindowHooks* hooks) { measureWindows_ = hooks; }
 
   // Life cycle.
   void FormCreate();
@@ -99,13 +100,18 @@ class MainController {
   void ListPlaybackDevicesLocked(SignalState& s);
   void ShowRecordingDevices(const SignalState& s);
   void ShowPlaybackDevices(const SignalState& s);
+  void ScaleBarChange(int panel, int position, BarView AnalyserPanelView::*bar, PlotScale scale);
   void RecordingOpenClick(int slot);
   void RecordingDeviceChange(int slot, int index);
   void OpenPlaybackLocked(SignalState& s);
+  // A generator mode's radio button was clicked: true when it is now the
+  // checked one, with the other two unchecked and every generator control
+  // disabled for the mode to enable its own.
+  bool CheckModeButton(ButtonView& button, bool checked);
   void DisableGeneratorControls();
   void EnableSineControls();
   void EnablePulseControls();
-  bool ConfirmTestDevices();
+  bool ConfirmMeasureDevices();
 
   // The same handlers with the engine lock already held, for the changes
   // one control's handler makes to another control.
@@ -124,7 +130,7 @@ class MainController {
   void StartSoundSettings(const std::string& tab);
   std::string Fixed(double value, int precision, int decimals) const;
 
-  Workbench& bench_;
+  Workbench& workbench_;
   Engine& engine_;
   WaveIn& in_;
   WaveOut& out_;
@@ -132,7 +138,7 @@ class MainController {
   Desktop& shell_;
   Prompter& prompter_;
   std::string helpFilePath_;
-  TestWindowHooks* tests_ = nullptr;
+  MeasureWindowHooks* measureWindows_ = nullptr;
   FormatSettings format_;
   MainView view_;
 };

@@ -18,12 +18,12 @@ void MainController::Timer100msTimer() {
   {
     auto lock = engine_.Lock();
     SignalState& s = State();
-    view_.LengthText = bench_.GetRecorder().RefreshRecordLength(s);
+    view_.LengthText = workbench_.GetRecorder().RefreshRecordLength(s);
     averaging = s.AveragingOn;
     localization = s.LocalizationOn;
   }
-  if (averaging && tests_) tests_->AveragingRefresh();
-  if (localization && tests_) tests_->LocalizationRefresh();
+  if (averaging && measureWindows_) measureWindows_->AveragingRefresh();
+  if (localization && measureWindows_) measureWindows_->LocalizationRefresh();
 
   auto lock = engine_.Lock();
   SignalState& s = State();
@@ -67,11 +67,11 @@ void MainController::TimerStatusTimer() {
     sweeping = s.SweepOn;
   }
   if (sweeping) {
-    if (tests_) tests_->SweepStatusTick();
+    if (measureWindows_) measureWindows_->SweepStatusTick();
     auto lock = engine_.Lock();
     ShowLevels(State(), 2, view_.MeterRec1, view_.MeterRec2);
-  } else if (tests_) {
-    tests_->SweepIdleTick();
+  } else if (measureWindows_) {
+    measureWindows_->SweepIdleTick();
   }
   auto lock = engine_.Lock();
   ShowDeviceStatus(State());

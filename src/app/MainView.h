@@ -47,7 +47,7 @@ struct AnalyserPanelView {
   BarView FreqSpanBar{1};   // TBarFX
   BarView SpecAmpBar{7};    // TBarFY
   ButtonView SplitBox{"Split Channels"};
-  ButtonView LnBox{"Ln", true, true};
+  ButtonView LnBox{.Caption = "Ln", .Checked = true};
   DeviceSelectorView Selector;
   bool GeneratorLabelVisible = false;
 };
@@ -57,8 +57,10 @@ struct MainView {
 
   // Generator.
   ButtonView WhiteNoiseButton{"White Noise"};
-  ButtonView SineButton{"Sine", true, true};
+  ButtonView SineButton{.Caption = "Sine", .Checked = true};
   ButtonView PulseButton{"Short Pulses"};
+  // The doubled and trailing blanks of these labels, and of the others
+  // below, are the window's own texts, not typos.
   EditView FreqEdit1{"10", "Sine Frequency  (Left),  Hz "};
   EditView FreqEdit2{"10", "Sine Frequency (Right), Hz "};
   BarView FreqBar1{1}, FreqBar2{1};
@@ -77,12 +79,12 @@ struct MainView {
   EditView MeterFreq1{"", "Hz  Left"}, MeterFreq2{"", "Hz  Right"};
   EditView MeterGen1{"", "dB"}, MeterGen2{"", "dB"};
   EditView MeterRec1{"-120", "dB"}, MeterRec2{"-120", "dB"};
-  ButtonView DbBox{"dB", true, true};
+  ButtonView DbBox{.Caption = "dB", .Checked = true};
 
   // Recorder.
   ButtonView SourceGenerator{"1-Generator"};
-  ButtonView SourceDev1{"RDev 1", true, false, false};
-  ButtonView SourceDev2{"2-Recording Device ", true, true};
+  ButtonView SourceDev1{.Caption = "RDev 1", .Visible = false};
+  ButtonView SourceDev2{.Caption = "2-Recording Device ", .Checked = true};
   ButtonView RecordButton{"Record"};
   StatusPicture RecordPicture = StatusPicture::RecorderReady;
   std::string FileText;

@@ -16,8 +16,8 @@ namespace {
 constexpr int64_t TickPeriodMs = 20;
 constexpr int64_t RefreshesPerStatus = Workbench::StatusPeriodMs / Workbench::RefreshPeriodMs;
 
-Clock& ChooseClock(BenchTime time, std::unique_ptr<SimClock>& sim, std::unique_ptr<SteadyClock>& steady) {
-  if (time == BenchTime::Simulated) {
+Clock& ChooseClock(WorkbenchTime time, std::unique_ptr<SimClock>& sim, std::unique_ptr<SteadyClock>& steady) {
+  if (time == WorkbenchTime::Simulated) {
     sim = std::make_unique<SimClock>();
     return *sim;
   }
@@ -27,10 +27,10 @@ Clock& ChooseClock(BenchTime time, std::unique_ptr<SimClock>& sim, std::unique_p
 
 }  // namespace
 
-Workbench::Workbench(BenchTime time, Prompter& prompter, DeviceSet devices)
+Workbench::Workbench(WorkbenchTime time, Prompter& prompter, DeviceSet devices)
     : Workbench(time, prompter, [devices](Clock& clock) { return CreateDeviceLayer(clock, devices); }) {}
 
-Workbench::Workbench(BenchTime time, Prompter& prompter, const LayerFactory& makeLayer)
+Workbench::Workbench(WorkbenchTime time, Prompter& prompter, const LayerFactory& makeLayer)
     : clock_(&ChooseClock(time, sim_, steady_)),
       prompter_(prompter),
       engine_(*clock_),
@@ -81,7 +81,7 @@ void Workbench::SettleOutputFolder() {
       CheckOutputFolder(s);
       EnterOutputFolder(s);
     } catch (const std::exception& e) {
-      // Without an output folder only recording fails; the bench itself
+      // Without an output folder only recording fails; the workbench itself
       // must still start with its defaults.
       problem = e.what();
     }

@@ -1,5 +1,5 @@
 #pragma once
-// One running bench: the engine with its clock, the device layer, the
+// One running workbench: the engine with its clock, the device layer, the
 // playback and recording devices and the recorder, joined into the tick's
 // ports, so the window, the command line and the tests run the same code.
 // It also owns what start-up does (StartUp) and how the UI thread's 100 ms
@@ -26,7 +26,7 @@
 
 namespace brevanto {
 
-enum class BenchTime { Real, Simulated };
+enum class WorkbenchTime { Real, Simulated };
 
 // The steps of start-up, always taken in this order; the window takes them
 // all, the command line and the tests leave out what they do their own way.
@@ -46,13 +46,13 @@ struct StartUpSteps {
 
 class Workbench {
  public:
-  // Builds the device layer on the bench's clock.
+  // Builds the device layer on the workbench's clock.
   using LayerFactory = std::function<std::unique_ptr<DeviceLayer>(Clock&)>;
 
   // Throws std::invalid_argument for an audio setting of the environment
   // that can not be used (see CreateDeviceLayer).
-  Workbench(BenchTime time, Prompter& prompter, DeviceSet devices = DeviceSet::Environment);
-  Workbench(BenchTime time, Prompter& prompter, const LayerFactory& makeLayer);
+  Workbench(WorkbenchTime time, Prompter& prompter, DeviceSet devices = DeviceSet::Environment);
+  Workbench(WorkbenchTime time, Prompter& prompter, const LayerFactory& makeLayer);
   ~Workbench();
   Workbench(const Workbench&) = delete;
   Workbench& operator=(const Workbench&) = delete;
@@ -67,7 +67,7 @@ class Workbench {
   Recorder& GetRecorder() { return recorder_; }
   bool Simulated() const { return sim_ != nullptr; }
 
-  // Start-up on a new bench: the stored settings, the 20 ms tick, the
+  // Start-up on a new workbench: the stored settings, the 20 ms tick, the
   // output folder, the engine's defaults, the device lists with the first
   // device of each kind chosen, and the recording device of slot 2 opened.
   // A folder that can not be made is reported and start-up goes on.
@@ -93,7 +93,7 @@ class Workbench {
   void Fire100ms();
   void Fire500ms();
 
-  // Lets `ms` of bench time pass on the calling thread with the timers
+  // Lets `ms` of workbench time pass on the calling thread with the timers
   // running: on simulated time through AdvanceMillis, in real time by
   // sleeping between them. `stop`, asked after every 100 ms, ends the run
   // early; the result says whether it did.

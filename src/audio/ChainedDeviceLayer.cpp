@@ -4,37 +4,48 @@ namespace brevanto {
 
 namespace {
 
-std::vector<DeviceCaps> Concatenate(const std::vector<std::unique_ptr<DeviceLayer>>& layers, bool capture) {
+using Layers = std::vector<std::unique_ptr<DeviceLayer>>;
+// One kind of device list of a layer: CaptureDevices or PlaybackDevices.
+using DeviceList = std::vector<DeviceCaps> (DeviceLayer::*)();
+
+std::vector<DeviceCaps> Concatenate(const Layers& layers, DeviceList list) {
   std::vector<DeviceCaps> all;
   for (const auto& layer : layers) {
-    const std::vector<DeviceCaps> some = capture ? layer->CaptureDevices() : layer->PlaybackDevices();
+    const std::vector<DeviceCaps> some = (*layer.*list)();
     all.insert(all.end(), some.begin(), some.end());
   }
   return all;
 }
 
-}  // namespace
-
-std::vector<DeviceCaps> ChainedDeviceLayer::CaptureDevices() { return Concatenate(layers_, true); }
-
-std::vector<DeviceCaps> ChainedDeviceLayer::PlaybackDevices() { return Concatenate(layers_, false); }
-
-OpenResult<CaptureStream> ChainedDeviceLayer::OpenCapture(int device, const WaveFormat& format) {
-  for (const auto& layer : layers_) {
-    const int count = static_cast<int>(layer->CaptureDevices().size());
-    if (device >= 0 && device < count) return layer->OpenCapture(device, format);
+// Opens `device` of the chained list on the layer that lists it.
+template <typename Stream>
+OpenResult<Stream> OpenOnItsLayer(const Layers& layers, int device, DeviceList list,
+                                  OpenResult<Stream> (DeviceLayer::*open)(int, const WaveFormat&),
+                                  const WaveFormat& format) {
+  for (const auto& layer : layers) {
+    const int count = static_cast<int>((*layer.*list)().size());
+    if (device >= 0 && device < count) return (*layer.*open)(device, format);
     device -= count;
   }
-  return OpenFailure<CaptureStream>(DeviceBadId);
+  return OpenFailure<Stream>(DeviceBadId);
+}
+
+}  // namespace
+
+std::vector<DeviceCaps> ChainedDeviceLayer::CaptureDevices() {
+  return Concatenate(layers_, &DeviceLayer::CaptureDevices);
+}
+
+std::vector<DeviceCaps> ChainedDeviceLayer::PlaybackDevices() {
+  return Concatenate(layers_, &DeviceLayer::PlaybackDevices);
+}
+
+OpenResult<CaptureStream> ChainedDeviceLayer::OpenCapture(int device, const WaveFormat& format) {
+  return OpenOnItsLayer(layers_, device, &DeviceLayer::CaptureDevices, &DeviceLayer::OpenCapture, format);
 }
 
 OpenResult<PlaybackStream> ChainedDeviceLayer::OpenPlayback(int device, const WaveFormat& format) {
-  for (const auto& layer : layers_) {
-    const int count = static_cast<int>(layer->PlaybackDevices().size());
-    if (device >= 0 && device < count) return layer->OpenPlayback(device, format);
-    device -= count;
-  }
-  return OpenFailure<PlaybackStream>(DeviceBadId);
+  return OpenOnItsLayer(layers_, device, &DeviceLayer::PlaybackDevices, &DeviceLayer::OpenPlayback, format);
 }
 
 std::vector<std::string> ChainedDeviceLayer::ListingProblems() {

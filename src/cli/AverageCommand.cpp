@@ -1,6 +1,6 @@
 #include "cli/CommandSession.h"
 #include "cli/Commands.h"
-#include "cli/TestExports.h"
+#include "cli/ExportFiles.h"
 #include "files/TestStamp.h"
 #include "measure/SpectrumAveraging.h"
 
@@ -30,8 +30,7 @@ int RunAverage(const CliOptions& options, CliIo& io) {
   averaging.Refresh();
 
   io.Out << "count " << averaging.CountText() << '\n';
-  WriteEach({{options.BmpPath, [&] { SavePlotBitmap(options.BmpPath, averaging); }},
-             {options.CsvPath, [&] { averaging.SaveCsv(options.CsvPath); }}});
+  WriteExports(averaging, options.CsvPath, options.BmpPath);
   return 0;
 }
 

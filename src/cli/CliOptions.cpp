@@ -7,7 +7,7 @@
 
 #include "cli/CliErrors.h"
 #include "cli/Commands.h"
-#include "measure/MeasureTexts.h"
+#include "measure/DecimalText.h"
 
 namespace brevanto {
 

@@ -44,10 +44,10 @@ class InterruptHandlers {
 };
 
 // --fast: the virtual devices on simulated time.
-std::unique_ptr<Workbench> MakeBench(bool fast, Prompter& prompter, DeviceSet devices) {
+std::unique_ptr<Workbench> MakeWorkbench(bool fast, Prompter& prompter, DeviceSet devices) {
   try {
-    return fast ? std::make_unique<Workbench>(BenchTime::Simulated, prompter, DeviceSet::Virtual)
-                : std::make_unique<Workbench>(BenchTime::Real, prompter, devices);
+    return fast ? std::make_unique<Workbench>(WorkbenchTime::Simulated, prompter, DeviceSet::Virtual)
+                : std::make_unique<Workbench>(WorkbenchTime::Real, prompter, devices);
   } catch (const std::invalid_argument& e) {
     throw UsageError(e.what());
   }
@@ -89,14 +89,14 @@ CommandSession& CliIo::Session(bool fast, DeviceSet devices) {
 }
 
 CommandSession::CommandSession(bool fast, Prompter& prompter, DeviceSet devices)
-    : bench_(MakeBench(fast, prompter, devices)) {
-  bench_->StartUp(CommandLineStartUp);
+    : workbench_(MakeWorkbench(fast, prompter, devices)) {
+  workbench_->StartUp(CommandLineStartUp);
 }
 
 CommandSession::~CommandSession() = default;
 
 void CommandSession::TellListingProblems() {
-  for (const std::string& problem : bench_->Layer().ListingProblems()) bench_->GetPrompter().Message(problem);
+  for (const std::string& problem : workbench_->Layer().ListingProblems()) workbench_->GetPrompter().Message(problem);
 }
 
 void CommandSession::OpenPlayback(int index) {
@@ -118,21 +118,21 @@ void CommandSession::OpenRecording(int index) {
 }
 
 void CommandSession::OpenListedPlayback(int index) {
-  Engine& engine = bench_->GetEngine();
+  Engine& engine = workbench_->GetEngine();
   auto lock = engine.Lock();
   SignalState& s = engine.State();
   const int listed = ListedDeviceCount(s.OutDeviceCount);
   CheckListed("--playback", "playback", index, listed);
   const std::string name = s.OutCaps[index + 1].ProductName;
   s.PlaybackDeviceIndex = index;
-  const OpenStatus opened = bench_->Out().OpenPlaybackDevice(s, index);
+  const OpenStatus opened = workbench_->Out().OpenPlaybackDevice(s, index);
   if (!s.PlaybackOpen) {
     throw RunError("can not open playback device " + std::to_string(index) + " " + Quoted(name) + ": " + opened.Text);
   }
 }
 
 void CommandSession::OpenListedRecording(int index) {
-  Engine& engine = bench_->GetEngine();
+  Engine& engine = workbench_->GetEngine();
   auto lock = engine.Lock();
   SignalState& s = engine.State();
   const int listed = ListedDeviceCount(s.InDeviceCount);
@@ -144,14 +144,14 @@ void CommandSession::OpenListedRecording(int index) {
                    " does not support 44.1 kHz stereo 16-bit");
   }
   s.RecDeviceIndex2 = index;
-  const OpenStatus opened = bench_->In().OpenRecordingDevice(s, 2, index);
+  const OpenStatus opened = workbench_->In().OpenRecordingDevice(s, 2, index);
   if (!s.RecDeviceOpen[2]) {
     throw RunError("can not open recording device " + std::to_string(index) + " " + Quoted(caps.ProductName) + ": " +
                    opened.Text);
   }
   watchCapture_ = true;
-  lastBufferCounter_ = bench_->In().BufferCounter(2);
-  lastDeliveryMs_ = bench_->GetClock().NowMicros() / 1000;
+  lastBufferCounter_ = workbench_->In().BufferCounter(2);
+  lastDeliveryMs_ = workbench_->GetClock().NowMicros() / 1000;
 }
 
 void CommandSession::Settle() { Run(SettleMs, {}); }
@@ -166,31 +166,31 @@ void CommandSession::StartMeasuring(int playback, int recording) {
 bool CommandSession::Run(int64_t ms, const Timers& timers, const std::function<bool()>& done, ProgressBar* bar,
                          const std::function<double()>& progress) {
   const InterruptHandlers handlers;
-  bench_->SetTimers(timers);
+  workbench_->SetTimers(timers);
   // The timers refer to the caller's state, which ends with this call.
   struct Clear {
-    Workbench& bench;
-    ~Clear() { bench.SetTimers({}); }
-  } clear{*bench_};
-  const int64_t startMs = bench_->GetClock().NowMicros() / 1000;
+    Workbench& workbench;
+    ~Clear() { workbench.SetTimers({}); }
+  } clear{*workbench_};
+  const int64_t startMs = workbench_->GetClock().NowMicros() / 1000;
   // Checked after every timer step: the watch on the recording device, the
   // progress bar, Ctrl-C, and whether the measurement is done.
   const auto stop = [&] {
-    const int64_t nowMs = bench_->GetClock().NowMicros() / 1000;
+    const int64_t nowMs = workbench_->GetClock().NowMicros() / 1000;
     WatchCapture(nowMs);
     if (bar) bar->Show(progress ? progress() : static_cast<double>(nowMs - startMs) / ms);
     if (interruptRequested.load()) throw Interrupted();
     return done && done();
   };
-  return bench_->RunFor(ms, stop);
+  return workbench_->RunFor(ms, stop);
 }
 
 void CommandSession::WatchCapture(int64_t nowMs) {
   if (!watchCapture_) return;
   uint32_t counter = 0;
   {
-    auto lock = bench_->GetEngine().Lock();
-    counter = bench_->In().BufferCounter(2);
+    auto lock = workbench_->GetEngine().Lock();
+    counter = workbench_->In().BufferCounter(2);
   }
   if (counter != lastBufferCounter_) {
     lastBufferCounter_ = counter;

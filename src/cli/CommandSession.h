@@ -37,8 +37,8 @@ class CommandSession {
   CommandSession(const CommandSession&) = delete;
   CommandSession& operator=(const CommandSession&) = delete;
 
-  Workbench& Bench() { return *bench_; }
-  Engine& GetEngine() { return bench_->GetEngine(); }
+  Workbench& GetWorkbench() { return *workbench_; }
+  Engine& GetEngine() { return workbench_->GetEngine(); }
 
   // What the device lists could not reach (a sound server that refuses or
   // does not answer), told through the prompter, one message each.
@@ -50,13 +50,13 @@ class CommandSession {
   void OpenPlayback(int index);
   void OpenRecording(int index);
 
-  void StartTick() { bench_->StartTick(); }
+  void StartTick() { workbench_->StartTick(); }
   // As a user does before a test: open both devices, start the tick and let
   // the signal settle through the loop.
   void StartMeasuring(int playback, int recording);
 
   using Timers = Workbench::Timers;
-  // Runs the workbench with these timers until `ms` of bench time have
+  // Runs the workbench with these timers until `ms` of workbench time have
   // passed or, checked after every 100 ms, `done` returns true (then true
   // is returned). `progress` (0..1) feeds the bar. Throws Interrupted on
   // Ctrl-C, and RunError when the open recording device has delivered
@@ -73,7 +73,7 @@ class CommandSession {
   void OpenListedRecording(int index);
   void WatchCapture(int64_t nowMs);
 
-  std::unique_ptr<Workbench> bench_;
+  std::unique_ptr<Workbench> workbench_;
   bool watchCapture_ = false;
   uint32_t lastBufferCounter_ = 0;
   int64_t lastDeliveryMs_ = 0;

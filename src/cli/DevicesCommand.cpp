@@ -27,7 +27,7 @@ int RunDevices(const CliOptions& options, CliIo& io) {
   const SignalState& s = engine.State();
   if (s.OutDeviceCount == 0 && s.InDeviceCount == 0) {
     // Only BREVANTO_AUDIO=alsa leaves out the virtual devices.
-    session.Bench().GetPrompter().Message(
+    session.GetWorkbench().GetPrompter().Message(
         "no device found; the built-in virtual devices are listed unless BREVANTO_AUDIO is alsa");
   }
   ListDevices(io.Out, "playback", s.OutCaps, s.OutDeviceCount);

@@ -10,14 +10,14 @@ int RunLocate(const CliOptions& options, CliIo& io) {
   CommandSession& session = io.Session(options.Fast);
   Engine& engine = session.GetEngine();
   {
-    // As the menu item opens the test: the generator to pulses, buttons untouched.
+    // As the menu item opens the measurement: the generator to pulses, buttons untouched.
     auto lock = engine.Lock();
     SetGeneratorMode(engine.State(), GeneratorMode::Pulses);
   }
   session.StartMeasuring(options.Playback, options.Recording);
 
   // Printed numbers are for scripts: a decimal point whatever the locale.
-  Localization localization(engine, session.Bench().GetPrompter(), FormatSettings{});
+  Localization localization(engine, session.GetWorkbench().GetPrompter(), FormatSettings{});
   if (options.SpeedText) localization.SpeedTextChanged(*options.SpeedText);
   localization.Show();
   // The main refresh measures the pulses and shows the delay; the window's

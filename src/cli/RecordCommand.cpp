@@ -40,20 +40,20 @@ std::string ChosenFolder(SignalState& s, const CliOptions& options) {
 // out, however it ends, the tick stops before the limit goes.
 class LimitedPorts {
  public:
-  LimitedPorts(Workbench& bench, BlockLimit& limit) : bench_(bench) {
-    auto lock = bench_.GetEngine().Lock();
-    bench_.GetEngine().SetPorts({&bench_.Out(), &bench_.In(), &limit});
+  LimitedPorts(Workbench& workbench, BlockLimit& limit) : workbench_(workbench) {
+    auto lock = workbench_.GetEngine().Lock();
+    workbench_.GetEngine().SetPorts({&workbench_.Out(), &workbench_.In(), &limit});
   }
   ~LimitedPorts() {
-    bench_.StopTick();
-    auto lock = bench_.GetEngine().Lock();
-    bench_.GetEngine().SetPorts({&bench_.Out(), &bench_.In(), &bench_.GetRecorder()});
+    workbench_.StopTick();
+    auto lock = workbench_.GetEngine().Lock();
+    workbench_.GetEngine().SetPorts({&workbench_.Out(), &workbench_.In(), &workbench_.GetRecorder()});
   }
   LimitedPorts(const LimitedPorts&) = delete;
   LimitedPorts& operator=(const LimitedPorts&) = delete;
 
  private:
-  Workbench& bench_;
+  Workbench& workbench_;
 };
 
 int RunRecord(const CliOptions& options, CliIo& io) {
@@ -61,7 +61,7 @@ int RunRecord(const CliOptions& options, CliIo& io) {
   // The generator alone needs no device, so it never waits on a sound server.
   CommandSession& session = io.Session(options.Fast, fromDevice ? DeviceSet::Environment : DeviceSet::None);
   Engine& engine = session.GetEngine();
-  Recorder& recorder = session.Bench().GetRecorder();
+  Recorder& recorder = session.GetWorkbench().GetRecorder();
   const uint64_t blocks = static_cast<uint64_t>(RecordBlocks(options.Seconds));
   BlockLimit limit(recorder, blocks);
   {
@@ -70,7 +70,7 @@ int RunRecord(const CliOptions& options, CliIo& io) {
     SetGenerator(s, options);
     s.OutputFolder = ChosenFolder(s, options);
   }
-  const LimitedPorts ports(session.Bench(), limit);
+  const LimitedPorts ports(session.GetWorkbench(), limit);
   if (fromDevice) {
     session.OpenPlayback(options.Playback);
     session.OpenRecording(options.Recording);

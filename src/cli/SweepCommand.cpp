@@ -1,7 +1,7 @@
 #include "cli/CliErrors.h"
 #include "cli/CommandSession.h"
 #include "cli/Commands.h"
-#include "cli/TestExports.h"
+#include "cli/ExportFiles.h"
 #include "files/TestStamp.h"
 #include "measure/SineSweep.h"
 #include "measure/SweepGrid.h"
@@ -20,9 +20,9 @@ int RunSweep(const CliOptions& options, CliIo& io) {
   const FormatSettings format = LoadFormatSettings();
   session.StartMeasuring(options.Playback, options.Recording);
 
-  SineSweep sweep(engine, session.Bench().GetPrompter(), MakeTestStamp, format);
+  SineSweep sweep(engine, session.GetWorkbench().GetPrompter(), MakeTestStamp, format);
   {
-    // As the menu item opens the test: the generator to sine, buttons untouched.
+    // As the menu item opens the measurement: the generator to sine, buttons untouched.
     auto lock = engine.Lock();
     SetGeneratorMode(engine.State(), GeneratorMode::Sine);
   }
@@ -41,9 +41,7 @@ int RunSweep(const CliOptions& options, CliIo& io) {
   }
 
   io.Out << "points " << points() << '\n';
-  // The bitmap first: drawing is what the window does before any save.
-  WriteEach({{options.BmpPath, [&] { SavePlotBitmap(options.BmpPath, sweep); }},
-             {options.CsvPath, [&] { sweep.SaveCsv(options.CsvPath); }}});
+  WriteExports(sweep, options.CsvPath, options.BmpPath);
   return 0;
 }
 

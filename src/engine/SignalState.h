@@ -137,7 +137,7 @@ struct SignalState {
   std::string OutputFolder;
   std::string PrevOutputFolder;
 
-  // Measurement tests.
+  // Measurements.
   bool SweepOn = false, LocalizationOn = false;
   int32_t SweepPoints = 0;
   std::array<float, SweepCapacity> SweepLevelL{}, SweepLevelR{};

@@ -1,5 +1,5 @@
 #pragma once
-// Fields and lines of the CSV tables the test windows export. Fields are
+// Fields and lines of the CSV tables the measurement windows export. Fields are
 // separated by the locale's list separator, numbers carry its decimal
 // separator, lines end in CR LF and there is no byte-order mark.
 //

@@ -24,6 +24,7 @@ void CheckOutputFolder(SignalState& s) {
     s.OutputFolder = MusicFolderPath();
     if (!fs::is_directory(s.OutputFolder, ec)) {
       fs::create_directories(s.OutputFolder, ec);
+      // "Can not", in two words: the message users know.
       if (!fs::is_directory(s.OutputFolder, ec)) throw FileError("Can not create " + s.OutputFolder);
     }
   }

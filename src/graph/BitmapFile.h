@@ -1,6 +1,6 @@
 #pragma once
-// Saving a canvas: as a 24-bit Windows bitmap (the export format of the test
-// windows) and as PNG.
+// Saving a canvas: as a 24-bit Windows bitmap (the export format of the
+// measurement windows) and as PNG.
 
 #include <cstdint>
 #include <string>

@@ -11,9 +11,11 @@ constexpr std::array<float, 7> TimeScales{10, 5, 2, 1, 0.5f, 0.2f, 0.1f};
 constexpr std::array<int, 7> AmplitudeScales{1, 2, 5, 10, 20, 50, 100};
 constexpr std::array<int, 5> FrequencySpans{20, 10, 5, 2, 1};
 
-template <typename Table>
-bool HasPosition(const Table& table, int position) {
-  return position >= 1 && position <= static_cast<int>(table.size());
+// Stores the table's value of a track-bar position (1 is the first) in
+// `scale`; a position past the table changes nothing.
+template <typename Table, typename Value>
+void StoreScale(const Table& table, int position, Value& scale) {
+  if (position >= 1 && position <= static_cast<int>(table.size())) scale = table[static_cast<size_t>(position - 1)];
 }
 
 }  // namespace
@@ -47,31 +49,31 @@ void ToggleColorScheme(SignalState& state, GraphState& graph) {
   ApplyColorScheme(state, graph);
 }
 
-void SetTestPlotFrame(GraphState& graph, int imageWidth, int imageHeight) {
+void SetMeasurePlotFrame(GraphState& graph, int imageWidth, int imageHeight) {
   graph.TestPlotLeft = MarginLeft;
   graph.TestPlotTop = MarginTop;
   graph.TestPlotRight = imageWidth - MarginRight;
   graph.TestPlotBottom = imageHeight - MarginBottom;
 }
 
-GraphState TestPlotGraph(int colorScheme) {
+GraphState MeasurePlotGraph(int colorScheme) {
   GraphState graph;
   LoadSchemeColors(graph, colorScheme);
-  SetTestPlotFrame(graph);
+  SetMeasurePlotFrame(graph);
   return graph;
 }
 
-void SetPlotScale(SignalState& state, int panel, int position, bool isXAxis, bool isWaveform) {
+void SetPlotScale(SignalState& state, int panel, int position, PlotScale scale) {
   if (panel < 1 || panel > 2) return;
-  const size_t row = static_cast<size_t>(position - 1);
-  if (isWaveform && isXAxis) {
-    if (HasPosition(TimeScales, position)) state.TimeScale[panel] = TimeScales[row];
-  } else if (isWaveform) {
-    if (HasPosition(AmplitudeScales, position)) state.WaveAmpScale[panel] = AmplitudeScales[row];
-  } else if (isXAxis) {
-    if (HasPosition(FrequencySpans, position)) state.FreqSpan[panel] = FrequencySpans[row];
-  } else {
-    if (HasPosition(AmplitudeScales, position)) state.SpecAmpScale[panel] = AmplitudeScales[row];
+  switch (scale) {
+    case PlotScale::TimeScale:
+      return StoreScale(TimeScales, position, state.TimeScale[panel]);
+    case PlotScale::WaveAmpScale:
+      return StoreScale(AmplitudeScales, position, state.WaveAmpScale[panel]);
+    case PlotScale::FreqSpan:
+      return StoreScale(FrequencySpans, position, state.FreqSpan[panel]);
+    case PlotScale::SpecAmpScale:
+      return StoreScale(AmplitudeScales, position, state.SpecAmpScale[panel]);
   }
 }
 

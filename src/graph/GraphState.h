@@ -1,7 +1,7 @@
 #pragma once
 // What every plot shares: the colour table of the current scheme, the plot
-// frames of the main window and of the test windows, and the scale settings
-// that the track bars choose.
+// frames of the main window and of the measurement windows, and the scale
+// settings that the track bars choose.
 
 #include <array>
 #include <string>
@@ -12,7 +12,7 @@
 namespace brevanto {
 
 constexpr int MainImageWidth = 471, MainImageHeight = 300;
-constexpr int TestImageWidth = 673, TestImageHeight = 428;
+constexpr int MeasureImageWidth = 673, MeasureImageHeight = 428;
 
 constexpr int DarkScheme = 1, LightScheme = 2;
 
@@ -58,18 +58,21 @@ void LoadSchemeColors(GraphState& graph, int colorScheme);
 // The "Dark Background" menu command: dark becomes light, anything else dark.
 void ToggleColorScheme(SignalState& state, GraphState& graph);
 
-// Fixes the test windows' plot frame from their image size.
-void SetTestPlotFrame(GraphState& graph, int imageWidth = TestImageWidth, int imageHeight = TestImageHeight);
+// Fixes the measurement windows' plot frame from their image size.
+void SetMeasurePlotFrame(GraphState& graph, int imageWidth = MeasureImageWidth, int imageHeight = MeasureImageHeight);
 
-// What a test window's plot draws with: the colours of the scheme (dark for
-// a value that names none) and the test plot frame.
-GraphState TestPlotGraph(int colorScheme);
+// What a measurement window's plot draws with: the colours of the scheme (dark
+// for a value that names none) and the measurement plot frame.
+GraphState MeasurePlotGraph(int colorScheme);
 
-// Stores the scale value of one track-bar position of a panel:
-// (isXAxis, isWaveform) picks TimeScale (true, true), WaveAmpScale (false,
-// true), FreqSpan (true, false) or SpecAmpScale (false, false). A position or
-// panel without a value changes nothing.
-void SetPlotScale(SignalState& state, int panel, int position, bool isXAxis, bool isWaveform);
+// The four scales of a panel, each chosen by its own track bar and named
+// after the state field it sets: the waveform's time and amplitude scales
+// and the spectrum's frequency span and amplitude scale.
+enum class PlotScale { TimeScale, WaveAmpScale, FreqSpan, SpecAmpScale };
+
+// Stores the value of one track-bar position in the panel's scale. A
+// position or panel without a value changes nothing.
+void SetPlotScale(SignalState& state, int panel, int position, PlotScale scale);
 
 // Caption of the four level fields: "dB" when levels are shown in dB.
 std::string SetLevelUnitCaptions(bool inDb);

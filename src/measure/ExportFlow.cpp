@@ -12,6 +12,8 @@ namespace {
 
 constexpr char CsvFilter[] = "csv files (*.CSV)";
 constexpr char BitmapFilter[] = "Bitmaps (*.bmp)";
+// No blank before the parenthesis, unlike the menu item: the dialog's own
+// title, not a typo.
 constexpr char BitmapTitle[] = "Save As Windows Bitmap(*.bmp)";
 
 bool Exists(const std::string& path) {

@@ -1,7 +1,7 @@
 #include "measure/Localization.h"
 
 #include "engine/Measurements.h"
-#include "measure/MeasureTexts.h"
+#include "measure/DecimalText.h"
 
 namespace brevanto {
 

@@ -12,10 +12,18 @@ namespace {
 
 constexpr float IdleFreqL = 10.0f;
 constexpr float IdleFreqR = 20.0f;
+// "interrupt test", without an article: the question users know.
 constexpr char InterruptQuestion[] = "Are you sure you want to interrupt test?";
 
 void ResetTimeScales(SignalState& s) {
-  for (int panel = 1; panel <= 2; ++panel) SetPlotScale(s, panel, 1, true, true);
+  for (int panel = 1; panel <= 2; ++panel) SetPlotScale(s, panel, 1, PlotScale::TimeScale);
+}
+
+// Ends the sweep, leaving the generator on the frequencies it has when idle.
+void EndSweep(SignalState& s) {
+  s.SweepOn = false;
+  s.FreqL = IdleFreqL;
+  s.FreqR = IdleFreqR;
 }
 
 }  // namespace
@@ -39,12 +47,7 @@ void SweepStep(SignalState& s) {
 }
 
 SineSweep::SineSweep(Engine& engine, Prompter& prompter, StampSource stamp, FormatSettings format)
-    : engine_(engine), prompter_(prompter), stamp_(std::move(stamp)), format_(std::move(format)) {}
-
-void SineSweep::Show() {
-  auto lock = engine_.Lock();
-  engine_.State().TestStamp = stamp_();
-}
+    : MeasureResults(engine, std::move(stamp), std::move(format)), prompter_(prompter) {}
 
 void SineSweep::ToggleStart() {
   if (Running()) {
@@ -61,16 +64,14 @@ void SineSweep::Start() {
   s.FreqL = SweepFirstHz;
   s.FreqR = SweepFirstHz;
   s.SweepPoints = 0;
-  s.TestStamp = stamp_();
+  RenewStamp(s);
   startCaption_ = "Stop";
 }
 
 void SineSweep::Stop() {
   auto lock = engine_.Lock();
   SignalState& s = engine_.State();
-  s.SweepOn = false;
-  s.FreqL = IdleFreqL;
-  s.FreqR = IdleFreqR;
+  EndSweep(s);
   ResetTimeScales(s);
   startCaption_ = "Start";
 }
@@ -89,17 +90,14 @@ bool SineSweep::CloseQuery() {
   // The question is asked without the lock: the tick must go on meanwhile.
   if (Running() && !prompter_.Confirm(InterruptQuestion)) return false;
   auto lock = engine_.Lock();
-  SignalState& s = engine_.State();
-  s.SweepOn = false;
-  s.FreqL = IdleFreqL;
-  s.FreqR = IdleFreqR;
+  EndSweep(engine_.State());
   startCaption_ = "Start";
   return true;
 }
 
 void SineSweep::DrawPlot(Canvas& canvas) {
   const SweepResults sweep = CopyUnderLock(engine_, TakePlottedSweep);
-  DrawSineSweepLn(canvas, sweep, TestPlotGraph(sweep.ColorScheme));
+  DrawSineSweepLn(canvas, sweep, MeasurePlotGraph(sweep.ColorScheme));
 }
 
 void SineSweep::SaveCsv(const std::string& path) {

@@ -5,11 +5,8 @@
 
 #include <string>
 
-#include "engine/Engine.h"
 #include "engine/Prompter.h"
-#include "files/NumberFormat.h"
-#include "measure/StampSource.h"
-#include "measure/TestResults.h"
+#include "measure/MeasureResults.h"
 
 namespace brevanto {
 
@@ -19,12 +16,10 @@ namespace brevanto {
 // caller holds the engine lock.
 void SweepStep(SignalState& s);
 
-class SineSweep final : public TestResults {
+class SineSweep final : public MeasureResults {
  public:
   SineSweep(Engine& engine, Prompter& prompter, StampSource stamp, FormatSettings format);
 
-  // The window was shown (it draws the stored points first).
-  void Show();
   // The Start/Stop button.
   void ToggleStart();
   // The 500 ms status timer while a sweep runs.
@@ -47,10 +42,7 @@ class SineSweep final : public TestResults {
   void Start();
   void Stop();
 
-  Engine& engine_;
   Prompter& prompter_;
-  StampSource stamp_;
-  FormatSettings format_;
   std::string startCaption_ = "Start";
   std::string frequencyText_ = "0000";
 };

@@ -8,19 +8,14 @@
 namespace brevanto {
 
 SpectrumAveraging::SpectrumAveraging(Engine& engine, StampSource stamp, FormatSettings format)
-    : engine_(engine), stamp_(std::move(stamp)), format_(std::move(format)) {}
-
-void SpectrumAveraging::Show() {
-  auto lock = engine_.Lock();
-  engine_.State().TestStamp = stamp_();
-}
+    : MeasureResults(engine, std::move(stamp), std::move(format)) {}
 
 void SpectrumAveraging::ToggleStart() {
   auto lock = engine_.Lock();
   SignalState& s = engine_.State();
   if (s.AveragingOn) {
     StopAveraging(s);
-    s.TestStamp = stamp_();
+    RenewStamp(s);
     startCaption_ = "Start";
   } else {
     StartAveraging(s);
@@ -51,7 +46,7 @@ void SpectrumAveraging::Refresh() {
 
 void SpectrumAveraging::DrawPlot(Canvas& canvas) {
   const AveragedSpectra averages = CopyUnderLock(engine_, CopyAveragedSpectra);
-  DrawSpecAverLn(canvas, averages, TestPlotGraph(averages.ColorScheme));
+  DrawSpecAverLn(canvas, averages, MeasurePlotGraph(averages.ColorScheme));
 }
 
 void SpectrumAveraging::SaveCsv(const std::string& path) {

@@ -5,19 +5,14 @@
 
 #include <string>
 
-#include "engine/Engine.h"
-#include "files/NumberFormat.h"
-#include "measure/StampSource.h"
-#include "measure/TestResults.h"
+#include "measure/MeasureResults.h"
 
 namespace brevanto {
 
-class SpectrumAveraging final : public TestResults {
+class SpectrumAveraging final : public MeasureResults {
  public:
   SpectrumAveraging(Engine& engine, StampSource stamp, FormatSettings format);
 
-  // The window was shown (it draws the averages first).
-  void Show();
   // The Start/Stop button: Start clears the averages, Stop keeps them.
   void ToggleStart();
   // The window closed: averaging never runs behind a closed window.
@@ -37,9 +32,6 @@ class SpectrumAveraging final : public TestResults {
   const std::string& CountText() const { return countText_; }
 
  private:
-  Engine& engine_;
-  StampSource stamp_;
-  FormatSettings format_;
   std::string startCaption_ = "Start";
   std::string countText_ = "0";
 };

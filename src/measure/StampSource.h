@@ -1,7 +1,7 @@
 #pragma once
-// Where the test windows get the date-and-time stamp of their default export
-// names. The program passes the files module's MakeTestStamp; tests pass a
-// counter so every renewal can be seen.
+// Where the measurement windows get the date-and-time stamp of their default
+// export names. The program passes the files module's MakeTestStamp; tests
+// pass a counter so every renewal can be seen.
 
 #include <functional>
 #include <string>

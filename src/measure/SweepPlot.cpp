@@ -25,6 +25,8 @@ void DrawSweepCurve(Canvas& canvas, const SweepColumn& levels, const SweepColumn
 void DrawSineSweepLn(Canvas& canvas, const SweepResults& sweep, const GraphState& graph) {
   const LogAxes axes = LogAxes::For(graph.TestPlotLeft, graph.TestPlotTop, graph.TestPlotRight, graph.TestPlotBottom);
   DrawPlotFrame(canvas, graph, canvas.Width(), canvas.Height(), axes.Left, axes.Top, axes.Right, axes.Bottom);
+  // "Sine Sweep : " with a blank before the colon, unlike the averaged plot's
+  // title: the plot's own text.
   canvas.TextOut(axes.Left + 80, axes.Top - 15,
                  "Sine Sweep : " + sweep.PlaybackDeviceName + " - " + sweep.RecordingDeviceName);
   DrawLogAxes(canvas, axes);

@@ -56,6 +56,7 @@ void WriteSweepCsv(const std::string& csvFileName, const SweepResults& sweep, co
 std::string SweepDefaultFileName(const std::string& testStamp) { return "SineSweep-" + testStamp; }
 
 SaveRequest SweepCsvRequest(const std::string& testStamp) {
+  // The title ends in " - " with nothing after it: the dialog's own title.
   return CsvSaveRequest("Save As Text File (*.csv) - ", SweepDefaultFileName(testStamp));
 }
 

@@ -62,12 +62,14 @@ double Ramp(int64_t n, int64_t frames, int64_t in, int64_t out) {
   return 1;
 }
 
+enum class Channels { Left, Right, Both };
+
 // The stimulus before rounding to 16 bits, full scale 1.
 struct Mix {
   std::vector<double> Left, Right;
-  void Put(int64_t n, double value, bool left, bool right) {
-    if (left) Left[static_cast<size_t>(n)] += value;
-    if (right) Right[static_cast<size_t>(n)] += value;
+  void Put(int64_t n, double value, Channels channels) {
+    if (channels != Channels::Right) Left[static_cast<size_t>(n)] += value;
+    if (channels != Channels::Left) Right[static_cast<size_t>(n)] += value;
   }
 };
 
@@ -76,17 +78,18 @@ int16_t ToSample(double v) { return static_cast<int16_t>(std::lround(std::clamp(
 void AddTone(Mix& mix, int64_t start, int64_t frames, double hz, double amplitude, int64_t ramp) {
   const double step = 2 * std::numbers::pi * hz / ReportRate;
   for (int64_t n = 0; n < frames; ++n) {
-    mix.Put(start + n, amplitude * Ramp(n, frames, ramp, ramp) * std::sin(step * static_cast<double>(n)), true, true);
+    mix.Put(start + n, amplitude * Ramp(n, frames, ramp, ramp) * std::sin(step * static_cast<double>(n)),
+            Channels::Both);
   }
 }
 
-void AddSweep(Mix& mix, const Segment& segment, bool left) {
+void AddSweep(Mix& mix, const Segment& segment, Channels channel) {
   const double l = SweepTimeConstant();
   const double a = Amplitude(SweepDbfs);
   for (int64_t n = 0; n < segment.Frames; ++n) {
     const double t = static_cast<double>(n) / ReportRate;
     const double phase = 2 * std::numbers::pi * SweepStartHz * l * std::expm1(t / l);
-    mix.Put(segment.Start + n, a * Ramp(n, segment.Frames, SweepRampIn, SweepRampOut) * std::sin(phase), left, !left);
+    mix.Put(segment.Start + n, a * Ramp(n, segment.Frames, SweepRampIn, SweepRampOut) * std::sin(phase), channel);
   }
 }
 
@@ -128,8 +131,8 @@ Stimulus MakeStimulus() {
   // The loop check's tone goes straight on into the long tone: one sine.
   const int64_t toneFrames = FindSegment(SegmentKind::Tone).End() - check.Start;
   AddTone(mix, check.Start, toneFrames, ToneHz, Amplitude(ToneDbfs), ToneRamp);
-  AddSweep(mix, FindSegment(SegmentKind::SweepLeft), true);
-  AddSweep(mix, FindSegment(SegmentKind::SweepRight), false);
+  AddSweep(mix, FindSegment(SegmentKind::SweepLeft), Channels::Left);
+  AddSweep(mix, FindSegment(SegmentKind::SweepRight), Channels::Right);
   const Segment& quiet = FindSegment(SegmentKind::QuietTone);
   AddTone(mix, quiet.Start, quiet.Frames, ToneHz, Amplitude(QuietToneDbfs), ToneRamp);
   AddIntermodulation(mix, FindSegment(SegmentKind::Intermodulation));

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 
-#include "ui/TestWindowStyle.h"
+#include "ui/MeasureWindowStyle.h"
 
 namespace brevanto {
 
@@ -27,7 +27,7 @@ ConvertMp3Window::ConvertMp3Window(Engine& engine, Prompter& prompter, QWidget* 
   setObjectName("TFConvertMP3");
   setWindowTitle("Convert to MP3");
   setWindowModality(Qt::ApplicationModal);
-  ApplyTestWindowLook(*this);
+  ApplyMeasureWindowLook(*this);
   setFixedSize(325, 166);
 
   PlaceLabel(this, 118, 3, "MP3 Settings")->setObjectName("LabMP3Settings");

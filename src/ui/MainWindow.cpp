@@ -183,11 +183,11 @@ MainWindow::MainWindow(MainController& controller, MainPlots& plots, Prompter& p
   // The workbench's two timers, fired by Qt timers of the same periods.
   // Two of them, so a message box that one handler shows does not hold up
   // the other (Qt fires no timer again while its own handler runs).
-  Workbench& bench = controller_.Bench();
+  Workbench& workbench = controller_.GetWorkbench();
   timer100ms_.setInterval(static_cast<int>(Workbench::RefreshPeriodMs));
   timerStatus_.setInterval(static_cast<int>(Workbench::StatusPeriodMs));
-  connect(&timer100ms_, &QTimer::timeout, this, [&bench] { bench.Fire100ms(); });
-  connect(&timerStatus_, &QTimer::timeout, this, [&bench] { bench.Fire500ms(); });
+  connect(&timer100ms_, &QTimer::timeout, this, [&workbench] { workbench.Fire100ms(); });
+  connect(&timerStatus_, &QTimer::timeout, this, [&workbench] { workbench.Fire500ms(); });
 }
 
 template <typename Action>
@@ -209,6 +209,8 @@ void MainWindow::BuildGeneratorPanel(QWidget* panel) {
   connect(RBtnSine, &QRadioButton::clicked, this, [this](bool on) { Act([&] { controller_.RBtnSineClick(on); }); });
   connect(RBtnPulse, &QRadioButton::clicked, this, [this](bool on) { Act([&] { controller_.RBtnPulseClick(on); }); });
 
+  // The doubled and trailing blanks of these captions and hints are the
+  // window's own texts, not typos.
   LabEditFr1 = LabelledEdit(panel, "Sine Frequency  (Left),  Hz ", 232, 58, 48, 5, LeftColour, false);
   TrBarFr1 = Bar(panel, Qt::Horizontal, 5, 80, 275, 20, FrequencyBarMin, FrequencyBarMax, 1, "Sine Frequency  (Left)");
   LabEditFr2 = LabelledEdit(panel, "Sine Frequency (Right), Hz ", 232, 100, 48, 5, RightColour, false);
@@ -253,6 +255,7 @@ void MainWindow::BuildMeterPanel(QWidget* panel) {
   Title(panel, "Level Meter", 8, 4);
   Label(panel, "Frequency", 8, 28);
   Label(panel, "1-Generator", 112, 28);
+  // The blank after "2-" is the column's own, not a typo.
   QLabel* recording = Label(panel, "2- Recording\nDevice", 200, 22, 80, 30);
   recording->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   struct Row {
@@ -290,7 +293,7 @@ void MainWindow::BuildRecorderPanel(QWidget* panel) {
   RBtnGenerator = Radio(source, "1-Generator", 8, 18);
   RBtnRecDev1 = Radio(source, "RDev 1", 8, 40);
   RBtnRecDev1->hide();
-  RBtnRecDev2 = Radio(source, "2-Recording Device ", 8, 40);
+  RBtnRecDev2 = Radio(source, "2-Recording Device ", 8, 40);  // the trailing blank is the caption's own
   RBtnRecDev2->setChecked(true);
   const std::array<QRadioButton*, 3> sources{RBtnGenerator, RBtnRecDev1, RBtnRecDev2};
   for (int i = 0; i < 3; ++i)
@@ -324,6 +327,8 @@ void MainWindow::BuildAnalyserPanel(QWidget* panel, int index) {
 
   p.WaveImage = new PlotImageView(panel);
   p.WaveImage->setGeometry(30, 5, MainImageWidth, MainImageHeight);
+  // Only the waveform's amplitude hint ends in a blank; both hints are the
+  // window's own texts.
   p.TBarAY = Bar(panel, Qt::Vertical, 6, 40, 20, 230, 1, 7, 7, "Amplitude Scale ");
   p.TBarAX = Bar(panel, Qt::Horizontal, 30, 312, 160, 20, 1, 7, 1, "Time Scale");
   p.ChBoxSplit = new QCheckBox("Split Channels", panel);
@@ -382,13 +387,13 @@ void MainWindow::BuildMenu() {
   menuExit = file->addAction(s->standardIcon(QStyle::SP_DialogCloseButton), "Exit");
   connect(menuExit, &QAction::triggered, this, &QWidget::close);
 
-  QMenu* tests = menuBar()->addMenu("Tests");
-  menuSineSweep =
-      add(tests, "Sine Sweep Test...", QStyle::SP_MediaSeekForward, [this] { controller_.menuSineSweepClick(); });
-  menuLocalization = add(tests, "Microphone Localization Test...", QStyle::SP_MediaSkipForward,
+  QMenu* measurements = menuBar()->addMenu("Tests");
+  menuSineSweep = add(measurements, "Sine Sweep Test...", QStyle::SP_MediaSeekForward,
+                      [this] { controller_.menuSineSweepClick(); });
+  menuLocalization = add(measurements, "Microphone Localization Test...", QStyle::SP_MediaSkipForward,
                          [this] { controller_.menuLocalizationClick(); });
-  tests->addSeparator();
-  menuAveraging = add(tests, "Spectrum Averaging Function...", QStyle::SP_FileDialogDetailedView,
+  measurements->addSeparator();
+  menuAveraging = add(measurements, "Spectrum Averaging Function...", QStyle::SP_FileDialogDetailedView,
                       [this] { controller_.menuAveragingClick(); });
 
   QMenu* options = menuBar()->addMenu("Options");
@@ -418,7 +423,7 @@ void MainWindow::Create() {
 }
 
 void MainWindow::StartTimers() {
-  controller_.Bench().SetTimers({[this] { RunRefresh(); }, [this] { RunStatus(); }});
+  controller_.GetWorkbench().SetTimers({[this] { RunRefresh(); }, [this] { RunStatus(); }});
   timer100ms_.start();
   timerStatus_.start();
 }

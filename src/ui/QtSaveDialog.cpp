@@ -7,7 +7,7 @@
 namespace brevanto {
 
 std::optional<std::string> QtSaveDialog::AskSavePath(const SaveRequest& request) {
-  // Over the window that asked, so a stay-on-top test window cannot hide it.
+  // Over the window that asked, so a stay-on-top measurement window cannot hide it.
   QWidget* parent = QApplication::activeWindow() ? QApplication::activeWindow() : owner_.data();
   QFileDialog dialog(parent, QString::fromStdString(request.Title));
   dialog.setAcceptMode(QFileDialog::AcceptSave);

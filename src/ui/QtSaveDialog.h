@@ -1,7 +1,7 @@
 #pragma once
-// The test windows' save dialogs: Qt's file dialog in save mode, which asks
-// before replacing a file. It opens in the current directory, which is the
-// output folder.
+// The measurement windows' save dialogs: Qt's file dialog in save mode, which
+// asks before replacing a file. It opens in the current directory, which is
+// the output folder.
 
 #include <QPointer>
 #include <QWidget>

@@ -66,7 +66,7 @@ TEST_F(AppTest, ClosingFinishesARunningRecordingAndClosesEveryDevice) {
   EXPECT_EQ(LittleEndianAt(file, 40), size - 44) << "the data size must describe the data written";
   EXPECT_TRUE(std::filesystem::exists(config_.Path() + "/Mireldon/Brevanto.conf"));
   Window().FormDestroy();
-  EXPECT_FALSE(bench_->Ticking());
+  EXPECT_FALSE(workbench_->Ticking());
 }
 
 TEST_F(AppTest, TypedFrequencyMovesTheBarWithoutTheBarOverridingIt) {
@@ -129,8 +129,8 @@ TEST_F(AppTest, ModeButtonsResetWhatTheyOwn) {
   Window().RBtnWhiteNoiseClick(true);
   EXPECT_EQ(View().VolumeBar.Position, 0);
   {
-    auto lock = bench_->GetEngine().Lock();
-    EXPECT_EQ(bench_->Out().GetPlaybackVolume(State()), 0) << "white noise starts muted";
+    auto lock = workbench_->GetEngine().Lock();
+    EXPECT_EQ(workbench_->Out().GetPlaybackVolume(State()), 0) << "white noise starts muted";
   }
   State().PhaseL = 3;
   Window().RBtnSineClick(true);

@@ -14,13 +14,13 @@ TEST(ThreadedMainWindow, HandlersAndTimersRunBesideTheTicker) {
   UseConfigFolder(config.Path());
   ScriptedPrompter prompter;
   RecordingDesktop desktop;
-  Workbench bench(BenchTime::Real, prompter,
-                  [](Clock& clock) { return std::make_unique<VirtualDeviceLayer>(clock, VirtualConfig{}); });
+  Workbench workbench(WorkbenchTime::Real, prompter,
+                      [](Clock& clock) { return std::make_unique<VirtualDeviceLayer>(clock, VirtualConfig{}); });
   MainPlots plots;
-  MainController window({bench, plots, desktop, ""});
-  bench.GetEngine().State().OutputFolder = folder.Path();
+  MainController window({workbench, plots, desktop, ""});
+  workbench.GetEngine().State().OutputFolder = folder.Path();
   window.FormCreate();
-  ASSERT_TRUE(bench.Ticking());
+  ASSERT_TRUE(workbench.Ticking());
 
   window.LabEditFr1Change("1000");
   window.BtnWOutOpenClick();
@@ -41,8 +41,8 @@ TEST(ThreadedMainWindow, HandlersAndTimersRunBesideTheTicker) {
   EXPECT_TRUE(window.FormCloseQuery());
   window.FormDestroy();
 
-  auto lock = bench.GetEngine().Lock();
-  const SignalState& s = bench.GetEngine().State();
+  auto lock = workbench.GetEngine().Lock();
+  const SignalState& s = workbench.GetEngine().State();
   EXPECT_FALSE(s.Recording || s.PlaybackOpen || s.RecDeviceOpen[2]);
   EXPECT_GT(std::filesystem::file_size(s.RecordFilePath), 44u + 10 * 17640u);
   EXPECT_TRUE(prompter.Messages.empty());

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "VirtualBench.h"
+#include "VirtualDevicesFixture.h"
 #include "audio/VirtualHub.h"
 #include "engine/Measurements.h"
 
@@ -16,8 +16,8 @@ constexpr int Loopback = 0, RoomMic = 1;
 constexpr const char* ExactCable = "gain_db=0,hp_hz=0,lp_hz=0,noise_db=-200,latency_ms=10";
 
 TEST(VirtualDevices, ListTheOutputAndBothInputsInOrder) {
-  VirtualBench bench("");
-  const SignalState& s = bench.State();
+  VirtualDevicesFixture fixture("");
+  const SignalState& s = fixture.State();
   EXPECT_EQ(s.InDeviceCount, 2);
   EXPECT_EQ(s.InCaps[1].ProductName, "Virtual Loopback");
   EXPECT_EQ(s.InCaps[2].ProductName, "Virtual Room Mic");
@@ -27,14 +27,14 @@ TEST(VirtualDevices, ListTheOutputAndBothInputsInOrder) {
 }
 
 TEST(VirtualDevices, LoopbackReturnsEveryPlayedSampleAfterTheLatencyForAMinute) {
-  VirtualBench bench(ExactCable);
-  SignalState& s = bench.State();
+  VirtualDevicesFixture fixture(ExactCable);
+  SignalState& s = fixture.State();
   SetGeneratorMode(s, GeneratorMode::Noise);  // no period, so a lost or repeated block cannot hide
-  bench.OpenBoth(Loopback);
-  bench.RunMillis(60000);
+  fixture.OpenBoth(Loopback);
+  fixture.RunMillis(60000);
 
-  const std::vector<int16_t>& played = bench.collector.Played;
-  const std::vector<int16_t>& captured = bench.collector.Captured;
+  const std::vector<int16_t>& played = fixture.collector.Played;
+  const std::vector<int16_t>& captured = fixture.collector.Captured;
   const size_t latency = 2 * 441;  // 10 ms of interleaved values
   ASSERT_GE(captured.size(), 599u * BlockSamplesConst);
   ASSERT_LE(captured.size(), 600u * BlockSamplesConst);
@@ -43,20 +43,20 @@ TEST(VirtualDevices, LoopbackReturnsEveryPlayedSampleAfterTheLatencyForAMinute) 
   size_t mismatches = 0;
   for (size_t i = latency; i < captured.size(); ++i) mismatches += captured[i] != played[i - latency];
   EXPECT_EQ(mismatches, 0u);
-  EXPECT_EQ(bench.out.Underruns(), 0u);
-  EXPECT_EQ(bench.in.Overruns(2), 0u);
-  EXPECT_TRUE(bench.prompter.Messages.empty());
+  EXPECT_EQ(fixture.out.Underruns(), 0u);
+  EXPECT_EQ(fixture.in.Overruns(2), 0u);
+  EXPECT_TRUE(fixture.prompter.Messages.empty());
 }
 
 TEST(VirtualDevices, LoopbackToneLevelFollowsTheConfiguredGainAndFilters) {
   // Corners close to the tones, so the filters matter.
   const std::string config = "gain_db=-6,hp_hz=400,lp_hz=12000";
-  VirtualBench bench(config);
-  SignalState& s = bench.State();
+  VirtualDevicesFixture fixture(config);
+  SignalState& s = fixture.State();
   s.FreqL = 1000;
   s.FreqR = 15000;
-  bench.OpenBoth(Loopback);
-  bench.RunMillis(3000);
+  fixture.OpenBoth(Loopback);
+  fixture.RunMillis(3000);
 
   const VirtualConfig parsed = ParseVirtualConfig(config);
   const double wantL = 20 * std::log10(CableMagnitude(parsed, 1000));
@@ -65,7 +65,7 @@ TEST(VirtualDevices, LoopbackToneLevelFollowsTheConfiguredGainAndFilters) {
   EXPECT_NEAR(s.ToneDbL[2] - s.ToneDbL[1], wantL, 0.1);
   EXPECT_NEAR(s.ToneDbR[2] - s.ToneDbR[1], wantR, 0.1);
 
-  VirtualBench defaults("");
+  VirtualDevicesFixture defaults("");
   SignalState& d = defaults.State();
   d.FreqL = d.FreqR = 1000;
   defaults.OpenBoth(Loopback);
@@ -76,20 +76,20 @@ TEST(VirtualDevices, LoopbackToneLevelFollowsTheConfiguredGainAndFilters) {
 }
 
 TEST(VirtualDevices, OutputVolumeScalesEachChannelAndZeroMutes) {
-  VirtualBench bench(ExactCable);
-  SignalState& s = bench.State();
+  VirtualDevicesFixture fixture(ExactCable);
+  SignalState& s = fixture.State();
   s.FreqL = s.FreqR = 1000;
-  bench.OpenBoth(Loopback);
-  bench.out.SetPlaybackVolume(s, 0);
-  bench.RunMillis(1000);
+  fixture.OpenBoth(Loopback);
+  fixture.out.SetPlaybackVolume(s, 0);
+  fixture.RunMillis(1000);
   EXPECT_LT(s.ToneDbL[2], -119.9);
   EXPECT_LT(s.ToneDbR[2], -119.9);
-  bench.out.SetPlaybackVolume(s, 65535);
-  bench.RunMillis(1000);
+  fixture.out.SetPlaybackVolume(s, 65535);
+  fixture.RunMillis(1000);
   EXPECT_NEAR(s.ToneDbL[2], s.ToneDbL[1], 0.01);
   // Left at half, right full: each channel keeps its own volume.
-  bench.out.Device()->SetVolume(0xFFFF0000u | 32768u);
-  bench.RunMillis(1000);
+  fixture.out.Device()->SetVolume(0xFFFF0000u | 32768u);
+  fixture.RunMillis(1000);
   EXPECT_NEAR(s.ToneDbL[2] - s.ToneDbL[1], -6.02, 0.05);
   EXPECT_NEAR(s.ToneDbR[2], s.ToneDbR[1], 0.01);
 }
@@ -104,11 +104,11 @@ TEST(VirtualDevices, RoomMicPulseSpacingMatchesTheGeometry) {
       {"speakers_m=1,mic_cm=0", 1, 0, 343},
   };
   for (const auto& room : rooms) {
-    VirtualBench bench(room.Config);
-    SignalState& s = bench.State();
+    VirtualDevicesFixture fixture(room.Config);
+    SignalState& s = fixture.State();
     SetGeneratorMode(s, GeneratorMode::Pulses);
-    bench.OpenBoth(RoomMic);
-    bench.RunMillis(1000);
+    fixture.OpenBoth(RoomMic);
+    fixture.RunMillis(1000);
     MeasurePulseDelay(s);
     const double toLeft = room.SpeakersM / 2 + room.MicM, toRight = room.SpeakersM / 2 - room.MicM;
     const double spacing = 882 + (toRight - toLeft) / room.SpeedC * SampleRateHz;
@@ -118,13 +118,13 @@ TEST(VirtualDevices, RoomMicPulseSpacingMatchesTheGeometry) {
 }
 
 TEST(VirtualDevices, StarvedOutputAndFullInputAreCountedOncePerGap) {
-  VirtualBench bench(ExactCable);
-  bench.OpenBoth(Loopback);
-  bench.RunMillis(1000);
-  bench.clock.AdvanceMillis(450);  // the tick stalls past both queued blocks
-  bench.RunMillis(1000);
-  EXPECT_EQ(bench.out.Underruns(), 1u);
-  EXPECT_EQ(bench.in.Overruns(2), 1u);
+  VirtualDevicesFixture fixture(ExactCable);
+  fixture.OpenBoth(Loopback);
+  fixture.RunMillis(1000);
+  fixture.clock.AdvanceMillis(450);  // the tick stalls past both queued blocks
+  fixture.RunMillis(1000);
+  EXPECT_EQ(fixture.out.Underruns(), 1u);
+  EXPECT_EQ(fixture.in.Overruns(2), 1u);
 }
 
 TEST(VirtualDevices, SecondOpenOfTheOutputIsRefusedAsBusy) {

@@ -11,7 +11,7 @@
 namespace brevanto {
 namespace {
 
-using testing::DefaultState;
+using test::DefaultState;
 
 int16_t LeftValue(const SignalState& s, int b, int i) { return s.GenBuffer[b * BlockSamplesConst + 2 * i]; }
 int16_t RightValue(const SignalState& s, int b, int i) { return s.GenBuffer[b * BlockSamplesConst + 2 * i + 1]; }

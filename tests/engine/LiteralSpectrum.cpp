@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-namespace brevanto::testing {
+namespace brevanto::test {
 
 namespace {
 
@@ -77,4 +77,4 @@ void LiteralCalcSpectrum(SignalState& s, int slot) {
   }
 }
 
-}  // namespace brevanto::testing
+}  // namespace brevanto::test

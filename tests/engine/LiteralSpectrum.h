@@ -6,9 +6,9 @@
 
 #include "engine/SignalState.h"
 
-namespace brevanto::testing {
+namespace brevanto::test {
 
 // Writes SpecL/SpecR[slot] bins 0..SpectrumBins; no averaging.
 void LiteralCalcSpectrum(SignalState& s, int slot);
 
-}  // namespace brevanto::testing
+}  // namespace brevanto::test

@@ -9,9 +9,9 @@
 namespace brevanto {
 namespace {
 
-using testing::ConstantBlock;
-using testing::DefaultState;
-using testing::SineBlock;
+using test::ConstantBlock;
+using test::DefaultState;
+using test::SineBlock;
 
 struct ToneCase {
   const char* Name;

@@ -10,10 +10,10 @@
 namespace brevanto {
 namespace {
 
-using testing::ConstantBlock;
-using testing::DefaultState;
-using testing::NoiseBlock;
-using testing::SineBlock;
+using test::ConstantBlock;
+using test::DefaultState;
+using test::NoiseBlock;
+using test::SineBlock;
 
 Block ExtremesBlock() {
   Block b;
@@ -37,7 +37,7 @@ TEST(Spectrum, MatchesTheLiteralLoopBitForBit) {
       auto s = DefaultState();
       s->AnalysisL[2] = blocks[n];
       s->AnalysisR[2] = blocks[n + 1];
-      testing::LiteralCalcSpectrum(*s, 2);
+      test::LiteralCalcSpectrum(*s, 2);
       SpectrumRow left{}, right{};
       MagnitudeSpectra(s->AnalysisL[2], s->AnalysisR[2], SpectrumBinsConst, left.data(), right.data(), unit);
       for (int b = 0; b <= SpectrumBinsConst; ++b) {

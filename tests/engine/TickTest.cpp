@@ -11,7 +11,7 @@
 namespace brevanto {
 namespace {
 
-using testing::DefaultState;
+using test::DefaultState;
 using Log = std::vector<std::string>;
 
 BlockList Blocks(std::initializer_list<int> indices) {

@@ -7,7 +7,7 @@
 #include <QImage>
 
 #include "graph/GraphState.h"
-#include "graph/tools/DemoScenes.h"
+#include "tools/DemoScenes.h"
 
 namespace brevanto {
 namespace {

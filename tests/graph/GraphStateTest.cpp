@@ -17,7 +17,7 @@ class GraphStateTest : public testing::Test {
 
 TEST_F(GraphStateTest, MainAndTestFramesFollowTheImageSizes) {
   ApplyColorScheme(s, g);
-  SetTestPlotFrame(g);
+  SetMeasurePlotFrame(g);
   EXPECT_EQ(std::tie(g.PlotLeft, g.PlotTop, g.PlotRight, g.PlotBottom), std::make_tuple(25, 16, 455, 275));
   EXPECT_EQ(std::tie(g.PlotQuarter1, g.PlotMiddle, g.PlotQuarter3), std::make_tuple(80, 145, 210));
   EXPECT_EQ(std::tie(g.TestPlotLeft, g.TestPlotTop, g.TestPlotRight, g.TestPlotBottom),
@@ -76,33 +76,34 @@ TEST_F(GraphStateTest, UnknownStoredSchemeAtStartStillDrawsReadableColours) {
 }
 
 TEST_F(GraphStateTest, TrackBarPositionsSelectScaleValues) {
-  SetPlotScale(s, 1, 5, true, false);
+  SetPlotScale(s, 1, 5, PlotScale::FreqSpan);
   EXPECT_EQ(s.FreqSpan[1], 1);
-  SetPlotScale(s, 1, 1, true, false);
+  SetPlotScale(s, 1, 1, PlotScale::FreqSpan);
   EXPECT_EQ(s.FreqSpan[1], 20);
-  SetPlotScale(s, 2, 5, true, true);
+  SetPlotScale(s, 2, 5, PlotScale::TimeScale);
   EXPECT_FLOAT_EQ(s.TimeScale[2], 0.5f);
   EXPECT_EQ(s.TimeScale[1], 0.0f);  // the other panel is untouched
-  SetPlotScale(s, 1, 7, true, true);
+  SetPlotScale(s, 1, 7, PlotScale::TimeScale);
   EXPECT_EQ(s.TimeScale[1], 0.1f);
-  SetPlotScale(s, 2, 3, false, true);
+  SetPlotScale(s, 2, 3, PlotScale::WaveAmpScale);
   EXPECT_EQ(s.WaveAmpScale[2], 5);
-  SetPlotScale(s, 1, 6, false, false);
+  SetPlotScale(s, 1, 6, PlotScale::SpecAmpScale);
   EXPECT_EQ(s.SpecAmpScale[1], 50);
 }
 
 TEST_F(GraphStateTest, PositionsOrPanelsWithoutValueChangeNothing) {
-  SetPlotScale(s, 1, 3, true, false);
-  SetPlotScale(s, 1, 3, false, true);
-  SetPlotScale(s, 1, 3, true, true);
+  SetPlotScale(s, 1, 3, PlotScale::FreqSpan);
+  SetPlotScale(s, 1, 3, PlotScale::WaveAmpScale);
+  SetPlotScale(s, 1, 3, PlotScale::TimeScale);
   const auto freqSpan = s.FreqSpan;
   const auto timeScale = s.TimeScale;
   const auto waveAmpScale = s.WaveAmpScale;
   const auto specAmpScale = s.SpecAmpScale;
-  const std::tuple<int, int, bool, bool> calls[] = {{1, 6, true, false}, {1, 7, true, false},   {1, 0, true, true},
-                                                    {1, 8, false, true}, {1, -1, false, false}, {0, 2, true, true},
-                                                    {3, 2, true, true}};
-  for (const auto& [panel, position, x, wave] : calls) SetPlotScale(s, panel, position, x, wave);
+  const std::tuple<int, int, PlotScale> calls[] = {{1, 6, PlotScale::FreqSpan},      {1, 7, PlotScale::FreqSpan},
+                                                   {1, 0, PlotScale::TimeScale},     {1, 8, PlotScale::WaveAmpScale},
+                                                   {1, -1, PlotScale::SpecAmpScale}, {0, 2, PlotScale::TimeScale},
+                                                   {3, 2, PlotScale::TimeScale}};
+  for (const auto& [panel, position, scale] : calls) SetPlotScale(s, panel, position, scale);
   EXPECT_EQ(s.FreqSpan, freqSpan);
   EXPECT_EQ(s.TimeScale, timeScale);
   EXPECT_EQ(s.WaveAmpScale, waveAmpScale);

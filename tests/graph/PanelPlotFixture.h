@@ -8,7 +8,7 @@
 #include "PlotFixture.h"
 #include "graph/PanelPlots.h"
 
-namespace brevanto {
+namespace brevanto::test {
 
 class PanelPlotFixture : public PlotFixture {
  protected:
@@ -34,4 +34,4 @@ class PanelPlotFixture : public PlotFixture {
   std::unique_ptr<PanelSnapshot> snapshot_ = std::make_unique<PanelSnapshot>();
 };
 
-}  // namespace brevanto
+}  // namespace brevanto::test

@@ -1,7 +1,7 @@
 #include "PanelPlotFixture.h"
 #include "graph/PlotFrame.h"
 
-namespace brevanto {
+namespace brevanto::test {
 namespace {
 
 class SpectrumPlotTest : public PanelPlotFixture {
@@ -105,4 +105,4 @@ TEST_F(SpectrumPlotTest, LightSchemeColours) {
 }
 
 }  // namespace
-}  // namespace brevanto
+}  // namespace brevanto::test

@@ -3,7 +3,7 @@
 #include "PanelPlotFixture.h"
 #include "graph/PlotFrame.h"
 
-namespace brevanto {
+namespace brevanto::test {
 namespace {
 
 class WaveformPlotTest : public PanelPlotFixture {
@@ -103,4 +103,4 @@ TEST_F(WaveformPlotTest, GeneratorTitleWithFrequenciesAndDeviceTitleWithout) {
 }
 
 }  // namespace
-}  // namespace brevanto
+}  // namespace brevanto::test

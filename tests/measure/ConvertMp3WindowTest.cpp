@@ -12,17 +12,17 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "MeasureBench.h"
-#include "TempFolder.h"
+#include "MeasureWindowsFixture.h"
+#include "TempDir.h"
 
-namespace brevanto {
+namespace brevanto::test {
 namespace {
 
 class ConvertMp3 : public ::testing::Test {
  protected:
   void ShowWithRecording(const std::string& path) {
     {
-      auto lock = m.bench.GetEngine().Lock();
+      auto lock = m.workbench.GetEngine().Lock();
       m.State().RecordFilePath = path;
       m.State().OutputFolder = folder.Path();
     }
@@ -31,12 +31,12 @@ class ConvertMp3 : public ::testing::Test {
   QComboBox& Box(const char* name) { return *window().findChild<QComboBox*>(name); }
   ConvertMp3Window& window() { return m.windows.Mp3(); }
 
-  TempFolder folder;
-  MeasureBench m;
+  TempDir folder;
+  MeasureWindowsFixture m;
 };
 
 TEST_F(ConvertMp3, EveryShowingStartsFrom128StereoAndOffersTheLastRecording) {
-  ShowWithRecording(folder.Path("record012.wav"));
+  ShowWithRecording(folder / "record012.wav");
   EXPECT_EQ(window().findChild<QLabel*>("LabFileName")->text(), "record012.wav to record012.mp3");
   EXPECT_TRUE(window().findChild<QPushButton*>("BtnConvert")->isEnabled());
   Box("CmbBoxBitRate").setEditText("256");
@@ -54,9 +54,9 @@ TEST_F(ConvertMp3, EveryShowingStartsFrom128StereoAndOffersTheLastRecording) {
 // A stand-in encoder on PATH that records its arguments and runs until the
 // test lets it finish, so the busy cursor can be watched without timing.
 TEST_F(ConvertMp3, BusyCursorShowsExactlyWhileTheEncoderRunsAndTheWindowIsOpen) {
-  const std::string bin = folder.Path("bin");
+  const std::string bin = folder / "bin";
   std::filesystem::create_directory(bin);
-  const std::string gate = folder.Path("gate");
+  const std::string gate = folder / "gate";
   ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
   {
     std::ofstream script(bin + "/lame");
@@ -66,7 +66,7 @@ TEST_F(ConvertMp3, BusyCursorShowsExactlyWhileTheEncoderRunsAndTheWindowIsOpen) 
   const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
   ::setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
 
-  ShowWithRecording(folder.Path("record012.wav"));
+  ShowWithRecording(folder / "record012.wav");
   Box("CmbBoxBitRate").setEditText("192");
   Box("CmbBoxMode").setEditText("joint stereo");
   window().BtnConvertClick();
@@ -78,7 +78,7 @@ TEST_F(ConvertMp3, BusyCursorShowsExactlyWhileTheEncoderRunsAndTheWindowIsOpen) 
   window().close();  // the encoder goes on, the cursor does not
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_FALSE(window().Timer1Running());
-  ShowWithRecording(folder.Path("record012.wav"));
+  ShowWithRecording(folder / "record012.wav");
   window().Timer1Timer();
   EXPECT_TRUE(window().BusyCursorShown());
 
@@ -88,7 +88,7 @@ TEST_F(ConvertMp3, BusyCursorShowsExactlyWhileTheEncoderRunsAndTheWindowIsOpen) 
   window().Timer1Timer();
   EXPECT_FALSE(window().BusyCursorShown());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-  std::ifstream args(folder.Path("args.txt"));
+  std::ifstream args(folder / "args.txt");
   std::string line;
   std::getline(args, line);
   EXPECT_EQ(line, "-b 192 -m j record012.wav record012.mp3");
@@ -96,4 +96,4 @@ TEST_F(ConvertMp3, BusyCursorShowsExactlyWhileTheEncoderRunsAndTheWindowIsOpen) 
 }
 
 }  // namespace
-}  // namespace brevanto
+}  // namespace brevanto::test

@@ -9,7 +9,7 @@
 #include "measure/ExportFlow.h"
 #include "measure/SweepResults.h"
 
-namespace brevanto {
+namespace brevanto::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -102,4 +102,4 @@ TEST_F(SaveFlow, FailureIsReportedNamingThePath) {
 }
 
 }  // namespace
-}  // namespace brevanto
+}  // namespace brevanto::test

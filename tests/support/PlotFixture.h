@@ -11,7 +11,7 @@
 #include "graph/Canvas.h"
 #include "graph/GraphState.h"
 
-namespace brevanto {
+namespace brevanto::test {
 
 class PlotFixture : public testing::Test {
  protected:
@@ -37,7 +37,7 @@ class PlotFixture : public testing::Test {
     s.ColorScheme = scheme;
     graph_ = GraphState{};
     ApplyColorScheme(s, graph_);
-    SetTestPlotFrame(graph_);
+    SetMeasurePlotFrame(graph_);
   }
 
   SignalState& S() { return *state_; }
@@ -84,4 +84,4 @@ class PlotFixture : public testing::Test {
   GraphState graph_;
 };
 
-}  // namespace brevanto
+}  // namespace brevanto::test

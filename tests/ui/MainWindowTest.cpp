@@ -11,7 +11,7 @@
 namespace brevanto::test {
 namespace {
 
-class CountingTestWindows final : public TestWindowHooks {
+class CountingMeasureWindows final : public MeasureWindowHooks {
  public:
   void AveragingRefresh() override {}
   void LocalizationRefresh() override {}
@@ -29,7 +29,7 @@ class MainWindowTest : public AppTest {
   MainWindowTest() : window_(*controller_, plots_, prompter_) {
     State().OutputFolder = folder_.Path();
     window_.Create();
-    controller_->SetTestWindows(&tests_);
+    controller_->SetMeasureWindows(&tests_);
   }
 
   void TypeInto(QLineEdit* edit, const QString& text) {
@@ -41,7 +41,7 @@ class MainWindowTest : public AppTest {
   }
 
   MainWindow window_;
-  CountingTestWindows tests_;
+  CountingMeasureWindows tests_;
 };
 
 TEST_F(MainWindowTest, TypedFrequencyAndTheBarMeetAtTheNextRefresh) {
@@ -85,7 +85,7 @@ TEST_F(MainWindowTest, PulseShiftBarCountsFrames) {
   EXPECT_EQ(State().PulseShift, 22);
 }
 
-TEST_F(MainWindowTest, TestMenuAsksOnlyAboutClosedDevices) {
+TEST_F(MainWindowTest, TestsMenuAsksOnlyAboutClosedDevices) {
   const std::string playback = "Playback device is not opened!\n";
   const std::string recording = "Recording device is not opened!\n";
   const struct {

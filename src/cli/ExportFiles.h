@@ -1,0 +1,25 @@
+#pragma once
+// The command line's side of the sweep and averaging exports: paths checked
+// before a long measurement, every file written even when one fails, and the
+// plot drawn into a bitmap in a process that has no window.
+
+#include <string>
+
+#include "measure/MeasureResults.h"
+
+namespace brevanto {
+
+// Fails early, before a long measurement, when `path` could not be written:
+// its folder is missing or not writable, or it names a folder.
+void CheckOutputPath(const std::string& option, const std::string& path);
+// The same for the --csv and --bmp paths a command was given.
+void CheckExportPaths(const std::string& csvPath, const std::string& bmpPath);
+
+// Writes the measurement's plot to `bmpPath` as the window's bitmap export
+// does, then its table to `csvPath`, each only when its path is given: the
+// bitmap first, as the window draws before any save. Both are written even
+// when one fails, so a measurement is never lost for a plot that could not
+// be saved; then RunError names each failure.
+void WriteExports(MeasureResults& results, const std::string& csvPath, const std::string& bmpPath);
+
+}  // namespace brevanto

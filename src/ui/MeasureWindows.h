@@ -1,0 +1,63 @@
+#pragma once
+// The three measurement windows and the MP3 window, created hidden with the
+// main window, and the calls of the main window's menu and timers into them.
+
+#include <memory>
+
+#include <QWidget>
+
+#include "app/MeasureWindowHooks.h"
+#include "engine/Engine.h"
+#include "files/NumberFormat.h"
+#include "measure/ExportFlow.h"
+#include "measure/StampSource.h"
+#include "ui/AveragingWindow.h"
+#include "ui/ConvertMp3Window.h"
+#include "ui/LocalizationWindow.h"
+#include "ui/QtSaveDialog.h"
+#include "ui/SweepWindow.h"
+
+namespace brevanto {
+
+class MeasureWindows final : public MeasureWindowHooks {
+ public:
+  struct Services {
+    brevanto::Engine& Engine;
+    Prompter& Ask;
+    FormatSettings Format;
+    // Tests pass their own dialog and stamps; the program uses the file
+    // dialog and the clock's date and time.
+    SaveDialog* Dialog = nullptr;
+    StampSource Stamp;
+  };
+
+  // `owner` is the main window: the windows open centred over it.
+  MeasureWindows(const Services& services, QWidget* owner);
+  ~MeasureWindows() override;
+
+  SweepWindow& Sweep() { return *sweep_; }
+  AveragingWindow& Averaging() { return *averaging_; }
+  LocalizationWindow& Localization() { return *localization_; }
+  ConvertMp3Window& Mp3() { return *mp3_; }
+
+  void AveragingRefresh() override;
+  void LocalizationRefresh() override;
+  void SweepStatusTick() override;
+  void SweepIdleTick() override;
+  void ShowSineSweep() override;
+  void ShowLocalization() override;
+  void ShowAveraging() override;
+  void ShowConvertMp3() override;
+
+ private:
+  void ShowOverOwner(QWidget& window);
+
+  QWidget* owner_;
+  QtSaveDialog fileDialog_;
+  std::unique_ptr<SweepWindow> sweep_;
+  std::unique_ptr<AveragingWindow> averaging_;
+  std::unique_ptr<LocalizationWindow> localization_;
+  std::unique_ptr<ConvertMp3Window> mp3_;
+};
+
+}  // namespace brevanto

@@ -1,0 +1,68 @@
+#include "ui/SweepWindow.h"
+
+#include <QCloseEvent>
+
+#include "ui/MeasureWindowStyle.h"
+
+namespace brevanto {
+
+SweepWindow::SweepWindow(const MeasurePlotServices& services)
+    : MeasurePlotWindow(services, Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint, QSize(678, 478)),
+      sweep_(services.Engine, services.Ask, services.Stamp, services.Format) {
+  setObjectName("TFormSineTest");
+  setWindowTitle("Sine Sweep Test");
+  QWidget* client = Client();
+  Plot().setObjectName("ImageSine");
+  PlaceLabel(client, 110, 449, "Frequency, Hz")->setObjectName("LabFrequency");
+  editFrequency_ = PlaceEdit(client, 186, 441, 63, 24, "0000", 13);
+  editFrequency_->setObjectName("EditFrequency");
+  btnStart_ = PlaceButton(client, 280, 442, 70, 24, "Start", "Start");
+  btnStart_->setObjectName("BtnStart");
+  QPushButton* btnClose = PlaceButton(client, 378, 442, 70, 24, "Close", "Close");
+  btnClose->setObjectName("BtnClose");
+  connect(btnStart_, &QPushButton::clicked, this, [this] { BtnStartClick(); });
+  connect(btnClose, &QPushButton::clicked, this, [this] { close(); });
+  // Two blanks after "As", unlike the averaging window's item: the menu's own
+  // text, not a typo.
+  AddFileMenu(
+      "Save As  Text File (*.csv)...", "menuSave", [this] { menuSaveClick(); }, [this] { menuSavePictureClick(); });
+  FixSize();
+}
+
+void SweepWindow::ShowTexts() {
+  editFrequency_->setText(QString::fromStdString(sweep_.FrequencyText()));
+  btnStart_->setText(QString::fromStdString(sweep_.StartCaption()));
+}
+
+void SweepWindow::DrawSineSweepLn() { ShowPlot(); }
+
+void SweepWindow::StatusTick() {
+  sweep_.StatusTick();
+  DrawSineSweepLn();
+  ShowTexts();
+}
+
+void SweepWindow::IdleTick() {
+  sweep_.IdleTick();
+  ShowTexts();
+}
+
+void SweepWindow::BtnStartClick() {
+  sweep_.ToggleStart();
+  ShowTexts();
+}
+
+void SweepWindow::menuSaveClick() { SaveTable(); }
+
+void SweepWindow::menuSavePictureClick() { SavePicture(); }
+
+void SweepWindow::closeEvent(QCloseEvent* event) {
+  if (!sweep_.CloseQuery()) {
+    event->ignore();
+    return;
+  }
+  ShowTexts();
+  event->accept();
+}
+
+}  // namespace brevanto

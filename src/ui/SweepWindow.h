@@ -1,0 +1,42 @@
+#pragma once
+// TFormSineTest: the sine sweep window. The sweep's rules, plot and exports
+// live in SineSweep; this window shows its texts and the plot and forwards
+// the user's actions.
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "measure/SineSweep.h"
+#include "ui/MeasurePlotWindow.h"
+
+namespace brevanto {
+
+class SweepWindow final : public MeasurePlotWindow {
+  Q_OBJECT
+ public:
+  explicit SweepWindow(const MeasurePlotServices& services);
+
+  SineSweep& Model() { return sweep_; }
+
+  // The 500 ms status timer, while a sweep runs and while none does.
+  void StatusTick();
+  void IdleTick();
+  void DrawSineSweepLn();
+
+  void BtnStartClick();
+  void menuSaveClick();
+  void menuSavePictureClick();
+
+ protected:
+  MeasureResults& Results() override { return sweep_; }
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void ShowTexts();
+
+  SineSweep sweep_;
+  QLineEdit* editFrequency_;
+  QPushButton* btnStart_;
+};
+
+}  // namespace brevanto

@@ -1,0 +1,86 @@
+#pragma once
+// A simulated workbench on the virtual devices with the measurement windows,
+// and the main window's 100 ms and 500 ms timer steps that call into them.
+// Minutes of device time pass in well under a second.
+
+#include <memory>
+#include <string>
+
+#include "FakeSaveDialog.h"
+#include "ScriptedPrompter.h"
+#include "app/Workbench.h"
+#include "audio/VirtualDevices.h"
+#include "ui/MeasureWindows.h"
+
+namespace brevanto::test {
+
+class MeasureWindowsFixture {
+ public:
+  static constexpr int Loopback = 0;
+  static constexpr int RoomMic = 1;
+
+  explicit MeasureWindowsFixture(const std::string& virtualConfig = "")
+      : workbench(WorkbenchTime::Simulated, prompter,
+                  [virtualConfig](Clock& clock) {
+                    return std::make_unique<VirtualDeviceLayer>(clock, ParseVirtualConfig(virtualConfig));
+                  }),
+        windows(MeasureWindows::Services{workbench.GetEngine(), prompter, FormatSettings{}, &dialog,
+                                         [this] { return "stamp" + std::to_string(++stamps); }},
+                nullptr) {
+    // The user's stored settings stay out of the tests: the speed of sound
+    // is set here, and the folder and colours are the tests' own.
+    workbench.StartUp(
+        {.ReadSettings = false, .StartTick = true, .EnterOutputFolder = false, .OpenRecordingDevice = false});
+    {
+      auto lock = workbench.GetEngine().Lock();
+      State().SoundSpeed = 340;
+    }
+    workbench.SetTimers({[this] { Every100ms(); }, [this] { Every500ms(); }});
+  }
+
+  SignalState& State() { return workbench.GetEngine().State(); }
+
+  void OpenPlayback() {
+    auto lock = workbench.GetEngine().Lock();
+    workbench.Out().OpenPlaybackDevice(State(), 0);
+  }
+  void OpenRecording(int device) {
+    auto lock = workbench.GetEngine().Lock();
+    workbench.In().OpenRecordingDevice(State(), 2, device);
+  }
+  void Run(int ms) { workbench.AdvanceMillis(ms); }
+
+  // What the main window's refresh and status timers do for the test windows.
+  void Every100ms() {
+    bool averaging = false, localization = false;
+    {
+      auto lock = workbench.GetEngine().Lock();
+      const SignalState& s = State();
+      averaging = s.AveragingOn;
+      localization = s.LocalizationOn;
+    }
+    if (averaging) windows.AveragingRefresh();
+    if (localization) windows.LocalizationRefresh();
+    windows.Localization().Timer1Timer();  // the window's own 100 ms timer
+  }
+  void Every500ms() {
+    bool sweeping = false;
+    {
+      auto lock = workbench.GetEngine().Lock();
+      sweeping = State().SweepOn;
+    }
+    if (sweeping) {
+      windows.SweepStatusTick();
+    } else {
+      windows.SweepIdleTick();
+    }
+  }
+
+  ScriptedPrompter prompter;
+  FakeSaveDialog dialog;
+  int stamps = 0;
+  Workbench workbench;
+  MeasureWindows windows;
+};
+
+}  // namespace brevanto::test

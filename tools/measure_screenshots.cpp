@@ -1,0 +1,87 @@
+// Renders the four measurement windows on the virtual devices for the help:
+// measure_screenshots <folder> writes sine-sweep.png, averaging.png,
+// localization.png and convert-mp3.png there.
+
+#include <iostream>
+#include <string>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPixmap>
+
+#include "MeasureWindowsFixture.h"
+
+namespace brevanto {
+namespace {
+
+using test::MeasureWindowsFixture;
+
+bool Save(QWidget& window, const std::string& path) {
+  window.show();
+  QApplication::processEvents();
+  const bool saved = window.grab().save(QString::fromStdString(path), "PNG");
+  if (!saved) std::cerr << "cannot write " << path << "\n";
+  return saved;
+}
+
+bool ShotSineSweep(const std::string& folder) {
+  MeasureWindowsFixture m;
+  m.OpenPlayback();
+  m.OpenRecording(MeasureWindowsFixture::Loopback);
+  m.windows.ShowSineSweep();
+  m.Run(250);
+  m.windows.Sweep().BtnStartClick();
+  m.Run(100000);  // stopped part way, as a user would see it running
+  return Save(m.windows.Sweep(), folder + "/sine-sweep.png");
+}
+
+bool ShotAveraging(const std::string& folder) {
+  MeasureWindowsFixture m;
+  {
+    auto lock = m.workbench.GetEngine().Lock();
+    m.State().FreqL = 1000;
+    m.State().FreqR = 3000;
+  }
+  m.OpenPlayback();
+  m.OpenRecording(MeasureWindowsFixture::Loopback);
+  m.windows.ShowAveraging();
+  m.windows.Averaging().BtnStartClick();
+  m.Run(5000);
+  return Save(m.windows.Averaging(), folder + "/averaging.png");
+}
+
+bool ShotLocalization(const std::string& folder) {
+  MeasureWindowsFixture m("mic_cm=12,room_c=343");
+  {
+    auto lock = m.workbench.GetEngine().Lock();
+    SetGeneratorMode(m.State(), GeneratorMode::Pulses);
+  }
+  m.OpenPlayback();
+  m.OpenRecording(MeasureWindowsFixture::RoomMic);
+  m.windows.ShowLocalization();
+  m.windows.Localization().findChild<QLineEdit*>("LabEditVelocity")->setText("343");
+  m.Run(2000);
+  return Save(m.windows.Localization(), folder + "/localization.png");
+}
+
+bool ShotConvertMp3(const std::string& folder) {
+  MeasureWindowsFixture m;
+  {
+    auto lock = m.workbench.GetEngine().Lock();
+    m.State().RecordFilePath = "/home/user/Music/record004.wav";
+  }
+  m.windows.ShowConvertMp3();
+  return Save(m.windows.Mp3(), folder + "/convert-mp3.png");
+}
+
+}  // namespace
+}  // namespace brevanto
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const std::string folder = argc > 1 ? argv[1] : ".";
+  const bool ok = brevanto::ShotSineSweep(folder) && brevanto::ShotAveraging(folder) &&
+                  brevanto::ShotLocalization(folder) && brevanto::ShotConvertMp3(folder);
+  return ok ? 0 : 1;
+}
