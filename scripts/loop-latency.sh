@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 clicks="${1:-10}"
 build="${BUILD_DIR:-build}"
 
-bash scripts/setup.sh
+bash scripts/setup.sh --test
 cmake -S . -B "$build" -G Ninja >/dev/null
 cmake --build "$build" --target audio_loop_latency brevanto
 

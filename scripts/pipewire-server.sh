@@ -24,7 +24,7 @@ start_pipewire_server() {
   local plugin
   plugin=$(pipewire_alsa_plugin)
   if [ ! -f "$plugin" ]; then
-    echo "pipewire server: no ALSA pipewire plugin at $plugin (run scripts/setup.sh)" >&2
+    echo "pipewire server: no ALSA pipewire plugin at $plugin (run scripts/setup.sh --test)" >&2
     return 1
   fi
   PIPEWIRE_SERVER_DIR=$(mktemp -d /tmp/brevanto-pipewire.XXXXXX)

@@ -18,7 +18,7 @@ pcm=""
 if [ "${2:-}" = "--pulse" ]; then pcm=pulse; fi
 build="${BUILD_DIR:-build}"
 
-bash scripts/setup.sh
+bash scripts/setup.sh --test
 cmake -S . -B "$build" -G Ninja >/dev/null
 cmake --build "$build" --target audio_realtime_run
 

@@ -1,18 +1,28 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package that building, testing and running Brevanto needs,
-# and the packages named as arguments (what one script alone needs).
+# Installs every Debian 12 package that building and running Brevanto needs; with
+# --test first, also the private sound servers and tools the tests use; and the
+# packages named as further arguments (what one script alone needs).
 # Idempotent and quiet: packages already present are left alone, apt-get update runs at most once.
 set -euo pipefail
+
+for_tests=false
+if [ "${1:-}" = "--test" ]; then
+  for_tests=true
+  shift
+fi
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev fonts-dejavu-core
-  libasound2-dev alsa-utils libasound2-plugins pulseaudio
-  pipewire wireplumber pipewire-pulse dbus-daemon
+  libasound2-dev libasound2-plugins
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   lame locales xdg-utils
   "$@"
 )
+# A desktop already runs its own sound server; only the tests start private ones.
+if $for_tests; then
+  PACKAGES+=(alsa-utils pulseaudio pipewire wireplumber pipewire-pulse dbus-daemon)
+fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -32,7 +42,7 @@ fi
 # unpacked copy is kept in the user's cache and used through a private ALSA
 # configuration (scripts/pipewire-server.sh).
 plugin_dir="${XDG_CACHE_HOME:-$HOME/.cache}/brevanto/pipewire-alsa"
-if ! dpkg-query -W -f='${Status}' pipewire-alsa 2>/dev/null | grep -q "ok installed" &&
+if $for_tests && ! dpkg-query -W -f='${Status}' pipewire-alsa 2>/dev/null | grep -q "ok installed" &&
   ! compgen -G "$plugin_dir/usr/lib/*/alsa-lib/libasound_module_pcm_pipewire.so" >/dev/null; then
   echo "setup: unpacking ALSA's pipewire plugin into $plugin_dir"
   download=$(mktemp -d)

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
+bash scripts/setup.sh --test
 cmake -S . -B build-tsan -G Ninja -DBREVANTO_TSAN=ON -DBREVANTO_WERROR="${BREVANTO_WERROR:-OFF}" >/dev/null
 targets=$(ls tests | sed -n 's/^\(engine\|audio\|app\|report\)$/\1_tests/p')
 cmake --build build-tsan --target $targets
