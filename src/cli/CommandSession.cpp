@@ -98,9 +98,9 @@ constexpr DeviceKind PlaybackKind{"--playback", "playback", false};
 constexpr DeviceKind RecordingKind{"--recording", "recording", true};
 
 // Which list a message quotes: the virtual devices under --fast, else what
-// 'brevanto devices' lists. `verb` in the plural, e.g. "list".
-std::string ListedDevices(bool fast, const std::string& verb, const std::string& rest) {
-  return fast ? "the virtual devices " + verb + " " + rest : "'brevanto devices' " + verb + "s " + rest;
+// 'brevanto devices' lists.
+std::string ListedDevices(bool fast, const std::string& what) {
+  return (fast ? "the virtual devices list " : "'brevanto devices' lists ") + what;
 }
 
 // A name no listed device has may be a PCM name ALSA knows: then it is
@@ -111,7 +111,7 @@ int AddNamedDevice(Workbench& workbench, bool fast, const DeviceKind& kind, cons
   if (!added || added->Code == DeviceBadId) {
     throw UsageError(std::string(kind.Option) + " '" + typed + "': no " + kind.Name +
                      " device has that name or ALSA PCM name; " +
-                     ListedDevices(fast, "list", AllLabels(kind.Caps(s), kind.Listed(s))));
+                     ListedDevices(fast, AllLabels(kind.Caps(s), kind.Listed(s))));
   }
   if (added->Code != DeviceOk) {
     throw RunError("can not open " + std::string(kind.Name) + " device " + Quoted(typed) + ": " + added->Text);
@@ -138,7 +138,7 @@ int FindDevice(Workbench& workbench, bool fast, const DeviceKind& kind, const st
     }
     if (*index < listed) return *index;
     throw UsageError(wrong + "there is no " + kind.Name + " device " + typed + " (" +
-                     ListedDevices(fast, "list", "0 to " + std::to_string(listed - 1)) + ")");
+                     ListedDevices(fast, "0 to " + std::to_string(listed - 1)) + ")");
   }
   const std::vector<int> named = DevicesNamed(typed, kind.Caps(s), listed);
   if (named.size() == 1) return named[0];

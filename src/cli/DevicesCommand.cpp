@@ -65,7 +65,8 @@ Command DevicesCommand() {
           "reached, or a device that does not answer, is named on standard error; a\n"
           "device that does not answer keeps its place, with no.\n"
           "\n",
-      .Options = {FastOption("  --fast   list the built-in virtual devices that --fast commands use\n"), JsonOption()},
+      .Options = {FastOption("  --fast          list the built-in virtual devices that --fast commands use\n"),
+                  JsonOption()},
       .Run = RunDevices,
   };
 }

@@ -87,7 +87,7 @@ Command SweepCommand() {
           "Plays a sine stepping from 10 Hz to 20 kHz (280 steps of 500 ms, about\n"
           "140 s) on the playback device and measures the level the recording device\n"
           "hears at each step. Prints 'points N', the number of points measured;\n"
-          "--json adds each point of both channels.\n"
+          "--json gives each point of both channels as well.\n"
           "\n",
       .Options =
           OptionList({DeviceOptions(),
