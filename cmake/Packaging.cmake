@@ -39,6 +39,7 @@ set(CPACK_STRIP_FILES ON)
 # starts are named here: MP3 conversion runs lame, and opening the manual or
 # the output folder goes through xdg-open. Everything else works without
 # them, so they are recommended rather than required.
+# nlohmann-json is header-only: needed to build (scripts/setup.sh), not to run.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "lame, xdg-utils")
 

@@ -208,6 +208,20 @@ OpenResult<Stream> OpenPcm(const AlsaDeviceEntry& entry, bool capture) {
   return r;
 }
 
+// A name ALSA does not know, or can not read as a device, is no device;
+// any other refusal comes from a device that exists.
+int NamedOpenCode(int err) {
+  switch (-err) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+    case EINVAL:
+      return DeviceBadId;
+    default:
+      return OpenErrorCode(err);
+  }
+}
+
 // ALSA reports every failed probe on standard error; a device that does not
 // open is simply not listed, so those reports are noise.
 void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
@@ -224,10 +238,11 @@ struct AlsaDeviceLayer::Probes {
   std::condition_variable Answered;
   std::map<std::pair<std::string, bool>, Cell> Cells;  // by candidate and direction
   // Per direction: the cards of the last walk, whether a walk is under way,
-  // and what the last listing could not reach.
+  // what the last listing could not reach, and the devices added by name.
   std::array<std::vector<Candidate>, 2> Cards;
   std::array<bool, 2> Walking{};
   std::array<std::vector<std::string>, 2> Problems;
+  std::array<std::vector<Candidate>, 2> Named;
 };
 
 namespace {
@@ -287,6 +302,8 @@ std::vector<AlsaDeviceEntry> AlsaDeviceLayer::Entries(bool capture) {
   std::vector<Candidate> candidates = NamedCandidates();
   const std::vector<Candidate> cards = WalkCards(probes_, capture, deadline, lock);
   candidates.insert(candidates.end(), cards.begin(), cards.end());
+  const std::vector<Candidate>& named = probes_->Named[capture];
+  candidates.insert(candidates.end(), named.begin(), named.end());
   ProbeNew(probes_, candidates, capture, deadline, lock);
 
   std::vector<AlsaDeviceEntry> entries;
@@ -343,6 +360,24 @@ OpenResult<PlaybackStream> AlsaDeviceLayer::OpenPlayback(int device, const WaveF
   const std::vector<AlsaDeviceEntry> entries = Entries(false);
   if (device < 0 || device >= static_cast<int>(entries.size())) return OpenFailure<PlaybackStream>(DeviceBadId);
   return OpenPcm<PlaybackStream>(entries[device], false);
+}
+
+std::optional<OpenStatus> AlsaDeviceLayer::AddNamedDevice(bool capture, const std::string& name) {
+  {
+    std::lock_guard<std::mutex> guard(probes_->Mutex);
+    if (!probes_->Cells.contains({name, capture})) probes_->Named[capture].push_back({name, name});
+  }
+  Entries(capture);  // probes it, within the deadline
+  std::lock_guard<std::mutex> guard(probes_->Mutex);
+  const Probes::Cell& cell = probes_->Cells.at({name, capture});
+  if (!cell.Done) return OpenRefusal(DeviceNotAnswering, name);
+  const ProbeAnswer& answer = cell.Answer;
+  if (!answer.Opens) return OpenRefusal(NamedOpenCode(answer.Error), name + ": " + snd_strerror(answer.Error));
+  // A card's device listed through its converting twin.
+  if (answer.Pcm != name) {
+    return OpenRefusal(DeviceBadFormat, name + " is listed as " + answer.Pcm + ", which converts to that format");
+  }
+  return OpenStatus{};
 }
 
 }  // namespace brevanto

@@ -44,6 +44,10 @@ class AlsaDeviceLayer final : public DeviceLayer {
   OpenResult<CaptureStream> OpenCapture(int device, const WaveFormat& format) override;
   OpenResult<PlaybackStream> OpenPlayback(int device, const WaveFormat& format) override;
   std::vector<std::string> ListingProblems() override;
+  // A PCM name not listed (a plugin such as "dmix" or "sysdefault", a device
+  // of the user's own ALSA configuration) is probed as any other and then
+  // listed after the cards' devices, named by its PCM name.
+  std::optional<OpenStatus> AddNamedDevice(bool capture, const std::string& name) override;
 
   // The listed devices with their ALSA names, capture or playback.
   std::vector<AlsaDeviceEntry> Entries(bool capture);

@@ -57,4 +57,14 @@ std::vector<std::string> ChainedDeviceLayer::ListingProblems() {
   return all;
 }
 
+std::optional<OpenStatus> ChainedDeviceLayer::AddNamedDevice(bool capture, const std::string& name) {
+  std::optional<OpenStatus> unknown;
+  for (const auto& layer : layers_) {
+    const std::optional<OpenStatus> status = layer->AddNamedDevice(capture, name);
+    if (status && status->Code != DeviceBadId) return status;
+    if (!unknown) unknown = status;
+  }
+  return unknown;
+}
+
 }  // namespace brevanto

@@ -19,6 +19,8 @@ class ChainedDeviceLayer final : public DeviceLayer {
   OpenResult<CaptureStream> OpenCapture(int device, const WaveFormat& format) override;
   OpenResult<PlaybackStream> OpenPlayback(int device, const WaveFormat& format) override;
   std::vector<std::string> ListingProblems() override;
+  // Asks each layer in turn; the first that knows the name lists it.
+  std::optional<OpenStatus> AddNamedDevice(bool capture, const std::string& name) override;
 
  private:
   std::vector<std::unique_ptr<DeviceLayer>> layers_;

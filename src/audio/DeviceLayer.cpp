@@ -35,6 +35,8 @@ std::string ProductName(const std::string& name) {
   return name.substr(0, cut);
 }
 
+std::optional<OpenStatus> DeviceLayer::AddNamedDevice(bool, const std::string&) { return std::nullopt; }
+
 int32_t StoreCapsRecords(const std::vector<DeviceCaps>& devices, std::array<DeviceCaps, CapsRecords>& records) {
   for (int d = 0; d + 1 < CapsRecords; ++d) {
     DeviceCaps caps;

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,12 @@ class DeviceLayer {
   // What the last listings could not reach, one sentence each (a sound
   // server that refuses or does not answer); empty when all went well.
   virtual std::vector<std::string> ListingProblems() { return {}; }
+  // Lists the system's device of that name (an ALSA PCM name such as
+  // "hw:1,0") at the end of this layer's list when it opens, as the system
+  // itself would open it. DeviceOk once it is listed; DeviceBadId for a name
+  // the system does not know; another refusal for a device that exists but
+  // can not be used. Nothing for a layer whose devices have no such names.
+  virtual std::optional<OpenStatus> AddNamedDevice(bool capture, const std::string& name);
 };
 
 // OpenRefusal with no stream.

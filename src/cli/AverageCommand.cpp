@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "cli/CommandSession.h"
 #include "cli/Commands.h"
 #include "cli/ExportFiles.h"
@@ -17,7 +19,7 @@ int RunAverage(const CliOptions& options, CliIo& io) {
     auto lock = engine.Lock();
     SetGenerator(engine.State(), options);
   }
-  session.StartMeasuring(options.Playback, options.Recording);
+  session.StartMeasuring(options.PlaybackDevice(), options.RecordingDevice());
 
   SpectrumAveraging averaging(engine, MakeTestStamp, format);
   averaging.Show();
@@ -29,7 +31,13 @@ int RunAverage(const CliOptions& options, CliIo& io) {
   averaging.ToggleStart();
   averaging.Refresh();
 
-  io.Out << "count " << averaging.CountText() << '\n';
+  // Before the files, so a file that can not be written costs not the result.
+  const auto path = [](const std::string& p) { return p.empty() ? nlohmann::json() : nlohmann::json(p); };
+  io.PrintResult({{"count", std::stoll(averaging.CountText())},
+                  {"seconds", options.Seconds},
+                  {"csv", path(options.CsvPath)},
+                  {"bmp", path(options.BmpPath)}},
+                 "count " + averaging.CountText() + "\n");
   WriteExports(averaging, options.CsvPath, options.BmpPath);
   return 0;
 }
@@ -52,7 +60,7 @@ Command AverageCommand() {
            {SecondsOption(5, "  --seconds S     how long to average (default 5)\n")},
            GeneratorOptions(),
            {CsvOption("  --csv FILE      write the averaged spectra as CSV, as the averaging window saves them\n"),
-            BmpOption("  --bmp FILE      write the averaged spectrum plot as a Windows bitmap\n")}}),
+            BmpOption("  --bmp FILE      write the averaged spectrum plot as a Windows bitmap\n"), JsonOption()}}),
       .Notes =
           "\n"
           "Noise is played at the playback device's volume as it is set.\n",

@@ -16,11 +16,15 @@ namespace {
 constexpr double MaxSeconds = 24 * 3600.0;
 constexpr double NyquistHz = 22050.0;
 
-int DeviceIndex(const std::string& option, const std::string& value) {
-  const bool digits = !value.empty() && value.size() <= 4 &&
-                      std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c); });
-  if (!digits) WrongValue(option, value, "not a device index (0, 1, ... as 'brevanto devices' lists them)");
-  return std::stoi(value);
+// Only the device lists tell whether a device of that index or name
+// exists; what can never name one is refused here. A value that starts
+// with "-" is most likely the next option, its own value forgotten.
+std::string DeviceValue(const std::string& option, const std::string& value) {
+  if (value.empty() || value.front() == '-') {
+    WrongValue(option, value,
+               "not a device (give its index, its name or its ALSA PCM name as 'brevanto devices' lists them)");
+  }
+  return value;
 }
 
 float Frequency(const std::string& option, const std::string& whole, const std::string& part) {
@@ -130,18 +134,20 @@ CommandOption FastOption(const std::string& help) {
   return {"--fast", help, false, [](CliOptions& o, auto&, auto&) { o.Fast = true; }};
 }
 
+CommandOption JsonOption() {
+  return {"--json", "  --json          print the result as one JSON object (keys: see brevanto(1))\n", false,
+          [](CliOptions& o, auto&, auto&) { o.Json = true; }};
+}
+
 std::vector<CommandOption> DeviceOptions() {
   return {
-      {"--playback", "  --playback N    playback device N as 'brevanto devices' lists it (default 0)\n", true,
-       [](CliOptions& o, auto& n, auto& v) {
-         o.Playback = DeviceIndex(n, v);
-         o.DevicesGiven = true;
-       }},
-      {"--recording", "  --recording N   recording device N as 'brevanto devices' lists it (default 0)\n", true,
-       [](CliOptions& o, auto& n, auto& v) {
-         o.Recording = DeviceIndex(n, v);
-         o.DevicesGiven = true;
-       }},
+      {"--playback",
+       "  --playback DEV  playback device: its index, its name (or a part of it) or\n"
+       "                  its ALSA PCM name, as 'brevanto devices' lists them;\n"
+       "                  another ALSA PCM name that opens is taken too (default 0)\n",
+       true, [](CliOptions& o, auto& n, auto& v) { o.Playback = DeviceValue(n, v); }},
+      {"--recording", "  --recording DEV recording device, chosen as --playback chooses (default 0)\n", true,
+       [](CliOptions& o, auto& n, auto& v) { o.Recording = DeviceValue(n, v); }},
       FastOption("  --fast          virtual devices on simulated time\n"),
   };
 }

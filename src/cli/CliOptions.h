@@ -24,16 +24,21 @@ struct CliOptions {
   std::string Command;  // empty with --help alone
   bool Help = false;
   bool Fast = false;
-  int Playback = 0;
-  int Recording = 0;
-  bool DevicesGiven = false;  // --playback or --recording was named
-  double Seconds = 0;         // the command's default unless given
-  GeneratorMode Mode = GeneratorMode::Sine;
+  bool Json = false;  // the result as one JSON object
+  // The devices as typed: an index, a name or an ALSA PCM name, found in
+  // the device lists when the command opens them.
+  std::optional<std::string> Playback, Recording;
+  double Seconds = 0;                 // the command's default unless given
+  std::optional<GeneratorMode> Mode;  // sine unless given
   std::optional<Frequencies> Freq;
   std::optional<std::string> SpeedText;  // kept as typed; checked to be a speed
   RecordFrom Source = RecordFrom::Device;
   // Made absolute, so they mean what they meant where the user typed them.
   std::string CsvPath, BmpPath, Folder;
+
+  // The first device of each list unless another was named.
+  std::string PlaybackDevice() const { return Playback.value_or("0"); }
+  std::string RecordingDevice() const { return Recording.value_or("0"); }
 };
 
 // One option of a command: its name, its lines in the command's help, and
@@ -56,6 +61,8 @@ std::vector<CommandOption> OptionList(std::initializer_list<std::vector<CommandO
 
 // The options several commands share, each with its help line.
 CommandOption FastOption(const std::string& help);
+// --json: the command's result as one JSON object on standard output.
+CommandOption JsonOption();
 // --playback, --recording and --fast, as the measuring commands list them.
 std::vector<CommandOption> DeviceOptions();
 // --mode and --freq: the generator's signal.

@@ -73,6 +73,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
       out << HelpOf(options.Command);
       return ExitSuccess;
     }
+    io.Json = options.Json;
     const int status = FindCommand(options.Command)->Run(options, io);
     out.flush();
     return status;

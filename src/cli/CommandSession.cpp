@@ -3,11 +3,13 @@
 #include <signal.h>
 
 #include <atomic>
+#include <numeric>
 #include <stdexcept>
 
 #include "cli/CliErrors.h"
 #include "cli/CliPrompter.h"
 #include "cli/Commands.h"
+#include "cli/DeviceMatch.h"
 
 namespace brevanto {
 
@@ -59,16 +61,93 @@ std::unique_ptr<Workbench> MakeWorkbench(bool fast, Prompter& prompter, DeviceSe
 constexpr StartUpSteps CommandLineStartUp{
     .ReadSettings = true, .StartTick = false, .EnterOutputFolder = false, .OpenRecordingDevice = false};
 
-// An index past the list is a wrong value; with no device at all there is
-// nothing the user could have typed instead, so the run fails.
-void CheckListed(const std::string& option, const std::string& kind, int index, int listed) {
-  if (listed == 0) throw RunError("there is no " + kind + " device ('brevanto devices' lists none)");
-  if (index < listed) return;
-  throw UsageError(option + " '" + std::to_string(index) + "': there is no " + kind + " device " +
-                   std::to_string(index) + " ('brevanto devices' lists 0 to " + std::to_string(listed - 1) + ")");
+std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
+std::string Labels(const std::array<DeviceCaps, CapsRecords>& caps, const std::vector<int>& indices) {
+  std::string labels;
+  for (int d : indices) labels += (labels.empty() ? "" : ", ") + DeviceLabel(caps, d);
+  return labels;
 }
 
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+// Every device of the list, or "none".
+std::string AllLabels(const std::array<DeviceCaps, CapsRecords>& caps, int count) {
+  if (count == 0) return "none";
+  std::vector<int> all(static_cast<size_t>(count));
+  std::iota(all.begin(), all.end(), 0);
+  return Labels(caps, all);
+}
+
+// The option that names a device of one kind, and that kind's list.
+struct DeviceKind {
+  const char* Option;
+  const char* Name;
+  bool Capture;
+
+  std::array<DeviceCaps, CapsRecords>& Caps(SignalState& s) const { return Capture ? s.InCaps : s.OutCaps; }
+  int Listed(const SignalState& s) const { return ListedDeviceCount(Capture ? s.InDeviceCount : s.OutDeviceCount); }
+  void Relist(Workbench& workbench, SignalState& s) const {
+    if (Capture) {
+      workbench.In().ListRecordingDevices(s);
+    } else {
+      workbench.Out().ListPlaybackDevices(s);
+    }
+  }
+};
+
+constexpr DeviceKind PlaybackKind{"--playback", "playback", false};
+constexpr DeviceKind RecordingKind{"--recording", "recording", true};
+
+// Which list a message quotes: the virtual devices under --fast, else what
+// 'brevanto devices' lists.
+std::string ListedDevices(bool fast, const std::string& what) {
+  return (fast ? "the virtual devices list " : "'brevanto devices' lists ") + what;
+}
+
+// A name no listed device has may be a PCM name ALSA knows: then it is
+// listed, and its index returned. The caller holds the engine lock.
+int AddNamedDevice(Workbench& workbench, bool fast, const DeviceKind& kind, const std::string& typed) {
+  const std::optional<OpenStatus> added = workbench.Layer().AddNamedDevice(kind.Capture, typed);
+  SignalState& s = workbench.GetEngine().State();
+  if (!added || added->Code == DeviceBadId) {
+    throw UsageError(std::string(kind.Option) + " '" + typed + "': no " + kind.Name +
+                     " device has that name or ALSA PCM name; " +
+                     ListedDevices(fast, AllLabels(kind.Caps(s), kind.Listed(s))));
+  }
+  if (added->Code != DeviceOk) {
+    throw RunError("can not open " + std::string(kind.Name) + " device " + Quoted(typed) + ": " + added->Text);
+  }
+  kind.Relist(workbench, s);
+  for (int d = 0; d < kind.Listed(s); ++d) {
+    if (kind.Caps(s)[d + 1].Pcm == typed) return d;
+  }
+  throw RunError("ALSA's " + Quoted(typed) + " device opens, but there is no place for it past the " +
+                 std::to_string(kind.Listed(s)) + " " + kind.Name + " devices listed");
+}
+
+// The index in the list of `kind` of the device `typed` names
+// (DeviceMatch.h). The caller holds the engine lock.
+int FindDevice(Workbench& workbench, bool fast, const DeviceKind& kind, const std::string& typed) {
+  SignalState& s = workbench.GetEngine().State();
+  const int listed = kind.Listed(s);
+  const std::string wrong = std::string(kind.Option) + " '" + typed + "': ";
+  if (const std::optional<int> index = DeviceIndexOf(typed)) {
+    // With no device at all there is no index the user could have typed
+    // instead, so the run fails.
+    if (listed == 0) {
+      throw RunError("there is no " + std::string(kind.Name) + " device ('brevanto devices' lists none)");
+    }
+    if (*index < listed) return *index;
+    throw UsageError(wrong + "there is no " + kind.Name + " device " + typed + " (" +
+                     ListedDevices(fast, "0 to " + std::to_string(listed - 1)) + ")");
+  }
+  const std::vector<int> named = DevicesNamed(typed, kind.Caps(s), listed);
+  if (named.size() == 1) return named[0];
+  if (named.size() > 1) {
+    throw UsageError(wrong + std::to_string(named.size()) + " " + kind.Name + " devices match: " +
+                     Labels(kind.Caps(s), named) + "; give the index, the whole name or the ALSA PCM name");
+  }
+  return AddNamedDevice(workbench, fast, kind, typed);
+}
 
 }  // namespace
 
@@ -89,7 +168,7 @@ CommandSession& CliIo::Session(bool fast, DeviceSet devices) {
 }
 
 CommandSession::CommandSession(bool fast, Prompter& prompter, DeviceSet devices)
-    : workbench_(MakeWorkbench(fast, prompter, devices)) {
+    : fast_(fast), workbench_(MakeWorkbench(fast, prompter, devices)) {
   workbench_->StartUp(CommandLineStartUp);
 }
 
@@ -99,56 +178,49 @@ void CommandSession::TellListingProblems() {
   for (const std::string& problem : workbench_->Layer().ListingProblems()) workbench_->GetPrompter().Message(problem);
 }
 
-void CommandSession::OpenPlayback(int index) {
+void CommandSession::OpenPlayback(const std::string& device) {
   try {
-    OpenListedPlayback(index);
+    OpenListedPlayback(device);
   } catch (const std::exception&) {
     TellListingProblems();  // they may well be why
     throw;
   }
 }
 
-void CommandSession::OpenRecording(int index) {
+void CommandSession::OpenRecording(const std::string& device) {
   try {
-    OpenListedRecording(index);
+    OpenListedRecording(device);
   } catch (const std::exception&) {
     TellListingProblems();
     throw;
   }
 }
 
-void CommandSession::OpenListedPlayback(int index) {
+void CommandSession::OpenListedPlayback(const std::string& device) {
   Engine& engine = workbench_->GetEngine();
   auto lock = engine.Lock();
   SignalState& s = engine.State();
-  const int listed = ListedDeviceCount(s.OutDeviceCount);
-  CheckListed("--playback", "playback", index, listed);
-  const std::string name = s.OutCaps[index + 1].ProductName;
+  const int index = FindDevice(*workbench_, fast_, PlaybackKind, device);
+  const std::string label = DeviceLabel(s.OutCaps, index);
   s.PlaybackDeviceIndex = index;
   const OpenStatus opened = workbench_->Out().OpenPlaybackDevice(s, index);
-  if (!s.PlaybackOpen) {
-    throw RunError("can not open playback device " + std::to_string(index) + " " + Quoted(name) + ": " + opened.Text);
-  }
+  if (!s.PlaybackOpen) throw RunError("can not open playback device " + label + ": " + opened.Text);
 }
 
-void CommandSession::OpenListedRecording(int index) {
+void CommandSession::OpenListedRecording(const std::string& device) {
   Engine& engine = workbench_->GetEngine();
   auto lock = engine.Lock();
   SignalState& s = engine.State();
-  const int listed = ListedDeviceCount(s.InDeviceCount);
-  CheckListed("--recording", "recording", index, listed);
+  const int index = FindDevice(*workbench_, fast_, RecordingKind, device);
+  const std::string label = DeviceLabel(s.InCaps, index);
   const DeviceCaps& caps = s.InCaps[index + 1];
   // One that did not answer when listed is refused as such by the open.
   if (caps.Answering && caps.Formats < Format44Stereo16) {
-    throw RunError("recording device " + std::to_string(index) + " " + Quoted(caps.ProductName) +
-                   " does not support 44.1 kHz stereo 16-bit");
+    throw RunError("recording device " + label + " does not support 44.1 kHz stereo 16-bit");
   }
   s.RecDeviceIndex2 = index;
   const OpenStatus opened = workbench_->In().OpenRecordingDevice(s, 2, index);
-  if (!s.RecDeviceOpen[2]) {
-    throw RunError("can not open recording device " + std::to_string(index) + " " + Quoted(caps.ProductName) + ": " +
-                   opened.Text);
-  }
+  if (!s.RecDeviceOpen[2]) throw RunError("can not open recording device " + label + ": " + opened.Text);
   watchCapture_ = true;
   lastBufferCounter_ = workbench_->In().BufferCounter(2);
   lastDeliveryMs_ = workbench_->GetClock().NowMicros() / 1000;
@@ -156,7 +228,7 @@ void CommandSession::OpenListedRecording(int index) {
 
 void CommandSession::Settle() { Run(SettleMs, {}); }
 
-void CommandSession::StartMeasuring(int playback, int recording) {
+void CommandSession::StartMeasuring(const std::string& playback, const std::string& recording) {
   OpenPlayback(playback);
   OpenRecording(recording);
   StartTick();

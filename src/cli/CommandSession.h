@@ -2,12 +2,13 @@
 // One command's run on a Workbench, started up as the command line does it:
 // on simulated time with the virtual devices for --fast, in real time on the
 // environment's devices otherwise. What it adds is the command line's own:
-// device indices checked against the lists with messages that name the
+// devices found by index or name in the lists with messages that name the
 // option, Ctrl-C, a watch on the recording device, and the progress bar.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/Workbench.h"
 #include "cli/ProgressBar.h"
@@ -44,16 +45,18 @@ class CommandSession {
   // does not answer), told through the prompter, one message each.
   void TellListingProblems();
 
-  // Open device `index` of the list as 'brevanto devices' shows it. An index
-  // not listed is a UsageError; a device that refuses is a RunError. Either
-  // way the listing's problems are told first.
-  void OpenPlayback(int index);
-  void OpenRecording(int index);
+  // Open the device --playback or --recording names (DeviceMatch.h): its
+  // index, name or PCM name as 'brevanto devices' shows them, or an ALSA PCM
+  // name that opens. An index not listed, a name that matches several
+  // devices or none is a UsageError listing the candidates; a device that
+  // refuses is a RunError. Either way the listing's problems are told first.
+  void OpenPlayback(const std::string& device);
+  void OpenRecording(const std::string& device);
 
   void StartTick() { workbench_->StartTick(); }
   // As a user does before a test: open both devices, start the tick and let
   // the signal settle through the loop.
-  void StartMeasuring(int playback, int recording);
+  void StartMeasuring(const std::string& playback, const std::string& recording);
 
   using Timers = Workbench::Timers;
   // Runs the workbench with these timers until `ms` of workbench time have
@@ -69,10 +72,11 @@ class CommandSession {
   void Settle();
 
  private:
-  void OpenListedPlayback(int index);
-  void OpenListedRecording(int index);
+  void OpenListedPlayback(const std::string& device);
+  void OpenListedRecording(const std::string& device);
   void WatchCapture(int64_t nowMs);
 
+  bool fast_;
   std::unique_ptr<Workbench> workbench_;
   bool watchCapture_ = false;
   uint32_t lastBufferCounter_ = 0;

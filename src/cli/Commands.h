@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -29,9 +30,15 @@ struct CliIo {
   // devices close, which can take seconds when a sound server is stuck.
   CommandSession& Session(bool fast, DeviceSet devices = DeviceSet::Environment);
 
+  // What the command found, on Out: `text` as it is, or with --json
+  // `result` as one JSON object on one line. A command that takes --json
+  // (JsonOption) prints its result through this.
+  void PrintResult(const nlohmann::json& result, const std::string& text);
+
   std::ostream& Out;
   std::ostream& Err;
   bool ErrIsTerminal = false;  // only then is a progress bar drawn
+  bool Json = false;           // --json was given
 
  private:
   std::unique_ptr<CliPrompter> prompter_;
@@ -58,6 +65,10 @@ Command SweepCommand();
 Command AverageCommand();
 Command LocateCommand();
 Command RecordCommand();
+
+// A single-precision measurement as a JSON number: its shortest decimal
+// form (-3.0103, not -3.010300159454346).
+double JsonNumber(float value);
 
 // The commands, in the order the help lists them.
 const std::vector<Command>& CommandTable();

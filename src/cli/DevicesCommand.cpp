@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "cli/CommandSession.h"
 #include "cli/Commands.h"
 
@@ -9,11 +11,19 @@ namespace {
 // kind, index (as --playback and --recording take it), name, whether it
 // does 44.1 kHz stereo 16-bit, and the ALSA PCM name ("-" for a virtual
 // device).
-void ListDevices(std::ostream& out, const char* kind, const std::array<DeviceCaps, CapsRecords>& caps, int count) {
+void ListDevices(const char* kind, const std::array<DeviceCaps, CapsRecords>& caps, int count, std::string& text,
+                 nlohmann::json& devices) {
   for (int d = 0; d < ListedDeviceCount(count); ++d) {
     const DeviceCaps& c = caps[d + 1];
-    out << kind << '\t' << d << '\t' << c.ProductName << '\t' << (c.Formats >= Format44Stereo16 ? "yes" : "no") << '\t'
-        << (c.Pcm.empty() ? "-" : c.Pcm) << '\n';
+    const bool cdFormat = c.Formats >= Format44Stereo16;
+    text += std::string(kind) + '\t' + std::to_string(d) + '\t' + c.ProductName + '\t' + (cdFormat ? "yes" : "no") +
+            '\t' + (c.Pcm.empty() ? "-" : c.Pcm) + '\n';
+    devices.push_back({{"kind", kind},
+                       {"index", d},
+                       {"name", c.ProductName},
+                       {"pcm", c.Pcm.empty() ? nlohmann::json() : nlohmann::json(c.Pcm)},
+                       {"stereo_16bit_44100", cdFormat},
+                       {"answering", c.Answering}});
   }
 }
 
@@ -30,8 +40,11 @@ int RunDevices(const CliOptions& options, CliIo& io) {
     session.GetWorkbench().GetPrompter().Message(
         "no device found; the built-in virtual devices are listed unless BREVANTO_AUDIO is alsa");
   }
-  ListDevices(io.Out, "playback", s.OutCaps, s.OutDeviceCount);
-  ListDevices(io.Out, "recording", s.InCaps, s.InDeviceCount);
+  std::string text;
+  nlohmann::json devices = nlohmann::json::array();
+  ListDevices("playback", s.OutCaps, s.OutDeviceCount, text, devices);
+  ListDevices("recording", s.InCaps, s.InDeviceCount, text, devices);
+  io.PrintResult({{"devices", devices}}, text);
   return 0;
 }
 
@@ -42,16 +55,18 @@ Command DevicesCommand() {
       .Name = "devices",
       .Summary = "list the playback and recording devices",
       .Help =
-          "Usage: brevanto devices [--fast]\n"
+          "Usage: brevanto devices [--fast] [--json]\n"
           "\n"
           "Lists the playback and then the recording devices, one a line, with\n"
           "tab-separated fields: kind (playback or recording), index (as --playback\n"
           "and --recording take it), name, yes or no for 44.1 kHz stereo 16-bit,\n"
-          "and the ALSA PCM name (- for a virtual device). A sound server that can\n"
-          "not be reached, or a device that does not answer, is named on standard\n"
-          "error; a device that does not answer keeps its place, with no.\n"
+          "and the ALSA PCM name (- for a virtual device). --playback and --recording\n"
+          "take the index, the name or the PCM name. A sound server that can not be\n"
+          "reached, or a device that does not answer, is named on standard error; a\n"
+          "device that does not answer keeps its place, with no.\n"
           "\n",
-      .Options = {FastOption("  --fast   list the built-in virtual devices that --fast commands use\n")},
+      .Options = {FastOption("  --fast          list the built-in virtual devices that --fast commands use\n"),
+                  JsonOption()},
       .Run = RunDevices,
   };
 }

@@ -1,5 +1,8 @@
+#include <nlohmann/json.hpp>
+
 #include "cli/CommandSession.h"
 #include "cli/Commands.h"
+#include "measure/DecimalText.h"
 #include "measure/Localization.h"
 
 namespace brevanto {
@@ -14,7 +17,7 @@ int RunLocate(const CliOptions& options, CliIo& io) {
     auto lock = engine.Lock();
     SetGeneratorMode(engine.State(), GeneratorMode::Pulses);
   }
-  session.StartMeasuring(options.Playback, options.Recording);
+  session.StartMeasuring(options.PlaybackDevice(), options.RecordingDevice());
 
   // Printed numbers are for scripts: a decimal point whatever the locale.
   Localization localization(engine, session.GetWorkbench().GetPrompter(), FormatSettings{});
@@ -36,7 +39,13 @@ int RunLocate(const CliOptions& options, CliIo& io) {
   if (refreshes == 0) refresh();
   localization.Close();
 
-  io.Out << "dt_ms " << localization.DelayText() << '\n' << "x_cm " << localization.PositionText() << '\n';
+  // The texts carry a decimal point whatever the locale, so the JSON
+  // numbers are the values printed.
+  const auto number = [](const std::string& text) { return ParseDecimalText(text, ".").value_or(0); };
+  io.PrintResult({{"dt_ms", number(localization.DelayText())},
+                  {"x_cm", number(localization.PositionText())},
+                  {"pulse_heard", localization.Heard()}},
+                 "dt_ms " + localization.DelayText() + "\n" + "x_cm " + localization.PositionText() + "\n");
   return 0;
 }
 
@@ -63,9 +72,11 @@ Command LocateCommand() {
           "difference of their travel times. Prints the last measurement:\n"
           "'dt_ms' the time difference in ms and 'x_cm' the microphone's offset\n"
           "from the midpoint in cm, positive towards the right loudspeaker.\n"
+          "--json adds whether the last block held a pulse on both channels.\n"
           "\n",
       .Options = OptionList(
-          {DeviceOptions(), {SecondsOption(2, "  --seconds S     how long to measure (default 2)\n"), SpeedOption()}}),
+          {DeviceOptions(),
+           {SecondsOption(2, "  --seconds S     how long to measure (default 2)\n"), SpeedOption(), JsonOption()}}),
       .Run = RunLocate,
   };
 }

@@ -1,6 +1,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/BlockLimit.h"
 #include "cli/CliErrors.h"
 #include "cli/CommandSession.h"
@@ -27,14 +29,22 @@ std::string OutputFolderFromSettings(SignalState& s) {
   return s.OutputFolder;
 }
 
+// A folder that does not exist yet is made, as the window makes its
+// output folder.
 std::string ChosenFolder(SignalState& s, const CliOptions& options) {
   if (options.Folder.empty()) return OutputFolderFromSettings(s);
   std::error_code error;
   if (!std::filesystem::is_directory(options.Folder, error)) {
-    throw RunError("--folder " + options.Folder + ": no such folder");
+    std::filesystem::create_directories(options.Folder, error);
+    // "Can not", in two words: the message users know from the window.
+    if (error) throw RunError("--folder: Can not create " + options.Folder + " (" + error.message() + ")");
   }
   return options.Folder;
 }
+
+// With the recording device as the source, the playback device plays only
+// when the generator's signal is asked for.
+bool Plays(const CliOptions& options) { return options.Source == RecordFrom::Device && (options.Freq || options.Mode); }
 
 // The tick hands its blocks to the limit only while this lives; on the way
 // out, however it ends, the tick stops before the limit goes.
@@ -71,10 +81,8 @@ int RunRecord(const CliOptions& options, CliIo& io) {
     s.OutputFolder = ChosenFolder(s, options);
   }
   const LimitedPorts ports(session.GetWorkbench(), limit);
-  if (fromDevice) {
-    session.OpenPlayback(options.Playback);
-    session.OpenRecording(options.Recording);
-  }
+  if (Plays(options)) session.OpenPlayback(options.PlaybackDevice());
+  if (fromDevice) session.OpenRecording(options.RecordingDevice());
   session.StartTick();
   if (fromDevice) session.Settle();
 
@@ -116,7 +124,7 @@ int RunRecord(const CliOptions& options, CliIo& io) {
     throw RunError("the recording stopped after " + std::to_string(written) + " of " + std::to_string(blocks) +
                    " blocks; " + path + " keeps what was recorded");
   }
-  io.Out << path << '\n';
+  io.PrintResult({{"path", path}, {"blocks", written}, {"seconds", static_cast<double>(written) / 10}}, path + "\n");
   return 0;
 }
 
@@ -135,8 +143,8 @@ CommandOption BlockSecondsOption() {
 
 CommandOption SourceOption() {
   return {"--source",
-          "  --source SRC    device (default): the recording device, hearing the\n"
-          "                  generator played on the playback device;\n"
+          "  --source SRC    device (default): the recording device (hearing the\n"
+          "                  generator on the playback device with --mode or --freq);\n"
           "                  generator: the generator's signal, with no device opened\n",
           true, [](CliOptions& o, auto& n, auto& v) {
             if (v == "generator")
@@ -149,8 +157,10 @@ CommandOption SourceOption() {
 }
 
 CommandOption FolderOption() {
-  return {"--folder", "  --folder DIR    where to record (default: the program's output folder)\n", true,
-          [](CliOptions& o, auto& n, auto& v) {
+  return {"--folder",
+          "  --folder DIR    where to record, made if missing (default: the program's\n"
+          "                  output folder)\n",
+          true, [](CliOptions& o, auto& n, auto& v) {
             o.Folder = PathValue(n, v);
             // The recorder joins the folder and the file name with a "/".
             if (o.Folder.size() > 1 && o.Folder.back() == '/') o.Folder.pop_back();
@@ -158,8 +168,11 @@ CommandOption FolderOption() {
 }
 
 void CheckSource(const CliOptions& o) {
-  if (o.Source == RecordFrom::Generator && o.DevicesGiven) {
+  if (o.Source == RecordFrom::Generator && (o.Playback || o.Recording)) {
     throw UsageError("--playback and --recording are not used with --source generator");
+  }
+  if (o.Playback && !Plays(o)) {
+    throw UsageError("--playback: record plays nothing unless --mode or --freq asks for a signal");
   }
 }
 
@@ -173,10 +186,15 @@ Command RecordCommand() {
           "Usage: brevanto record [OPTIONS]\n"
           "\n"
           "Records S seconds (S x 10 blocks of 100 ms) into the next free\n"
-          "recordNNN.wav of the folder and prints the file's path.\n"
+          "recordNNN.wav of the folder and prints the file's path. From the\n"
+          "recording device, the playback device plays the generator only when\n"
+          "--mode or --freq is given.\n"
           "\n",
-      .Options =
-          OptionList({{SourceOption()}, DeviceOptions(), {BlockSecondsOption(), FolderOption()}, GeneratorOptions()}),
+      .Options = OptionList({{SourceOption()},
+                             DeviceOptions(),
+                             {BlockSecondsOption(), FolderOption()},
+                             GeneratorOptions(),
+                             {JsonOption()}}),
       .CheckOptions = CheckSource,
       .Run = RunRecord,
   };

@@ -1,10 +1,14 @@
+#include <nlohmann/json.hpp>
+
 #include "cli/CliErrors.h"
 #include "cli/CommandSession.h"
 #include "cli/Commands.h"
 #include "cli/ExportFiles.h"
+#include "engine/Measurements.h"
 #include "files/TestStamp.h"
 #include "measure/SineSweep.h"
 #include "measure/SweepGrid.h"
+#include "measure/SweepResults.h"
 
 namespace brevanto {
 
@@ -13,12 +17,32 @@ namespace {
 // 280 steps of 500 ms; the limit only guards against a sweep that never ends.
 constexpr int64_t SweepLimitMs = (SweepGridPoints + 10) * 500;
 
+// Each stored point of one channel: frequency, amplitude in sample units
+// and level in dB, as the CSV gives them for the left channel.
+nlohmann::json ChannelPoints(int points, const std::array<float, SweepCapacity>& freq,
+                             const std::array<float, SweepCapacity>& level) {
+  nlohmann::json channel = nlohmann::json::array();
+  for (int i = 0; i < points; ++i) {
+    channel.push_back(
+        {{"hz", JsonNumber(freq[i])}, {"amplitude", JsonNumber(level[i])}, {"db", JsonNumber(LevelDb(level[i]))}});
+  }
+  return channel;
+}
+
+nlohmann::json SweepJson(const SweepResults& sweep) {
+  return {{"points", sweep.Points},
+          {"playback", sweep.PlaybackDeviceName},
+          {"recording", sweep.RecordingDeviceName},
+          {"left", ChannelPoints(sweep.Points, sweep.FreqL, sweep.LevelL)},
+          {"right", ChannelPoints(sweep.Points, sweep.FreqR, sweep.LevelR)}};
+}
+
 int RunSweep(const CliOptions& options, CliIo& io) {
   CheckExportPaths(options.CsvPath, options.BmpPath);
   CommandSession& session = io.Session(options.Fast);
   Engine& engine = session.GetEngine();
   const FormatSettings format = LoadFormatSettings();
-  session.StartMeasuring(options.Playback, options.Recording);
+  session.StartMeasuring(options.PlaybackDevice(), options.RecordingDevice());
 
   SineSweep sweep(engine, session.GetWorkbench().GetPrompter(), MakeTestStamp, format);
   {
@@ -40,7 +64,13 @@ int RunSweep(const CliOptions& options, CliIo& io) {
     if (!finished) throw RunError("the sweep did not finish in time");
   }
 
-  io.Out << "points " << points() << '\n';
+  SweepResults results;
+  {
+    auto lock = engine.Lock();
+    results = CopySweepResults(engine.State());
+  }
+  // Before the files, so a file that can not be written costs not the result.
+  io.PrintResult(SweepJson(results), "points " + std::to_string(results.Points) + "\n");
   WriteExports(sweep, options.CsvPath, options.BmpPath);
   return 0;
 }
@@ -56,11 +86,13 @@ Command SweepCommand() {
           "\n"
           "Plays a sine stepping from 10 Hz to 20 kHz (280 steps of 500 ms, about\n"
           "140 s) on the playback device and measures the level the recording device\n"
-          "hears at each step. Prints 'points N', the number of points measured.\n"
+          "hears at each step. Prints 'points N', the number of points measured;\n"
+          "--json gives each point of both channels as well.\n"
           "\n",
-      .Options = OptionList({DeviceOptions(),
-                             {CsvOption("  --csv FILE      write the sweep as CSV, as the sweep window saves it\n"),
-                              BmpOption("  --bmp FILE      write the sweep plot as a Windows bitmap\n")}}),
+      .Options =
+          OptionList({DeviceOptions(),
+                      {CsvOption("  --csv FILE      write the sweep as CSV, as the sweep window saves it\n"),
+                       BmpOption("  --bmp FILE      write the sweep plot as a Windows bitmap\n"), JsonOption()}}),
       .Run = RunSweep,
   };
 }

@@ -1,5 +1,9 @@
 #include "measure/Localization.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
 #include "engine/Measurements.h"
 #include "measure/DecimalText.h"
 
@@ -8,8 +12,22 @@ namespace brevanto {
 namespace {
 
 constexpr float PulseSpacingMs = 20.0f;
+constexpr int PulseOverNoise = 10;  // 20 dB
+constexpr int QuietestPulse = 33;   // -60 dB of full scale
+
+bool PulseIn(const Block& block) {
+  std::array<int, BlockFramesConst> magnitudes;
+  std::transform(block.begin(), block.end(), magnitudes.begin(), [](int16_t v) { return std::abs(int{v}); });
+  const auto middle = magnitudes.begin() + magnitudes.size() / 2;
+  std::nth_element(magnitudes.begin(), middle, magnitudes.end());
+  const int median = *middle;
+  const int peak = *std::max_element(middle, magnitudes.end());
+  return peak >= QuietestPulse && peak >= PulseOverNoise * median;
+}
 
 }  // namespace
+
+bool PulsesHeard(const SignalState& s) { return PulseIn(s.AnalysisL[2]) && PulseIn(s.AnalysisR[2]); }
 
 float UpdateMicPosition(SignalState& s) {
   const float deltaMs = PulseSpacingMs - s.PulseDelayMs;
@@ -47,6 +65,7 @@ void Localization::Refresh() {
   {
     auto lock = engine_.Lock();
     MeasurePulseDelay(engine_.State());
+    heard_ = PulsesHeard(engine_.State());
   }
   ShowDelay();
 }

@@ -53,10 +53,11 @@ playback=$(pulse_index playback)
 recording=$(pulse_index recording)
 [ -n "$playback" ] && [ -n "$recording" ] || { echo "FAIL: devices lists no pulse device"; exit 1; }
 
-# Runs `brevanto record` in the background; its standard error, each line
-# prefixed with the time it came, goes to $work/err.
+# Runs `brevanto record` in the background, playing a tone through the
+# server as well; its standard error, each line prefixed with the time it
+# came, goes to $work/err.
 start_recording() {
-  "$brevanto" record --playback "$playback" --recording "$recording" --seconds "$1" --folder "$2" \
+  "$brevanto" record --playback "$playback" --recording "$recording" --freq 1000 --seconds "$1" --folder "$2" \
     2> >(while IFS= read -r line; do echo "$(now) $line"; done >"$work/err") &
   recorder=$!
 }

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iomanip>
+#include <nlohmann/json.hpp>
 #include <numbers>
 
 #include "CliTestSupport.h"
@@ -25,27 +28,56 @@ TEST(DevicesCommand, ListsTheVirtualDevicesOfFastRuns) {
             "playback\t0\tVirtual Output\tyes\t-\n"
             "recording\t0\tVirtual Loopback\tyes\t-\n"
             "recording\t1\tVirtual Room Mic\tyes\t-\n");
+
+  const CliResult json = RunCli({"devices", "--fast", "--json"});
+  ASSERT_EQ(json.Status, 0) << json.Err;
+  EXPECT_EQ(std::count(json.Out.begin(), json.Out.end(), '\n'), 1);
+  const nlohmann::json devices = nlohmann::json::parse(json.Out).at("devices");
+  ASSERT_EQ(devices.size(), 3u);
+  EXPECT_EQ(devices[0], nlohmann::json::parse(R"({"kind": "playback", "index": 0, "name": "Virtual Output",
+      "pcm": null, "stereo_16bit_44100": true, "answering": true})"));
+  EXPECT_EQ(devices[2].at("kind"), "recording");
+  EXPECT_EQ(devices[2].at("index"), 1);
+  EXPECT_EQ(devices[2].at("name"), "Virtual Room Mic");
 }
 
 TEST(SweepCommand, MeasuresTheLoopbackCablesResponse) {
   const std::string config = "gain_db=-6,hp_hz=40,lp_hz=12000,latency_ms=8";
   const ScopedEnv virtualSetup("BREVANTO_VIRTUAL", config);
   const TempDir dir;
-  const CliResult r = RunCli({"sweep", "--fast", "--csv", dir / "sweep.csv", "--bmp", dir / "sweep.bmp"});
+  const CliResult r = RunCli({"sweep", "--fast", "--json", "--csv", dir / "sweep.csv", "--bmp", dir / "sweep.bmp"});
   ASSERT_EQ(r.Status, 0) << r.Err;
-  EXPECT_EQ(r.Out, "points 280\n");
+  const nlohmann::json sweep = nlohmann::json::parse(r.Out);
+  EXPECT_EQ(sweep.at("points"), 280);
+  EXPECT_EQ(sweep.at("playback"), "Virtual Output");
+  EXPECT_EQ(sweep.at("recording"), "Virtual Loopback");
+  const VirtualConfig cable = ParseVirtualConfig(config);
+  // Both channels, every point from 10 Hz on; the cable treats them alike.
+  for (const char* channel : {"left", "right"}) {
+    const nlohmann::json& points = sweep.at(channel);
+    ASSERT_EQ(points.size(), 280u) << channel;
+    EXPECT_EQ(points.front().at("hz"), 10);
+    EXPECT_EQ(points.back().at("hz"), 20000);
+    for (const nlohmann::json& p : points) {
+      const double hz = p.at("hz");
+      EXPECT_NEAR(p.at("db").get<double>(), 20 * std::log10(CableMagnitude(cable, hz)), 0.3) << channel << " " << hz;
+    }
+  }
 
   const std::vector<std::string> lines = CsvLines(ReadFile(dir / "sweep.csv"));
   ASSERT_EQ(lines.size(), 2u + 279u);
   EXPECT_EQ(lines[0], "Frequency,Response-Virtual Loopback,Response-Virtual Loopback");
   EXPECT_EQ(lines[1], "Hz,Units,dB");
-  const VirtualConfig cable = ParseVirtualConfig(config);
   for (size_t i = 2; i < lines.size(); ++i) {
     const std::vector<std::string> f = Fields(lines[i]);
     ASSERT_EQ(f.size(), 3u) << lines[i];
     const double hz = std::stod(f[0]);
     // The generator plays at full scale, so the level is the cable's response.
     EXPECT_NEAR(std::stod(f[2]), 20 * std::log10(CableMagnitude(cable, hz)), 0.3) << lines[i];
+    // The table is the left channel from the second point on, rounded.
+    const nlohmann::json& point = sweep.at("left")[i - 1];
+    EXPECT_EQ(point.at("hz").get<double>(), hz);
+    EXPECT_NEAR(point.at("amplitude").get<double>(), std::stod(f[1]), 0.5) << lines[i];
   }
   EXPECT_EQ(std::stod(Fields(lines.back())[0]), 20000);
 
@@ -76,6 +108,18 @@ TEST(AverageCommand, WritesAllBinsAndCountsBothSlots) {
   EXPECT_EQ(ReadFile(dir / "average.bmp").size(), BmpSize);
 }
 
+TEST(AverageCommand, JsonGivesTheCountAndThePathsWritten) {
+  const TempDir dir;
+  const CliResult r = RunCli({"average", "--fast", "--seconds", "1", "--json", "--csv", dir / "a.csv"});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  const nlohmann::json result = nlohmann::json::parse(r.Out);
+  EXPECT_NEAR(result.at("count").get<int>(), 20, 1) << r.Out;
+  EXPECT_EQ(result.at("seconds"), 1.0);
+  EXPECT_EQ(result.at("csv"), dir / "a.csv");
+  EXPECT_TRUE(result.at("bmp").is_null());
+  EXPECT_EQ(CsvLines(ReadFile(dir / "a.csv")).size(), 1860u);
+}
+
 class LocateCommand : public ::testing::TestWithParam<double> {};
 
 TEST_P(LocateCommand, FindsTheMicrophoneWithinOneCentimetre) {
@@ -102,6 +146,27 @@ TEST(LocateCommand, TakesTheStoredSpeedOfSound) {
   ASSERT_EQ(r.Status, 0) << r.Err;
   const double xCm = std::stod(r.Out.substr(r.Out.find("x_cm ") + 5));
   EXPECT_NEAR(xCm, 25 * 172.0 / 171.5, 1.0) << r.Out;  // read back rounded to 172
+}
+
+// The JSON numbers are the ones printed as text; a microphone that hears
+// nothing above its noise floor gives a delay all the same, but no pulse.
+TEST(LocateCommand, JsonSaysWhetherPulsesWereHeard) {
+  {
+    const ScopedEnv virtualSetup("BREVANTO_VIRTUAL", "mic_cm=30,room_c=343");
+    const CliResult text = RunCli({"locate", "--fast", "--recording", "1", "--speed", "343"});
+    const CliResult json = RunCli({"locate", "--fast", "--recording", "1", "--speed", "343", "--json"});
+    ASSERT_EQ(json.Status, 0) << json.Err;
+    const nlohmann::json result = nlohmann::json::parse(json.Out);
+    EXPECT_TRUE(result.at("pulse_heard").get<bool>());
+    std::ostringstream same;
+    same << "dt_ms " << std::fixed << std::setprecision(2) << result.at("dt_ms").get<double>() << "\nx_cm "
+         << std::setprecision(0) << result.at("x_cm").get<double>() << "\n";
+    EXPECT_EQ(text.Out, same.str());
+  }
+  const ScopedEnv farAway("BREVANTO_VIRTUAL", "mic_cm=30,gain_db=-150");
+  const CliResult r = RunCli({"locate", "--fast", "--recording", "1", "--json"});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_FALSE(nlohmann::json::parse(r.Out).at("pulse_heard").get<bool>()) << r.Out;
 }
 
 // The samples a sine of `hz` has at frame n of an unbroken stream.
@@ -142,6 +207,22 @@ TEST(RecordCommand, RecordsWhatTheRecordingDeviceHears) {
   int peak = 0;
   for (size_t at = WavHeaderSize; at < wav.size(); at += 2) peak = std::max(peak, std::abs(int{SampleAt(wav, at)}));
   EXPECT_NEAR(peak, 32767 / 2, 600);  // the sine through a -6 dB cable
+}
+
+// Recording what the device hears plays nothing unless asked: the loopback
+// cable then carries only its noise floor. A folder that is missing is made.
+TEST(RecordCommand, PlaysNothingUnlessAskedAndMakesTheFolder) {
+  const TempDir dir;
+  const std::string folder = dir / "new/takes";
+  const CliResult r = RunCli({"record", "--fast", "--seconds", "0.5", "--folder", folder, "--json"});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  const nlohmann::json result = nlohmann::json::parse(r.Out);
+  EXPECT_EQ(result, nlohmann::json({{"path", folder + "/record001.wav"}, {"blocks", 5}, {"seconds", 0.5}}));
+  const std::string wav = ReadFile(folder + "/record001.wav");
+  ASSERT_EQ(wav.size(), WavHeaderSize + 5 * BlockSize);
+  int peak = 0;
+  for (size_t at = WavHeaderSize; at < wav.size(); at += 2) peak = std::max(peak, std::abs(int{SampleAt(wav, at)}));
+  EXPECT_LT(peak, 20);  // -96 dB noise, not the 10/20 Hz full-scale sine
 }
 
 // Without --folder the recording goes to the output folder of the settings;
@@ -194,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnwritableCase{{"sweep", "--fast", "--csv", "DIR/missing/sweep.csv"}, "does not exist"},
                       UnwritableCase{{"sweep", "--fast", "--bmp", "DIR/plain/sweep.bmp"}, "does not exist"},
                       UnwritableCase{{"average", "--fast", "--csv", "DIR"}, "is a folder"},
-                      UnwritableCase{{"record", "--fast", "--folder", "DIR/missing"}, "no such folder"}));
+                      UnwritableCase{{"record", "--fast", "--folder", "DIR/plain/takes"}, "Can not create"}));
 
 // A plot that can not be written (here a file name longer than the file
 // system allows) costs the plot, not the measurement's table.

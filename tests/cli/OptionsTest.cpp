@@ -42,6 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArguments{{"sweep", "--playback"}, "--playback needs a value"},
                       BadArguments{{"sweep", "--fast=yes"}, "--fast takes no value"},
                       BadArguments{{"sweep", "--recording", "-1"}, "--recording '-1'"},
+                      BadArguments{{"sweep", "--playback", "--fast"}, "--playback '--fast': not a device"},
                       BadArguments{{"average", "--seconds", "abc"}, "--seconds 'abc'"},
                       BadArguments{{"average", "--seconds", "0"}, "--seconds '0'"},
                       BadArguments{{"average", "--seconds", "inf"}, "--seconds 'inf'"},
@@ -52,9 +53,15 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArguments{{"record", "--seconds", "0.25"}, "--seconds '0.25'"},
                       BadArguments{{"record", "--source", "mic"}, "--source 'mic'"},
                       BadArguments{{"record", "--source", "generator", "--recording", "1"}, "--recording"},
-                      // Only the device list knows these are out of range.
-                      BadArguments{{"sweep", "--fast", "--playback", "1"}, "--playback '1'"},
-                      BadArguments{{"locate", "--fast", "--recording", "2"}, "--recording '2'"}));
+                      BadArguments{{"record", "--playback", "0"}, "--playback: record plays nothing unless"},
+                      BadArguments{{"sweep", "--json=yes"}, "--json takes no value"},
+                      // Only the device list knows these are out of range,
+                      // and --fast's list is the virtual devices'.
+                      BadArguments{{"sweep", "--fast", "--playback", "1"},
+                                   "--playback '1': there is no playback device 1 (the virtual devices list 0 to 0)"},
+                      BadArguments{{"locate", "--fast", "--recording", "2"},
+                                   "--recording '2': there is no recording device 2 (the virtual devices list 0 to 1)"},
+                      BadArguments{{"locate", "--fast", "--recording", "99999999999"}, "--recording '99999999999'"}));
 
 TEST(Options, TakeBothFormsAndKeepPathsAsTypedFromHere) {
   const CliOptions o = ParseCommandLine(
@@ -71,9 +78,11 @@ TEST(Options, TakeBothFormsAndKeepPathsAsTypedFromHere) {
 
   EXPECT_EQ(ParseCommandLine({"average"}).Seconds, 5);
   EXPECT_EQ(ParseCommandLine({"locate"}).Seconds, 2);
-  const CliOptions sweep = ParseCommandLine({"sweep", "--playback", "2", "--recording", "1"});
-  EXPECT_EQ(sweep.Playback, 2);
-  EXPECT_EQ(sweep.Recording, 1);
+  const CliOptions sweep = ParseCommandLine({"sweep", "--playback", "2", "--recording=Room Mic", "--json"});
+  EXPECT_EQ(sweep.PlaybackDevice(), "2");
+  EXPECT_EQ(sweep.RecordingDevice(), "Room Mic");
+  EXPECT_TRUE(sweep.Json);
+  EXPECT_EQ(ParseCommandLine({"sweep"}).RecordingDevice(), "0");
 }
 
 TEST(Options, HelpForTheProgramAndEachCommand) {

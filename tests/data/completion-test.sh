@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the bash completion: its syntax, then completions as bash asks for
-# them, the device indices coming from the program itself.
+# them, the device indices and names coming from the program itself.
 # Usage: completion-test.sh COMPLETION-FILE PROGRAM
 set -uo pipefail
 completion=$1
@@ -33,6 +33,10 @@ expect "--speed" locate --fast --sp
 expect "0  (Virtual Loopback)|1  (Virtual Room Mic)" sweep --fast --recording ""
 expect "1" sweep --fast --recording 1
 expect "0" average --fast --playback ""
+expect "'Virtual Loopback'|'Virtual Room Mic'" sweep --fast --recording Vir
+expect "'Virtual Room Mic'" sweep --fast --recording "'virtual r"
+expect "'Virtual Output'" record --fast --playback = V
+expect "--json" devices --j
 expect "noise" record --mode n
 expect "sine|noise|pulses" record --mode = ""
 expect "" record --seconds ""

@@ -1,0 +1,27 @@
+#include <charconv>
+#include <nlohmann/json.hpp>
+
+#include "cli/Commands.h"
+
+namespace brevanto {
+
+void CliIo::PrintResult(const nlohmann::json& result, const std::string& text) {
+  if (!Json) {
+    Out << text;
+    return;
+  }
+  // A path or a device name need not be UTF-8; such bytes become U+FFFD
+  // rather than costing the whole result.
+  Out << result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+}
+
+double JsonNumber(float value) {
+  char text[32];
+  const auto written = std::to_chars(text, text + sizeof text, value);
+  double number = value;
+  // from_chars, unlike strtod, reads a decimal point whatever the locale.
+  if (written.ec == std::errc{}) std::from_chars(text, written.ptr, number);
+  return number;
+}
+
+}  // namespace brevanto
