@@ -40,6 +40,8 @@ set(CPACK_STRIP_FILES ON)
 # the output folder goes through xdg-open. Everything else works without
 # them, so they are recommended rather than required.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The plots load DejaVu Sans Condensed from its file, and the windows use it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-extra")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "lame, xdg-utils")
 
 include(CPack)

@@ -5,7 +5,6 @@
 #include <QGroupBox>
 #include <QLayout>
 #include <QMenuBar>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
 
@@ -13,6 +12,8 @@
 #include "app/RunHandler.h"
 #include "ui/AboutWindow.h"
 #include "ui/StatusPictures.h"
+#include "ui/WindowFont.h"
+#include "ui/WindowPlacement.h"
 
 namespace brevanto {
 
@@ -85,8 +86,14 @@ QSlider* Bar(QWidget* parent, Qt::Orientation orientation, int x, int y, int w, 
   bar->setValue(position);
   bar->setToolTip(hint);
   bar->setTickPosition(QSlider::NoTicks);
-  // Like the panel's other bars, the lowest position is at the top.
-  if (orientation == Qt::Vertical) bar->setInvertedAppearance(true);
+  if (orientation == Qt::Vertical) {
+    // Like the panel's other bars, the lowest position is at the top; keys
+    // and wheel follow the picture (Down moves the handle down), one
+    // position per key press or wheel notch on these short scales.
+    bar->setInvertedAppearance(true);
+    bar->setInvertedControls(true);
+    bar->setPageStep(1);
+  }
   return bar;
 }
 
@@ -164,7 +171,7 @@ MainWindow::MainWindow(MainController& controller, MainPlots& plots, Prompter& p
       plots_(plots),
       prompter_(prompter) {
   setObjectName("FMain");
-  QFont font("DejaVu Sans");
+  QFont font(WindowFontFamily);
   font.setPointSize(8);
   setFont(font);
 
@@ -204,10 +211,9 @@ void MainWindow::BuildGeneratorPanel(QWidget* panel) {
   RBtnWhiteNoise = Radio(modes, "White Noise", 5, 6);
   RBtnSine = Radio(modes, "Sine", 102, 6);
   RBtnPulse = Radio(modes, "Short Pulses", 158, 6);
-  connect(RBtnWhiteNoise, &QRadioButton::clicked, this,
-          [this](bool on) { Act([&] { controller_.RBtnWhiteNoiseClick(on); }); });
-  connect(RBtnSine, &QRadioButton::clicked, this, [this](bool on) { Act([&] { controller_.RBtnSineClick(on); }); });
-  connect(RBtnPulse, &QRadioButton::clicked, this, [this](bool on) { Act([&] { controller_.RBtnPulseClick(on); }); });
+  connect(RBtnWhiteNoise, &QRadioButton::clicked, this, [this] { Act([&] { controller_.RBtnWhiteNoiseClick(); }); });
+  connect(RBtnSine, &QRadioButton::clicked, this, [this] { Act([&] { controller_.RBtnSineClick(); }); });
+  connect(RBtnPulse, &QRadioButton::clicked, this, [this] { Act([&] { controller_.RBtnPulseClick(); }); });
 
   // The doubled and trailing blanks of these captions and hints are the
   // window's own texts, not typos.
@@ -418,7 +424,7 @@ void MainWindow::BuildMenu() {
 
 void MainWindow::Create() {
   Act([&] { controller_.FormCreate(); });
-  if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
+  CentreOnScreen(*this);
   ShowPlots();
 }
 

@@ -1,0 +1,52 @@
+#include "ui/WindowPlacement.h"
+
+#include <algorithm>
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace brevanto {
+
+namespace {
+
+// Along one axis: centred on [areaStart, areaStart + areaLength), then kept
+// within [screenStart, screenStart + screenLength) as far as it fits.
+int CentredStart(int areaStart, int areaLength, int length, int screenStart, int screenLength) {
+  const int centred = areaStart + (areaLength - length) / 2;
+  const int last = std::max(screenStart, screenStart + screenLength - length);
+  return std::clamp(centred, screenStart, last);
+}
+
+QRect AvailableArea(const QWidget& window) {
+  const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
+// The frame's size once laid out: before the window is first shown, this is
+// the size of its contents (the desktop adds its title bar only then).
+QSize LaidOutFrameSize(QWidget& window) {
+  window.adjustSize();
+  return window.frameGeometry().size();
+}
+
+}  // namespace
+
+QPoint CentredTopLeft(const QRect& area, const QSize& frame, const QRect& screen) {
+  return {CentredStart(area.left(), area.width(), frame.width(), screen.left(), screen.width()),
+          CentredStart(area.top(), area.height(), frame.height(), screen.top(), screen.height())};
+}
+
+void CentreOnScreen(QWidget& window) {
+  const QRect screen = AvailableArea(window);
+  if (screen.isEmpty()) return;
+  window.move(CentredTopLeft(screen, LaidOutFrameSize(window), screen));
+}
+
+void CentreOver(QWidget& window, const QWidget* owner) {
+  const QRect screen = AvailableArea(owner ? *owner : window);
+  const QRect area = owner && owner->isVisible() ? owner->frameGeometry() : screen;
+  if (area.isEmpty()) return;
+  window.move(CentredTopLeft(area, LaidOutFrameSize(window), screen.isEmpty() ? area : screen));
+}
+
+}  // namespace brevanto
