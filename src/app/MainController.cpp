@@ -372,6 +372,7 @@ void MainController::BtnRecordClick() {
     view_.RecordPicture = StatusPicture::RecorderReady;
     view_.RecordButton.Caption = "Record";
   }
+  view_.FolderAndSoundCommandsEnabled = !s.Recording;
 }
 
 void MainController::BrowseForOutputFolder() {

@@ -1,6 +1,7 @@
 #include "ui/MainWindow.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLayout>
@@ -77,6 +78,19 @@ QLineEdit* LabelledEdit(QWidget* parent, const QString& caption, int x, int y, i
   Paint(edit, QPalette::Base, colour);
   return edit;
 }
+
+// A read-only box for a path, usually too narrow to show it: its tooltip is
+// the whole path as the box holds it at the moment.
+class PathEdit final : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::ToolTip) setToolTip(text());
+    return QLineEdit::event(event);
+  }
+};
 
 QSlider* Bar(QWidget* parent, Qt::Orientation orientation, int x, int y, int w, int h, int min, int max, int position,
              const QString& hint) {
@@ -314,7 +328,9 @@ void MainWindow::BuildRecorderPanel(QWidget* panel) {
   Label(panel, "Length", 196, 94);
   LabEditTime = Edit(panel, 196, 110, 84, "File Length", true);
   Label(panel, "Output Folder", 8, 134);
-  EditFolder = Edit(panel, 8, 150, 150, "Output Folder", true);
+  EditFolder = new PathEdit(panel);
+  EditFolder->setGeometry(8, 150, 150, 21);
+  EditFolder->setReadOnly(true);
   BtnFolder = Button(panel, "Folder", 162, 148, 58, 25, "Choose the output folder");
   BtnExplorer = Button(panel, "Explorer", 222, 148, 62, 25, "Open the output folder");
   BtnFolder->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
@@ -385,7 +401,7 @@ void MainWindow::BuildMenu() {
   QMenu* file = menuBar()->addMenu("File");
   menuFolder = add(file, "Output Folder...", QStyle::SP_DirOpenIcon, [this] { controller_.BrowseForOutputFolder(); });
   menuExplorer =
-      add(file, "Open Windows Explorer", QStyle::SP_DirLinkIcon, [this] { controller_.ExploreOutputFolder(); });
+      add(file, "Open Folder in File Manager", QStyle::SP_DirLinkIcon, [this] { controller_.ExploreOutputFolder(); });
   file->addSeparator();
   menuConvertMP3 =
       add(file, "Convert to MP3...", QStyle::SP_MediaVolume, [this] { controller_.menuConvertMP3Click(); });
@@ -408,7 +424,10 @@ void MainWindow::BuildMenu() {
   menuSoundDevice =
       add(options, "Recording Device...", QStyle::SP_ComputerIcon, [this] { controller_.menuSoundDeviceClick(); });
   options->addSeparator();
-  menuColor1 = add(options, "Dark Background", QStyle::SP_DesktopIcon, [this] { controller_.menuColor1Click(); });
+  // Without a picture: a checkable item with one shows its state only as a
+  // faint frame round the picture, and this item is all about its state.
+  menuColor1 = options->addAction("Dark Background");
+  connect(menuColor1, &QAction::triggered, this, [this] { Act([&] { controller_.menuColor1Click(); }); });
   menuColor1->setCheckable(true);
   menuColor1->setChecked(true);
 
@@ -509,6 +528,9 @@ void MainWindow::Sync() {
     if (p.GeneratorLabel) p.GeneratorLabel->setVisible(pv.GeneratorLabelVisible);
   }
   menuColor1->setChecked(v.DarkBackgroundChecked);
+  for (QAction* command : {menuFolder, menuPlaybackDevice, menuSoundDevice})
+    command->setEnabled(v.FolderAndSoundCommandsEnabled);
+  BtnFolder->setEnabled(v.FolderAndSoundCommandsEnabled);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -3,6 +3,7 @@
 // the widgets.
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -230,8 +231,17 @@ TEST_F(MainWindowTest, VerticalScaleBarsMoveTheWayTheyAreDrawn) {
   EXPECT_EQ(State().WaveAmpScale[1], 50) << "the handler saw the key";
 }
 
+TEST_F(MainWindowTest, OutputFolderTooltipIsTheWholePath) {
+  window_.RunStatus();
+  ASSERT_EQ(window_.EditFolder->text().toStdString(), folder_.Path());
+  QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), window_.EditFolder->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(window_.EditFolder, &hover);
+  EXPECT_EQ(window_.EditFolder->toolTip().toStdString(), folder_.Path());
+}
+
 TEST_F(MainWindowTest, DarkBackgroundTogglesTheScheme) {
   ASSERT_TRUE(window_.menuColor1->isChecked());
+  EXPECT_TRUE(window_.menuColor1->icon().isNull()) << "a picture would hide the check mark";
   window_.menuColor1->trigger();
   EXPECT_EQ(State().ColorScheme, 2);
   EXPECT_FALSE(window_.menuColor1->isChecked());
@@ -249,8 +259,14 @@ TEST_F(MainWindowTest, OptionsCommandsDoNothingWhileRecording) {
   window_.menuSoundDevice->trigger();
   EXPECT_TRUE(desktop_.Started.empty());
   EXPECT_TRUE(prompter_.Messages.empty());
+  // And they show it: disabled, like the folder commands.
+  for (QAction* command : {window_.menuFolder, window_.menuPlaybackDevice, window_.menuSoundDevice})
+    EXPECT_FALSE(command->isEnabled()) << command->text().toStdString();
+  EXPECT_FALSE(window_.BtnFolder->isEnabled());
+  EXPECT_TRUE(window_.menuExplorer->isEnabled());
 
   QTest::mouseClick(window_.BtnRecord, Qt::LeftButton);
+  EXPECT_TRUE(window_.menuSoundDevice->isEnabled() && window_.BtnFolder->isEnabled());
   window_.menuSoundDevice->trigger();
   EXPECT_EQ(desktop_.Started, (std::vector<std::string>{"/usr/bin/pavucontrol", "--tab=4"}));
 }
