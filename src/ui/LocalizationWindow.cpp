@@ -63,7 +63,7 @@ void PlaceEditLabel(QWidget* parent, const QLineEdit& edit, const QString& text,
 }  // namespace
 
 LocalizationWindow::LocalizationWindow(Engine& engine, Prompter& prompter, const FormatSettings& format, QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    : QWidget(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       localization_(engine, prompter, format) {
   setObjectName("TFormPropagation");

@@ -10,7 +10,7 @@ namespace brevanto {
 
 MeasurePlotWindow::MeasurePlotWindow(const MeasurePlotServices& services, QWidget* owner, Qt::WindowFlags buttons,
                                      const QSize& clientSize)
-    : QMainWindow(owner, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+    : QMainWindow(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                              Qt::WindowSystemMenuHint | buttons),
       prompter_(services.Ask),
       dialog_(services.Dialog),

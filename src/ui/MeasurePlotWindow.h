@@ -33,8 +33,8 @@ class MeasurePlotWindow : public QMainWindow {
 
  protected:
   // A fixed-size window with a client area of `clientSize` whose top left
-  // holds the plot image, owned by `owner`: the desktop keeps it above its
-  // owner and minimises it with it.
+  // holds the plot image, owned by `owner`: a dialog-type window, since the
+  // desktop keeps only those above their owner and minimises them with it.
   MeasurePlotWindow(const MeasurePlotServices& services, QWidget* owner, Qt::WindowFlags buttons,
                     const QSize& clientSize);
 

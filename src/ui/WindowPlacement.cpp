@@ -1,7 +1,9 @@
 #include "ui/WindowPlacement.h"
 
 #include <algorithm>
+#include <functional>
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -29,6 +31,36 @@ QSize LaidOutFrameSize(QWidget& window) {
   return window.frameGeometry().size();
 }
 
+// Centres a window again at its first paint, by when the desktop has framed
+// it, if it has a frame at all; then goes.
+class RecentreWhenFramed final : public QObject {
+ public:
+  RecentreWhenFramed(QWidget& window, std::function<void()> centre)
+      : QObject(&window), window_(window), centre_(std::move(centre)) {
+    window.installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &window_ && event->type() == QEvent::Paint) {
+      window_.removeEventFilter(this);
+      if (window_.frameGeometry().size() != window_.size()) centre_();
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QWidget& window_;
+  std::function<void()> centre_;
+};
+
+// Places `window` by `centre` now and, if it is not shown yet, once more
+// when the desktop has framed it.
+void PlaceNowAndWhenFramed(QWidget& window, const std::function<void()>& centre) {
+  centre();
+  if (!window.isVisible()) new RecentreWhenFramed(window, centre);
+}
+
 }  // namespace
 
 QPoint CentredTopLeft(const QRect& area, const QSize& frame, const QRect& screen) {
@@ -37,16 +69,18 @@ QPoint CentredTopLeft(const QRect& area, const QSize& frame, const QRect& screen
 }
 
 void CentreOnScreen(QWidget& window) {
-  const QRect screen = AvailableArea(window);
-  if (screen.isEmpty()) return;
-  window.move(CentredTopLeft(screen, LaidOutFrameSize(window), screen));
+  PlaceNowAndWhenFramed(window, [&window] {
+    const QRect screen = AvailableArea(window);
+    if (!screen.isEmpty()) window.move(CentredTopLeft(screen, LaidOutFrameSize(window), screen));
+  });
 }
 
 void CentreOver(QWidget& window, const QWidget* owner) {
-  const QRect screen = AvailableArea(owner ? *owner : window);
-  const QRect area = owner && owner->isVisible() ? owner->frameGeometry() : screen;
-  if (area.isEmpty()) return;
-  window.move(CentredTopLeft(area, LaidOutFrameSize(window), screen.isEmpty() ? area : screen));
+  PlaceNowAndWhenFramed(window, [&window, owner] {
+    const QRect screen = AvailableArea(owner ? *owner : window);
+    const QRect area = owner && owner->isVisible() ? owner->frameGeometry() : screen;
+    if (!area.isEmpty()) window.move(CentredTopLeft(area, LaidOutFrameSize(window), screen.isEmpty() ? area : screen));
+  });
 }
 
 }  // namespace brevanto

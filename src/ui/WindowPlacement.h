@@ -17,11 +17,13 @@ namespace brevanto {
 QPoint CentredTopLeft(const QRect& area, const QSize& frame, const QRect& screen);
 
 // Centres `window` on the available area of the screen it opens on, after
-// laying it out, so its real size counts rather than a default one.
+// laying it out, so its real size counts rather than a default one. The
+// desktop adds its title bar and border only when the window first shows;
+// the window is centred again then, from that frame.
 void CentreOnScreen(QWidget& window);
 
 // Centres `window` over `owner` (on the owner's screen), or on its screen
-// when there is no owner or the owner is hidden.
+// when there is no owner or the owner is hidden; again once framed, as above.
 void CentreOver(QWidget& window, const QWidget* owner);
 
 }  // namespace brevanto

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "AppFixture.h"
 #include "FakeSaveDialog.h"
@@ -164,7 +165,11 @@ TEST_F(MainWindowTest, ClosingEndsTheProgramWithItsMeasurementWindows) {
   window_.menuAveraging->trigger();
   windows.Averaging().BtnStartClick();
   ASSERT_TRUE(windows.Sweep().isVisible() && windows.Averaging().isVisible());
-  EXPECT_EQ(windows.Sweep().parentWidget(), &window_) << "owned by the main window";
+  // Owned by the main window, which the desktop is told: X11 desktops hear
+  // of the owner of dialog-type windows only.
+  EXPECT_EQ(windows.Sweep().windowType(), Qt::Dialog);
+  ASSERT_TRUE(windows.Sweep().windowHandle());
+  EXPECT_EQ(windows.Sweep().windowHandle()->transientParent(), window_.windowHandle());
   prompter_.Questions.clear();
 
   QTimer::singleShot(0, &window_, [this] { window_.close(); });
