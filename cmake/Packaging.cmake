@@ -41,6 +41,8 @@ set(CPACK_STRIP_FILES ON)
 # them, so they are recommended rather than required.
 # nlohmann-json is header-only: needed to build (scripts/setup.sh), not to run.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The plots load DejaVu Sans Condensed from its file, and the windows use it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-extra")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "lame, xdg-utils")
 
 include(CPack)

@@ -269,35 +269,32 @@ void MainController::EnablePulseControls() {
   for (BarView* b : {&view_.ShiftBar, &view_.WidthBar1, &view_.WidthBar2}) b->Enabled = true;
 }
 
-bool MainController::CheckModeButton(ButtonView& button, bool checked) {
-  button.Checked = checked;
-  if (!checked) return false;
-  for (ButtonView* other : {&view_.SineButton, &view_.WhiteNoiseButton, &view_.PulseButton}) {
-    if (other != &button) other->Checked = false;
+void MainController::CheckModeButton(ButtonView& button) {
+  for (ButtonView* mode : {&view_.SineButton, &view_.WhiteNoiseButton, &view_.PulseButton}) {
+    mode->Checked = mode == &button;
   }
   DisableGeneratorControls();
-  return true;
 }
 
-void MainController::RBtnSineClick(bool checked) {
+void MainController::RBtnSineClick() {
   auto lock = engine_.Lock();
-  if (!CheckModeButton(view_.SineButton, checked)) return;
+  CheckModeButton(view_.SineButton);
   SignalState& s = State();
   EnableSineControls();
   s.PhaseL = s.PhaseR = 0;
   SetGeneratorMode(s, GeneratorMode::Sine);
 }
 
-void MainController::RBtnWhiteNoiseClick(bool checked) {
+void MainController::RBtnWhiteNoiseClick() {
   auto lock = engine_.Lock();
-  if (!CheckModeButton(view_.WhiteNoiseButton, checked)) return;
+  CheckModeButton(view_.WhiteNoiseButton);
   SetGeneratorMode(State(), GeneratorMode::Noise);
   SetVolumeBarPosition(0);
 }
 
-void MainController::RBtnPulseClick(bool checked) {
+void MainController::RBtnPulseClick() {
   auto lock = engine_.Lock();
-  if (!CheckModeButton(view_.PulseButton, checked)) return;
+  CheckModeButton(view_.PulseButton);
   SignalState& s = State();
   EnablePulseControls();
   SetGeneratorMode(s, GeneratorMode::Pulses);
@@ -375,6 +372,7 @@ void MainController::BtnRecordClick() {
     view_.RecordPicture = StatusPicture::RecorderReady;
     view_.RecordButton.Caption = "Record";
   }
+  view_.FolderAndSoundCommandsEnabled = !s.Recording;
 }
 
 void MainController::BrowseForOutputFolder() {

@@ -61,9 +61,12 @@ class MainController {
   void TrBarP1WidthChange(int position);
   void TrBarP2WidthChange(int position);
   void TrBarTShiftChange(int position);
-  void RBtnSineClick(bool checked);
-  void RBtnWhiteNoiseClick(bool checked);
-  void RBtnPulseClick(bool checked);
+  // A click on a mode button always selects its mode, also when the button
+  // is the checked one: the measurement windows set the mode without
+  // moving the buttons, so the checked one need not be the mode playing.
+  void RBtnSineClick();
+  void RBtnWhiteNoiseClick();
+  void RBtnPulseClick();
 
   // Display switches and scales (panel 1 or 2).
   void ChBoxSplitClick(int panel, bool checked);
@@ -104,10 +107,9 @@ class MainController {
   void RecordingOpenClick(int slot);
   void RecordingDeviceChange(int slot, int index);
   void OpenPlaybackLocked(SignalState& s);
-  // A generator mode's radio button was clicked: true when it is now the
-  // checked one, with the other two unchecked and every generator control
-  // disabled for the mode to enable its own.
-  bool CheckModeButton(ButtonView& button, bool checked);
+  // A generator mode's radio button was clicked: it becomes the only checked
+  // one, and every generator control is disabled for the mode to enable its own.
+  void CheckModeButton(ButtonView& button);
   void DisableGeneratorControls();
   void EnableSineControls();
   void EnablePulseControls();

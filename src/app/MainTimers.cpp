@@ -133,6 +133,7 @@ void MainController::ShowDeviceStatus(const SignalState& s) {
   // The recorder may also stop on its own (a failed write), so the caption
   // follows its state rather than the last click.
   view_.RecordButton.Caption = s.Recording ? "Stop" : "Record";
+  view_.FolderAndSoundCommandsEnabled = !s.Recording;
   if (!chosen)
     view_.RecordPicture = StatusPicture::RecorderUnavailable;
   else

@@ -90,6 +90,9 @@ struct MainView {
   std::string FileText;
   std::string LengthText;
   std::string FolderText;
+  // The output folder and sound settings commands do nothing while
+  // recording, so they are shown disabled meanwhile.
+  bool FolderAndSoundCommandsEnabled = true;
 
   // Analyser panels 1 and 2.
   std::array<AnalyserPanelView, 3> Panels{};

@@ -13,7 +13,11 @@ namespace brevanto {
 
 namespace {
 
-constexpr const char* PlotFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// The plots' pixel positions leave room for an 11-pixel font narrower than
+// DejaVu Sans: with it "20k" loses its "k" at the right end of the axis and
+// "-100" runs into the plot. The condensed cut of the same design fits them
+// and keeps every text on its row (same ascent and height).
+constexpr const char* PlotFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf";
 
 uint32_t Opaque(Rgb color) { return 0xFF000000u | (color & 0xFFFFFFu); }
 
@@ -34,6 +38,7 @@ const QString& PlotFontFamily() {
 
 QFont PlotFont(int points) {
   QFont font(PlotFontFamily());
+  font.setStyleName("Condensed");
   font.setPixelSize(PointsToPixels(points));
   // Aliased glyphs: no grey levels that could differ between machines, and a
   // text drawn twice at one place stays the same.

@@ -8,7 +8,7 @@
 // LineTo calls never paint a joint twice and the pixel positions of a plot
 // are exact. Everything is clipped to the surface.
 //
-// Text goes through Qt's font engine with DejaVu Sans loaded from its file,
+// Text goes through Qt's font engine with DejaVu Sans Condensed loaded from its file,
 // so every machine draws the same pixels; it needs a QGuiApplication.
 
 #include <cstdint>

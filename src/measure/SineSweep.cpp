@@ -89,10 +89,14 @@ void SineSweep::IdleTick() { startCaption_ = "Start"; }
 bool SineSweep::CloseQuery() {
   // The question is asked without the lock: the tick must go on meanwhile.
   if (Running() && !prompter_.Confirm(InterruptQuestion)) return false;
+  Close();
+  return true;
+}
+
+void SineSweep::Close() {
   auto lock = engine_.Lock();
   EndSweep(engine_.State());
   startCaption_ = "Start";
-  return true;
 }
 
 void SineSweep::DrawPlot(Canvas& canvas) {

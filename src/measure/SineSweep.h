@@ -28,6 +28,9 @@ class SineSweep final : public MeasureResults {
   void IdleTick();
   // The window is asked to close; false keeps it open.
   bool CloseQuery();
+  // The window closes without a question (the program ends): a running
+  // sweep stops as on closing.
+  void Close();
 
   void DrawPlot(Canvas& canvas) override;
   void SaveCsv(const std::string& path) override;

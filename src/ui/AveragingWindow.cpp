@@ -20,8 +20,8 @@ QCheckBox* PlaceCheckBox(QWidget* parent, int x, int y, int w, int h, const QStr
 
 }  // namespace
 
-AveragingWindow::AveragingWindow(const MeasurePlotServices& services)
-    : MeasurePlotWindow(services, Qt::WindowCloseButtonHint, QSize(679, 475)),
+AveragingWindow::AveragingWindow(const MeasurePlotServices& services, QWidget* owner)
+    : MeasurePlotWindow(services, owner, Qt::WindowCloseButtonHint, QSize(679, 475)),
       averaging_(services.Engine, services.Stamp, services.Format) {
   setObjectName("TFSpectrumAverage");
   setWindowTitle("Spectrum Averaging");

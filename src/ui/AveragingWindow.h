@@ -15,7 +15,7 @@ namespace brevanto {
 class AveragingWindow final : public MeasurePlotWindow {
   Q_OBJECT
  public:
-  explicit AveragingWindow(const MeasurePlotServices& services);
+  AveragingWindow(const MeasurePlotServices& services, QWidget* owner);
 
   SpectrumAveraging& Model() { return averaging_; }
 

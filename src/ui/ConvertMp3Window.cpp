@@ -20,7 +20,7 @@ QComboBox* PlaceEditableCombo(QWidget* parent, int x, int y, int w, int h) {
 }  // namespace
 
 ConvertMp3Window::ConvertMp3Window(Engine& engine, Prompter& prompter, QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    : QWidget(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       engine_(engine),
       prompter_(prompter) {

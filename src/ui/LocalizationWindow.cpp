@@ -1,7 +1,9 @@
 #include "ui/LocalizationWindow.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QStyle>
 
 #include "ui/LocalizationPictures.h"
 #include "ui/MeasureWindowStyle.h"
@@ -9,6 +11,9 @@
 namespace brevanto {
 
 namespace {
+
+constexpr int DelayPixelSize = 13;
+constexpr int PositionPixelSize = 37;
 
 QFrame* PlaceBlackShape(QWidget* parent, int x, int y, int w, int h) {
   auto* shape = new QFrame(parent);
@@ -29,6 +34,25 @@ QLineEdit* PlaceReadOnlyEdit(QWidget* parent, int x, int y, int w, int h, const 
   return edit;
 }
 
+// Shows `text` whole in a read-only box: in the box's font if it fits,
+// otherwise in the largest smaller size that fits, so a long value is never
+// scrolled out of sight (a box scrolls to its end and hides the sign).
+void ShowWhole(QLineEdit& edit, const QString& text, int pixelSize) {
+  // The room a line edit leaves for text: its frame, its fixed inner margin
+  // of 2 pixels a side, and one pixel for the cursor.
+  const int frame = edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &edit);
+  const QMargins margins = edit.textMargins();
+  const int room = edit.width() - 2 * frame - 2 * 2 - 1 - margins.left() - margins.right();
+  QFont font = edit.font();
+  for (int size = pixelSize; size > 1; --size) {
+    font.setPixelSize(size);
+    if (QFontMetrics(font).horizontalAdvance(text) <= room) break;
+  }
+  edit.setFont(font);
+  edit.setText(text);
+  edit.home(false);
+}
+
 // The caption of a labeled edit sits on the edit's left, centred on its height.
 void PlaceEditLabel(QWidget* parent, const QLineEdit& edit, const QString& text, int pixelSize) {
   QLabel* label = PlaceLabel(parent, 0, 0, text, pixelSize);
@@ -39,8 +63,8 @@ void PlaceEditLabel(QWidget* parent, const QLineEdit& edit, const QString& text,
 }  // namespace
 
 LocalizationWindow::LocalizationWindow(Engine& engine, Prompter& prompter, const FormatSettings& format, QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QWidget(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       localization_(engine, prompter, format) {
   setObjectName("TFormPropagation");
   setWindowTitle("Microphone Localization Test");
@@ -58,9 +82,9 @@ LocalizationWindow::LocalizationWindow(Engine& engine, Prompter& prompter, const
   // typos.
   labEditVelocity_->setToolTip("Speed of Found");
   PlaceEditLabel(this, *labEditVelocity_, "Speed of Sound, m/s ", 0);
-  editPulseDelay_ = PlaceReadOnlyEdit(this, 414, 90, 43, 24, "000", 13, "Pulse Delay");
+  editPulseDelay_ = PlaceReadOnlyEdit(this, 414, 90, 43, 24, "000", DelayPixelSize, "Pulse Delay");
   editPulseDelay_->setObjectName("EditPulseDelay");
-  labEditXi_ = PlaceReadOnlyEdit(this, 276, 223, 79, 53, "", 37, "Microphone Distance");
+  labEditXi_ = PlaceReadOnlyEdit(this, 276, 223, 79, 53, "", PositionPixelSize, "Microphone Distance");
   labEditXi_->setObjectName("LabEditXi");
   PlaceEditLabel(this, *labEditXi_, "X (cm) =", 21);
 
@@ -95,12 +119,12 @@ void LocalizationWindow::BuildPictures() {
 
 void LocalizationWindow::Refresh() {
   localization_.Refresh();
-  editPulseDelay_->setText(QString::fromStdString(localization_.DelayText()));
+  ShowWhole(*editPulseDelay_, QString::fromStdString(localization_.DelayText()), DelayPixelSize);
 }
 
 void LocalizationWindow::Timer1Timer() {
   localization_.TimerTick();
-  labEditXi_->setText(QString::fromStdString(localization_.PositionText()));
+  ShowWhole(*labEditXi_, QString::fromStdString(localization_.PositionText()), PositionPixelSize);
 }
 
 void LocalizationWindow::LabEditVelocityChange() {

@@ -1,11 +1,11 @@
 #include "ui/MainWindow.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLayout>
 #include <QMenuBar>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
 
@@ -13,6 +13,8 @@
 #include "app/RunHandler.h"
 #include "ui/AboutWindow.h"
 #include "ui/StatusPictures.h"
+#include "ui/WindowFont.h"
+#include "ui/WindowPlacement.h"
 
 namespace brevanto {
 
@@ -77,6 +79,19 @@ QLineEdit* LabelledEdit(QWidget* parent, const QString& caption, int x, int y, i
   return edit;
 }
 
+// A read-only box for a path, usually too narrow to show it: its tooltip is
+// the whole path as the box holds it at the moment.
+class PathEdit final : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::ToolTip) setToolTip(text());
+    return QLineEdit::event(event);
+  }
+};
+
 QSlider* Bar(QWidget* parent, Qt::Orientation orientation, int x, int y, int w, int h, int min, int max, int position,
              const QString& hint) {
   auto* bar = new QSlider(orientation, parent);
@@ -85,8 +100,14 @@ QSlider* Bar(QWidget* parent, Qt::Orientation orientation, int x, int y, int w, 
   bar->setValue(position);
   bar->setToolTip(hint);
   bar->setTickPosition(QSlider::NoTicks);
-  // Like the panel's other bars, the lowest position is at the top.
-  if (orientation == Qt::Vertical) bar->setInvertedAppearance(true);
+  if (orientation == Qt::Vertical) {
+    // Like the panel's other bars, the lowest position is at the top; keys
+    // and wheel follow the picture (Down moves the handle down), one
+    // position per key press or wheel notch on these short scales.
+    bar->setInvertedAppearance(true);
+    bar->setInvertedControls(true);
+    bar->setPageStep(1);
+  }
   return bar;
 }
 
@@ -164,7 +185,7 @@ MainWindow::MainWindow(MainController& controller, MainPlots& plots, Prompter& p
       plots_(plots),
       prompter_(prompter) {
   setObjectName("FMain");
-  QFont font("DejaVu Sans");
+  QFont font(WindowFontFamily);
   font.setPointSize(8);
   setFont(font);
 
@@ -204,10 +225,9 @@ void MainWindow::BuildGeneratorPanel(QWidget* panel) {
   RBtnWhiteNoise = Radio(modes, "White Noise", 5, 6);
   RBtnSine = Radio(modes, "Sine", 102, 6);
   RBtnPulse = Radio(modes, "Short Pulses", 158, 6);
-  connect(RBtnWhiteNoise, &QRadioButton::clicked, this,
-          [this](bool on) { Act([&] { controller_.RBtnWhiteNoiseClick(on); }); });
-  connect(RBtnSine, &QRadioButton::clicked, this, [this](bool on) { Act([&] { controller_.RBtnSineClick(on); }); });
-  connect(RBtnPulse, &QRadioButton::clicked, this, [this](bool on) { Act([&] { controller_.RBtnPulseClick(on); }); });
+  connect(RBtnWhiteNoise, &QRadioButton::clicked, this, [this] { Act([&] { controller_.RBtnWhiteNoiseClick(); }); });
+  connect(RBtnSine, &QRadioButton::clicked, this, [this] { Act([&] { controller_.RBtnSineClick(); }); });
+  connect(RBtnPulse, &QRadioButton::clicked, this, [this] { Act([&] { controller_.RBtnPulseClick(); }); });
 
   // The doubled and trailing blanks of these captions and hints are the
   // window's own texts, not typos.
@@ -308,7 +328,9 @@ void MainWindow::BuildRecorderPanel(QWidget* panel) {
   Label(panel, "Length", 196, 94);
   LabEditTime = Edit(panel, 196, 110, 84, "File Length", true);
   Label(panel, "Output Folder", 8, 134);
-  EditFolder = Edit(panel, 8, 150, 150, "Output Folder", true);
+  EditFolder = new PathEdit(panel);
+  EditFolder->setGeometry(8, 150, 150, 21);
+  EditFolder->setReadOnly(true);
   BtnFolder = Button(panel, "Folder", 162, 148, 58, 25, "Choose the output folder");
   BtnExplorer = Button(panel, "Explorer", 222, 148, 62, 25, "Open the output folder");
   BtnFolder->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
@@ -379,7 +401,7 @@ void MainWindow::BuildMenu() {
   QMenu* file = menuBar()->addMenu("File");
   menuFolder = add(file, "Output Folder...", QStyle::SP_DirOpenIcon, [this] { controller_.BrowseForOutputFolder(); });
   menuExplorer =
-      add(file, "Open Windows Explorer", QStyle::SP_DirLinkIcon, [this] { controller_.ExploreOutputFolder(); });
+      add(file, "Open Folder in File Manager", QStyle::SP_DirLinkIcon, [this] { controller_.ExploreOutputFolder(); });
   file->addSeparator();
   menuConvertMP3 =
       add(file, "Convert to MP3...", QStyle::SP_MediaVolume, [this] { controller_.menuConvertMP3Click(); });
@@ -402,7 +424,10 @@ void MainWindow::BuildMenu() {
   menuSoundDevice =
       add(options, "Recording Device...", QStyle::SP_ComputerIcon, [this] { controller_.menuSoundDeviceClick(); });
   options->addSeparator();
-  menuColor1 = add(options, "Dark Background", QStyle::SP_DesktopIcon, [this] { controller_.menuColor1Click(); });
+  // Without a picture: a checkable item with one shows its state only as a
+  // faint frame round the picture, and this item is all about its state.
+  menuColor1 = options->addAction("Dark Background");
+  connect(menuColor1, &QAction::triggered, this, [this] { Act([&] { controller_.menuColor1Click(); }); });
   menuColor1->setCheckable(true);
   menuColor1->setChecked(true);
 
@@ -418,7 +443,7 @@ void MainWindow::BuildMenu() {
 
 void MainWindow::Create() {
   Act([&] { controller_.FormCreate(); });
-  if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
+  CentreOnScreen(*this);
   ShowPlots();
 }
 
@@ -503,6 +528,9 @@ void MainWindow::Sync() {
     if (p.GeneratorLabel) p.GeneratorLabel->setVisible(pv.GeneratorLabelVisible);
   }
   menuColor1->setChecked(v.DarkBackgroundChecked);
+  for (QAction* command : {menuFolder, menuPlaybackDevice, menuSoundDevice})
+    command->setEnabled(v.FolderAndSoundCommandsEnabled);
+  BtnFolder->setEnabled(v.FolderAndSoundCommandsEnabled);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -8,10 +8,10 @@
 
 namespace brevanto {
 
-MeasurePlotWindow::MeasurePlotWindow(const MeasurePlotServices& services, Qt::WindowFlags buttons,
+MeasurePlotWindow::MeasurePlotWindow(const MeasurePlotServices& services, QWidget* owner, Qt::WindowFlags buttons,
                                      const QSize& clientSize)
-    : QMainWindow(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
-                               Qt::WindowTitleHint | Qt::WindowSystemMenuHint | buttons),
+    : QMainWindow(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                             Qt::WindowSystemMenuHint | buttons),
       prompter_(services.Ask),
       dialog_(services.Dialog),
       client_(new QWidget(this)),

@@ -32,9 +32,11 @@ class MeasurePlotWindow : public QMainWindow {
   MeasurePlotView& Plot() { return *plot_; }
 
  protected:
-  // A fixed-size, stay-on-top window with a client area of `clientSize`
-  // whose top left holds the plot image.
-  MeasurePlotWindow(const MeasurePlotServices& services, Qt::WindowFlags buttons, const QSize& clientSize);
+  // A fixed-size window with a client area of `clientSize` whose top left
+  // holds the plot image, owned by `owner`: a dialog-type window, since the
+  // desktop keeps only those above their owner and minimises them with it.
+  MeasurePlotWindow(const MeasurePlotServices& services, QWidget* owner, Qt::WindowFlags buttons,
+                    const QSize& clientSize);
 
   QWidget* Client() { return client_; }
   // The File menu: the table command under `tableCaption`, then the picture.

@@ -1,9 +1,9 @@
 #include "ui/MeasureWindowStyle.h"
 
 #include <QFont>
-#include <QGuiApplication>
 #include <QPalette>
-#include <QScreen>
+
+#include "ui/WindowFont.h"
 
 namespace brevanto {
 
@@ -20,21 +20,9 @@ void ApplyMeasureWindowLook(QWidget& window) {
   palette.setColor(QPalette::Window, QColor(0xE3, 0xDB, 0xD5));
   window.setPalette(palette);
   window.setAutoFillBackground(true);
-  QFont font("Tahoma");
+  QFont font(WindowFontFamily);
   font.setPixelSize(11);
   window.setFont(font);
-}
-
-void CentreOver(QWidget& window, const QWidget* owner) {
-  QRect area;
-  if (owner && owner->isVisible()) {
-    area = owner->frameGeometry();
-  } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    area = screen->availableGeometry();
-  }
-  if (area.isEmpty()) return;
-  const QSize size = window.frameGeometry().size();
-  window.move(area.center() - QPoint(size.width() / 2, size.height() / 2));
 }
 
 QLabel* PlaceLabel(QWidget* parent, int x, int y, const QString& text, int pixelSize, FontStyle style) {

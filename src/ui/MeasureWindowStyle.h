@@ -1,7 +1,6 @@
 #pragma once
 // The look the measurement windows share: their background and font, fixed
-// client sizes, placement over the main window, and the small widgets they
-// all place at exact pixel positions.
+// client sizes, and the small widgets they all place at exact pixel positions.
 
 #include <QFont>
 #include <QLabel>
@@ -12,11 +11,8 @@
 
 namespace brevanto {
 
-// Background #E3DBD5 and Tahoma 11 px (or the closest font the system has).
+// Background #E3DBD5 and the window font at 11 px.
 void ApplyMeasureWindowLook(QWidget& window);
-
-// Centres `window` over `owner`, or over the screen when there is none.
-void CentreOver(QWidget& window, const QWidget* owner);
 
 enum class FontStyle { Regular, Bold, Italic };
 

@@ -1,23 +1,56 @@
 #include "ui/MeasureWindows.h"
 
+#include <functional>
+
+#include <QEvent>
+
 #include "files/TestStamp.h"
-#include "ui/MeasureWindowStyle.h"
+#include "ui/WindowPlacement.h"
 
 namespace brevanto {
+
+namespace {
+
+// Runs `closing` when the watched window gets its close event: before the
+// window's own handler, and the main window never refuses to close.
+class CloseWatch final : public QObject {
+ public:
+  CloseWatch(QWidget& watched, std::function<void()> closing) : closing_(std::move(closing)) {
+    watched.installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Close) closing_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> closing_;
+};
+
+}  // namespace
 
 MeasureWindows::MeasureWindows(const Services& services, QWidget* owner) : owner_(owner), fileDialog_(owner) {
   SaveDialog& dialog = services.Dialog ? *services.Dialog : fileDialog_;
   const StampSource stamp = services.Stamp ? services.Stamp : StampSource(MakeTestStamp);
-  // Parentless top-level windows: each stays on top of the main window by its
-  // own flag and lives exactly as long as this object.
+  // Windows of the main window that live exactly as long as this object:
+  // destroyed first, they leave the main window's children on their own.
   const MeasurePlotServices plotServices{services.Engine, services.Ask, dialog, services.Format, stamp};
-  sweep_ = std::make_unique<SweepWindow>(plotServices);
-  averaging_ = std::make_unique<AveragingWindow>(plotServices);
-  localization_ = std::make_unique<LocalizationWindow>(services.Engine, services.Ask, services.Format, nullptr);
-  mp3_ = std::make_unique<ConvertMp3Window>(services.Engine, services.Ask, nullptr);
+  sweep_ = std::make_unique<SweepWindow>(plotServices, owner);
+  averaging_ = std::make_unique<AveragingWindow>(plotServices, owner);
+  localization_ = std::make_unique<LocalizationWindow>(services.Engine, services.Ask, services.Format, owner);
+  mp3_ = std::make_unique<ConvertMp3Window>(services.Engine, services.Ask, owner);
+  if (owner) ownerCloseWatch_ = std::make_unique<CloseWatch>(*owner, [this] { CloseAll(); });
 }
 
 MeasureWindows::~MeasureWindows() = default;
+
+void MeasureWindows::CloseAll() {
+  sweep_->CloseWithOwner();
+  averaging_->close();
+  localization_->close();
+  mp3_->close();
+}
 
 void MeasureWindows::AveragingRefresh() { averaging_->Refresh(); }
 

@@ -31,9 +31,15 @@ class MeasureWindows final : public MeasureWindowHooks {
     StampSource Stamp;
   };
 
-  // `owner` is the main window: the windows open centred over it.
+  // `owner` is the main window: the windows belong to it (the desktop keeps
+  // them above it and minimises them with it), open centred over it and
+  // close when it closes.
   MeasureWindows(const Services& services, QWidget* owner);
   ~MeasureWindows() override;
+
+  // Closes every window without a question: a running sweep or averaging
+  // stops. The owner's closing does this.
+  void CloseAll();
 
   SweepWindow& Sweep() { return *sweep_; }
   AveragingWindow& Averaging() { return *averaging_; }
@@ -53,6 +59,7 @@ class MeasureWindows final : public MeasureWindowHooks {
   void ShowOverOwner(QWidget& window);
 
   QWidget* owner_;
+  std::unique_ptr<QObject> ownerCloseWatch_;
   QtSaveDialog fileDialog_;
   std::unique_ptr<SweepWindow> sweep_;
   std::unique_ptr<AveragingWindow> averaging_;

@@ -6,8 +6,8 @@
 
 namespace brevanto {
 
-SweepWindow::SweepWindow(const MeasurePlotServices& services)
-    : MeasurePlotWindow(services, Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint, QSize(678, 478)),
+SweepWindow::SweepWindow(const MeasurePlotServices& services, QWidget* owner)
+    : MeasurePlotWindow(services, owner, Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint, QSize(678, 478)),
       sweep_(services.Engine, services.Ask, services.Stamp, services.Format) {
   setObjectName("TFormSineTest");
   setWindowTitle("Sine Sweep Test");
@@ -50,6 +50,12 @@ void SweepWindow::IdleTick() {
 void SweepWindow::BtnStartClick() {
   sweep_.ToggleStart();
   ShowTexts();
+}
+
+void SweepWindow::CloseWithOwner() {
+  sweep_.Close();
+  ShowTexts();
+  hide();
 }
 
 void SweepWindow::menuSaveClick() { SaveTable(); }

@@ -14,7 +14,7 @@ namespace brevanto {
 class SweepWindow final : public MeasurePlotWindow {
   Q_OBJECT
  public:
-  explicit SweepWindow(const MeasurePlotServices& services);
+  SweepWindow(const MeasurePlotServices& services, QWidget* owner);
 
   SineSweep& Model() { return sweep_; }
 
@@ -24,6 +24,8 @@ class SweepWindow final : public MeasurePlotWindow {
   void DrawSineSweepLn();
 
   void BtnStartClick();
+  // Closes with the main window: no question, a running sweep stops.
+  void CloseWithOwner();
   void menuSaveClick();
   void menuSavePictureClick();
 

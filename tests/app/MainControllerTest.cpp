@@ -101,7 +101,7 @@ TEST_F(AppTest, RefusedFrequencyTextKeepsTheFrequencyUntilTheRefreshWritesItBack
 
 TEST_F(AppTest, PulseBarsSetShiftAndWidthsInFrames) {
   Create();
-  Window().RBtnPulseClick(true);
+  Window().RBtnPulseClick();
   EXPECT_TRUE(State().PulseMode() && !State().SineMode() && !State().NoiseMode());
   EXPECT_TRUE(View().ShiftBar.Enabled && !View().FreqBar1.Enabled);
   for (auto [position, frames] : {std::pair{100, 2205}, {1, 22}, {0, 0}, {3, 66}}) {
@@ -120,20 +120,20 @@ TEST_F(AppTest, ModeButtonsResetWhatTheyOwn) {
   Window().BtnWOutOpenClick();
   Window().TBarAXChange(1, 5);
   Window().TBarAXChange(2, 6);
-  Window().RBtnPulseClick(true);
+  Window().RBtnPulseClick();
   EXPECT_EQ(State().TimeScale[1], 10.0f);
   EXPECT_EQ(State().TimeScale[2], 10.0f);
   EXPECT_EQ(View().Panels[1].TimeScaleBar.Position, 1);
   EXPECT_EQ(View().Panels[2].TimeScaleBar.Position, 6) << "only panel 1's bar moves back";
 
-  Window().RBtnWhiteNoiseClick(true);
+  Window().RBtnWhiteNoiseClick();
   EXPECT_EQ(View().VolumeBar.Position, 0);
   {
     auto lock = workbench_->GetEngine().Lock();
     EXPECT_EQ(workbench_->Out().GetPlaybackVolume(State()), 0) << "white noise starts muted";
   }
   State().PhaseL = 3;
-  Window().RBtnSineClick(true);
+  Window().RBtnSineClick();
   EXPECT_EQ(State().PhaseL, 0.0f);
   EXPECT_TRUE(View().SineButton.Checked && !View().WhiteNoiseButton.Checked);
 }

@@ -32,8 +32,8 @@ TEST(ThreadedMainWindow, HandlersAndTimersRunBesideTheTicker) {
     if (step % 5 == 0) window.Timer100msTimer();
     if (step % 25 == 0) window.TimerStatusTimer();
     if (step % 7 == 0) window.TrBarFr2Change(1 + step % 275);
-    if (step % 11 == 0) window.RBtnPulseClick(true);
-    if (step % 13 == 0) window.RBtnSineClick(true);
+    if (step % 11 == 0) window.RBtnPulseClick();
+    if (step % 13 == 0) window.RBtnSineClick();
     if (step % 31 == 0) window.CmbBoxAin2Change(step % 2);
     if (step % 37 == 0) window.menuColor1Click();
   }

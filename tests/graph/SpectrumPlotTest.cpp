@@ -89,9 +89,11 @@ TEST_F(SpectrumPlotTest, DeviceTitleWithoutOpenDeviceAndLnChoosesTheForm) {
   S().LogSpectrum[2] = true;
   DrawSpectrum(canvas_, S(), graph_, 2);
   EXPECT_FALSE(InkBox(canvas_, 0, 0, 25, 6, Black).Empty());  // "[dB]"
-  // " : Spectrum" from the empty device name.
-  const Box title = InkBox(canvas_, 100, 0, 200, 14, Black);
-  EXPECT_NEAR(title.Right, 105 + canvas_.TextWidth(" : Spectrum"), 3);
+  // " : Spectrum" from the empty device name, left of the legend that
+  // starts 10 pixels after its end.
+  const int width = canvas_.TextWidth(" : Spectrum");
+  const Box title = InkBox(canvas_, 100, 0, 115 + width, 14, Black);
+  EXPECT_NEAR(title.Right, 105 + width, 3);
   EXPECT_THROW(DrawSpectrum(canvas_, S(), graph_, 3), std::invalid_argument);
 }
 

@@ -9,6 +9,15 @@ namespace {
 
 QString BoxText(QWidget& window, const char* name) { return window.findChild<QLineEdit*>(name)->text(); }
 
+// A box shows all of its text when, scrolled to the text's end, its left
+// edge still holds the first character (a box too narrow hides the sign).
+bool ShowsWhole(QWidget& window, const char* name) {
+  QLineEdit& box = *window.findChild<QLineEdit*>(name);
+  box.end(false);
+  box.grab();  // the box works out its scrolling when it paints
+  return box.cursorPositionAt(QPoint(1, box.height() / 2)) == 0;
+}
+
 void ShowLocalizationInPulseMode(MeasureWindowsFixture& m) {
   {
     auto lock = m.workbench.GetEngine().Lock();
@@ -40,6 +49,8 @@ TEST(LocalizationWindow, WithoutRecordingDeviceTheBlockIsSilent) {
   m.Run(300);
   EXPECT_EQ(BoxText(m.windows.Localization(), "EditPulseDelay"), "-80.00");
   EXPECT_EQ(BoxText(m.windows.Localization(), "LabEditXi"), "-1360");
+  EXPECT_TRUE(ShowsWhole(m.windows.Localization(), "EditPulseDelay"));
+  EXPECT_TRUE(ShowsWhole(m.windows.Localization(), "LabEditXi"));
 }
 
 TEST(LocalizationWindow, ClosingStopsMeasuringAndReopeningRestarts) {

@@ -33,7 +33,8 @@ TEST(MeasureWindowsLayout, CaptionsSizesControlsAndMenus) {
   SweepWindow& sine = m.windows.Sweep();
   EXPECT_EQ(sine.windowTitle(), "Sine Sweep Test");
   EXPECT_EQ(sine.centralWidget()->size(), QSize(678, 478));
-  EXPECT_TRUE(sine.windowFlags() & Qt::WindowStaysOnTopHint);
+  // Above the main window only, which owns it, not above other programs.
+  EXPECT_FALSE(sine.windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_EQ(sine.findChild<QWidget*>("ImageSine")->geometry(), QRect(0, 0, 673, 428));
   EXPECT_EQ(sine.findChild<QLineEdit*>("EditFrequency")->geometry(), QRect(186, 441, 63, 24));
   EXPECT_EQ(sine.findChild<QPushButton*>("BtnStart")->geometry(), QRect(280, 442, 70, 24));

@@ -2,11 +2,20 @@
 // clicks and chooses reaches the controller, and the timers' results reach
 // the widgets.
 
+#include <QApplication>
+#include <QHelpEvent>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWindow>
 
 #include "AppFixture.h"
+#include "FakeSaveDialog.h"
 #include "ui/MainWindow.h"
+#include "ui/MeasureWindows.h"
 #include "ui/StatusPictures.h"
+#include "ui/WindowPlacement.h"
 
 namespace brevanto::test {
 namespace {
@@ -118,8 +127,126 @@ TEST_F(MainWindowTest, TestsMenuAsksOnlyAboutClosedDevices) {
   EXPECT_TRUE(window_.RBtnSine->isChecked()) << "the generator panel is left alone";
 }
 
+TEST_F(MainWindowTest, OpensPlacedFromItsLaidOutSize) {
+  // The offscreen screen (800 x 800) is narrower than the window: its left
+  // edge stays on the screen, and it is centred from its real height. Placed
+  // from the default size it had before its layout, it opened at (80, 160).
+  const QRect screen = window_.screen()->availableGeometry();
+  const QSize frame = window_.frameGeometry().size();
+  ASSERT_GE(frame.width(), 1336);
+  ASSERT_LT(frame.height(), screen.height());
+  EXPECT_EQ(window_.pos(), QPoint(screen.left(), screen.top() + (screen.height() - frame.height()) / 2));
+}
+
+TEST(WindowPlacement, CentresTheFrameAndKeepsItsTopLeftOnScreen) {
+  const QRect desktop(0, 0, 1600, 1000), laptop(0, 0, 1366, 768), paneled(0, 30, 1366, 738);
+  const struct {
+    QRect Area;
+    QSize Frame;
+    QRect Screen;
+    QPoint Expected;
+  } cases[] = {
+      {desktop, {1338, 740}, desktop, {131, 130}},
+      {laptop, {1338, 740}, laptop, {14, 14}},
+      {paneled, {1338, 760}, paneled, {14, 30}},               // taller than the screen: the title bar stays visible
+      {{1200, 100, 400, 300}, {678, 500}, desktop, {922, 0}},  // over an owner near the edge
+  };
+  for (const auto& c : cases) EXPECT_EQ(CentredTopLeft(c.Area, c.Frame, c.Screen), c.Expected) << c.Expected.x();
+}
+
+TEST_F(MainWindowTest, ClosingEndsTheProgramWithItsMeasurementWindows) {
+  FakeSaveDialog dialog;
+  MeasureWindows windows({workbench_->GetEngine(), prompter_, FormatSettings{}, &dialog, [] { return "stamp"; }},
+                         &window_);
+  controller_->SetMeasureWindows(&windows);
+  window_.show();
+  window_.menuSineSweep->trigger();
+  windows.Sweep().BtnStartClick();
+  window_.menuAveraging->trigger();
+  windows.Averaging().BtnStartClick();
+  ASSERT_TRUE(windows.Sweep().isVisible() && windows.Averaging().isVisible());
+  // Owned by the main window, which the desktop is told: X11 desktops hear
+  // of the owner of dialog-type windows only.
+  EXPECT_EQ(windows.Sweep().windowType(), Qt::Dialog);
+  ASSERT_TRUE(windows.Sweep().windowHandle());
+  EXPECT_EQ(windows.Sweep().windowHandle()->transientParent(), window_.windowHandle());
+  prompter_.Questions.clear();
+
+  QTimer::singleShot(0, &window_, [this] { window_.close(); });
+  QTimer guard;  // ends a loop that the close did not end
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QApplication::exit(1); });
+  guard.start(5000);
+  EXPECT_EQ(QApplication::exec(), 0) << "the event loop went on after the main window closed";
+  EXPECT_FALSE(windows.Sweep().isVisible() || windows.Averaging().isVisible());
+  EXPECT_TRUE(prompter_.Questions.empty()) << "a close question held up the end";
+  {
+    auto lock = workbench_->GetEngine().Lock();
+    EXPECT_FALSE(State().SweepOn || State().AveragingOn);
+  }
+  controller_->SetMeasureWindows(&tests_);
+}
+
+TEST_F(MainWindowTest, AClickOnAModeButtonSelectsThatModeAlone) {
+  const auto checked = [this] {
+    return std::vector<bool>{window_.RBtnWhiteNoise->isChecked(), window_.RBtnSine->isChecked(),
+                             window_.RBtnPulse->isChecked()};
+  };
+  QTest::mouseClick(window_.RBtnSine, Qt::LeftButton);  // the checked one
+  EXPECT_EQ(checked(), (std::vector<bool>{false, true, false}));
+  EXPECT_TRUE(State().SineMode());
+
+  // The localization test plays pulses while "Sine" stays checked; a click
+  // on "Sine" then goes back to the sine.
+  prompter_.Answers = {true};
+  window_.menuLocalization->trigger();
+  ASSERT_TRUE(State().PulseMode());
+  QTest::mouseClick(window_.RBtnSine, Qt::LeftButton);
+  EXPECT_TRUE(State().SineMode());
+  EXPECT_EQ(checked(), (std::vector<bool>{false, true, false}));
+
+  QTest::mouseClick(window_.RBtnPulse, Qt::LeftButton);
+  QTest::mouseClick(window_.RBtnPulse, Qt::LeftButton);
+  EXPECT_TRUE(State().PulseMode());
+  EXPECT_EQ(checked(), (std::vector<bool>{false, false, true}));
+  QTest::mouseClick(window_.RBtnWhiteNoise, Qt::LeftButton);
+  QTest::mouseClick(window_.RBtnWhiteNoise, Qt::LeftButton);
+  EXPECT_TRUE(State().NoiseMode());
+  EXPECT_EQ(checked(), (std::vector<bool>{true, false, false}));
+}
+
+TEST_F(MainWindowTest, VerticalScaleBarsMoveTheWayTheyAreDrawn) {
+  // Position 1 is drawn at the top: Down and the wheel turned down move the
+  // handle down, towards higher positions, one position per step.
+  for (QSlider* bar : {window_.Panels[1].TBarAY, window_.Panels[2].TBarFY}) {
+    ASSERT_TRUE(bar->invertedAppearance());
+    bar->setValue(4);
+    QTest::keyClick(bar, Qt::Key_Down);
+    EXPECT_EQ(bar->value(), 5);
+    QTest::keyClick(bar, Qt::Key_Up);
+    EXPECT_EQ(bar->value(), 4);
+    QTest::keyClick(bar, Qt::Key_PageDown);
+    EXPECT_EQ(bar->value(), 5);
+    const QPointF centre = QRectF(bar->rect()).center();
+    QWheelEvent down(centre, bar->mapToGlobal(centre), {}, {0, -120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                     false);
+    QApplication::sendEvent(bar, &down);
+    EXPECT_EQ(bar->value(), 6);
+  }
+  EXPECT_EQ(State().WaveAmpScale[1], 50) << "the handler saw the key";
+}
+
+TEST_F(MainWindowTest, OutputFolderTooltipIsTheWholePath) {
+  window_.RunStatus();
+  ASSERT_EQ(window_.EditFolder->text().toStdString(), folder_.Path());
+  QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), window_.EditFolder->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(window_.EditFolder, &hover);
+  EXPECT_EQ(window_.EditFolder->toolTip().toStdString(), folder_.Path());
+}
+
 TEST_F(MainWindowTest, DarkBackgroundTogglesTheScheme) {
   ASSERT_TRUE(window_.menuColor1->isChecked());
+  EXPECT_TRUE(window_.menuColor1->icon().isNull()) << "a picture would hide the check mark";
   window_.menuColor1->trigger();
   EXPECT_EQ(State().ColorScheme, 2);
   EXPECT_FALSE(window_.menuColor1->isChecked());
@@ -137,8 +264,14 @@ TEST_F(MainWindowTest, OptionsCommandsDoNothingWhileRecording) {
   window_.menuSoundDevice->trigger();
   EXPECT_TRUE(desktop_.Started.empty());
   EXPECT_TRUE(prompter_.Messages.empty());
+  // And they show it: disabled, like the folder commands.
+  for (QAction* command : {window_.menuFolder, window_.menuPlaybackDevice, window_.menuSoundDevice})
+    EXPECT_FALSE(command->isEnabled()) << command->text().toStdString();
+  EXPECT_FALSE(window_.BtnFolder->isEnabled());
+  EXPECT_TRUE(window_.menuExplorer->isEnabled());
 
   QTest::mouseClick(window_.BtnRecord, Qt::LeftButton);
+  EXPECT_TRUE(window_.menuSoundDevice->isEnabled() && window_.BtnFolder->isEnabled());
   window_.menuSoundDevice->trigger();
   EXPECT_EQ(desktop_.Started, (std::vector<std::string>{"/usr/bin/pavucontrol", "--tab=4"}));
 }

@@ -1,0 +1,86 @@
+#include "ui/WindowPlacement.h"
+
+#include <algorithm>
+#include <functional>
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace brevanto {
+
+namespace {
+
+// Along one axis: centred on [areaStart, areaStart + areaLength), then kept
+// within [screenStart, screenStart + screenLength) as far as it fits.
+int CentredStart(int areaStart, int areaLength, int length, int screenStart, int screenLength) {
+  const int centred = areaStart + (areaLength - length) / 2;
+  const int last = std::max(screenStart, screenStart + screenLength - length);
+  return std::clamp(centred, screenStart, last);
+}
+
+QRect AvailableArea(const QWidget& window) {
+  const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
+// The frame's size once laid out: before the window is first shown, this is
+// the size of its contents (the desktop adds its title bar only then).
+QSize LaidOutFrameSize(QWidget& window) {
+  window.adjustSize();
+  return window.frameGeometry().size();
+}
+
+// Centres a window again at its first paint, by when the desktop has framed
+// it, if it has a frame at all; then goes.
+class RecentreWhenFramed final : public QObject {
+ public:
+  RecentreWhenFramed(QWidget& window, std::function<void()> centre)
+      : QObject(&window), window_(window), centre_(std::move(centre)) {
+    window.installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &window_ && event->type() == QEvent::Paint) {
+      window_.removeEventFilter(this);
+      if (window_.frameGeometry().size() != window_.size()) centre_();
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QWidget& window_;
+  std::function<void()> centre_;
+};
+
+// Places `window` by `centre` now and, if it is not shown yet, once more
+// when the desktop has framed it.
+void PlaceNowAndWhenFramed(QWidget& window, const std::function<void()>& centre) {
+  centre();
+  if (!window.isVisible()) new RecentreWhenFramed(window, centre);
+}
+
+}  // namespace
+
+QPoint CentredTopLeft(const QRect& area, const QSize& frame, const QRect& screen) {
+  return {CentredStart(area.left(), area.width(), frame.width(), screen.left(), screen.width()),
+          CentredStart(area.top(), area.height(), frame.height(), screen.top(), screen.height())};
+}
+
+void CentreOnScreen(QWidget& window) {
+  PlaceNowAndWhenFramed(window, [&window] {
+    const QRect screen = AvailableArea(window);
+    if (!screen.isEmpty()) window.move(CentredTopLeft(screen, LaidOutFrameSize(window), screen));
+  });
+}
+
+void CentreOver(QWidget& window, const QWidget* owner) {
+  PlaceNowAndWhenFramed(window, [&window, owner] {
+    const QRect screen = AvailableArea(owner ? *owner : window);
+    const QRect area = owner && owner->isVisible() ? owner->frameGeometry() : screen;
+    if (!area.isEmpty()) window.move(CentredTopLeft(area, LaidOutFrameSize(window), screen.isEmpty() ? area : screen));
+  });
+}
+
+}  // namespace brevanto

@@ -1,0 +1,29 @@
+#pragma once
+// Where top-level windows open: centred on the screen or over their owner,
+// from the size of their frame as laid out, and never with their top-left
+// corner off the screen, so a window larger than a small screen still shows
+// its title bar, menu and left panels.
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QWidget>
+
+namespace brevanto {
+
+// The top-left corner that centres a frame of `frame` size on `area`, moved
+// back onto `screen` as far as the frame fits, and to the screen's top-left
+// corner where it does not.
+QPoint CentredTopLeft(const QRect& area, const QSize& frame, const QRect& screen);
+
+// Centres `window` on the available area of the screen it opens on, after
+// laying it out, so its real size counts rather than a default one. The
+// desktop adds its title bar and border only when the window first shows;
+// the window is centred again then, from that frame.
+void CentreOnScreen(QWidget& window);
+
+// Centres `window` over `owner` (on the owner's screen), or on its screen
+// when there is no owner or the owner is hidden; again once framed, as above.
+void CentreOver(QWidget& window, const QWidget* owner);
+
+}  // namespace brevanto
