@@ -1,5 +1,8 @@
 #include "measure/SineSweep.h"
 
+#include <algorithm>
+
+#include "engine/LoopMarker.h"
 #include "graph/GraphState.h"
 #include "measure/LockedCopy.h"
 #include "measure/SweepGrid.h"
@@ -10,6 +13,10 @@ namespace brevanto {
 
 namespace {
 
+// A block counts as heard after its tone when it starts this long after the
+// tone's first frame arrived: time for the loop's filters to settle, and
+// for a second loudspeaker a few metres further away.
+constexpr int HeardMarginFrames = 882;  // 20 ms
 constexpr float IdleFreqL = 10.0f;
 constexpr float IdleFreqR = 20.0f;
 // "interrupt test", without an article: the question users know.
@@ -21,6 +28,7 @@ void ResetTimeScales(SignalState& s) {
 
 // Ends the sweep, leaving the generator on the frequencies it has when idle.
 void EndSweep(SignalState& s) {
+  CancelLoopMarker(s.Loop);
   s.SweepOn = false;
   s.FreqL = IdleFreqL;
   s.FreqR = IdleFreqR;
@@ -66,6 +74,17 @@ void SineSweep::Start() {
   s.SweepPoints = 0;
   RenewStamp(s);
   startCaption_ = "Stop";
+  SkipUnmeasured(s);
+  synced_ = true;
+  heard_.fill(false);
+  pointTicks_ = 0;
+  SendMarker(s);
+}
+
+void SineSweep::SendMarker(SignalState& s) {
+  breaks_ = s.Loop.Breaks;
+  toneBlock_ = SendLoopMarker(s.Loop);
+  markerTicks_ = 0;
 }
 
 void SineSweep::Stop() {
@@ -81,7 +100,53 @@ void SineSweep::StatusTick() {
   SignalState& s = engine_.State();
   if (!s.SweepOn) return;
   frequencyText_ = FormatFixed(s.FreqL, 6, 0, format_);
+  const Readiness readiness = PointReadiness(s);
+  if (readiness == Readiness::Wait) return;
+  heard_[std::clamp(s.SweepPoints, 0, SweepCapacity - 1)] = readiness == Readiness::Heard;
   SweepStep(s);
+  if (!s.SweepOn) {
+    CancelLoopMarker(s.Loop);
+    return;
+  }
+  SkipUnmeasured(s);
+  // The new tone starts with the next block generated.
+  toneBlock_ = s.Loop.PlaybackBlocks;
+  pointTicks_ = 0;
+}
+
+SineSweep::Readiness SineSweep::PointReadiness(SignalState& s) {
+  ++pointTicks_;
+  if (!synced_) return Readiness::Unheard;
+  LoopTrack& loop = s.Loop;
+  if (loop.Breaks != breaks_) {
+    // The offset may have moved: measure it again; the tone resumes after the marker.
+    SendMarker(s);
+  } else if (loop.Marker == LoopMarkerState::Found) {
+    if (loop.CaptureBlocks - 1 >= FirstCaptureBlockHearing(loop, toneBlock_, HeardMarginFrames)) {
+      return Readiness::Heard;
+    }
+  } else if (++markerTicks_ > MarkerWaitTicks) {
+    // Nothing came back: the rest of the sweep goes at the status timer's pace.
+    synced_ = false;
+    CancelLoopMarker(loop);
+    return Readiness::Unheard;
+  }
+  return pointTicks_ > PointWaitTicks ? Readiness::Unheard : Readiness::Wait;
+}
+
+void SineSweep::SkipUnmeasured(SignalState& s) const {
+  if (only_.empty()) return;
+  while (s.FreqL < SweepLastHz && std::find(only_.begin(), only_.end(), s.FreqL) == only_.end()) {
+    s.FreqL = NextSweepFrequency(s.FreqL);
+  }
+  s.FreqR = s.FreqL;
+}
+
+void SineSweep::MeasureOnly(std::vector<float> frequencies) { only_ = std::move(frequencies); }
+
+SweepCheck SineSweep::Check() {
+  auto lock = engine_.Lock();
+  return CheckSweep(CopySweepResults(engine_.State()), heard_);
 }
 
 void SineSweep::IdleTick() { startCaption_ = "Start"; }
