@@ -26,8 +26,9 @@ struct CliOptions {
   bool Fast = false;
   int Playback = 0;
   int Recording = 0;
-  bool DevicesGiven = false;  // --playback or --recording was named
-  double Seconds = 0;         // the command's default unless given
+  bool DevicesGiven = false;   // --playback or --recording was named
+  double Seconds = 0;          // the command's default unless given
+  double VolumePercent = 100;  // the playback device's volume on both channels
   GeneratorMode Mode = GeneratorMode::Sine;
   std::optional<Frequencies> Freq;
   std::optional<std::string> SpeedText;  // kept as typed; checked to be a speed
@@ -58,6 +59,8 @@ std::vector<CommandOption> OptionList(std::initializer_list<std::vector<CommandO
 CommandOption FastOption(const std::string& help);
 // --playback, --recording and --fast, as the measuring commands list them.
 std::vector<CommandOption> DeviceOptions();
+// --volume PERCENT: the playback volume the window's volume bar sets.
+CommandOption VolumeOption();
 // --mode and --freq: the generator's signal.
 std::vector<CommandOption> GeneratorOptions();
 // --seconds, with the command's default.

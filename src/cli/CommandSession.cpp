@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <cmath>
 #include <stdexcept>
 
 #include "cli/CliErrors.h"
@@ -99,9 +100,9 @@ void CommandSession::TellListingProblems() {
   for (const std::string& problem : workbench_->Layer().ListingProblems()) workbench_->GetPrompter().Message(problem);
 }
 
-void CommandSession::OpenPlayback(int index) {
+void CommandSession::OpenPlayback(int index, double volumePercent) {
   try {
-    OpenListedPlayback(index);
+    OpenListedPlayback(index, volumePercent);
   } catch (const std::exception&) {
     TellListingProblems();  // they may well be why
     throw;
@@ -117,7 +118,7 @@ void CommandSession::OpenRecording(int index) {
   }
 }
 
-void CommandSession::OpenListedPlayback(int index) {
+void CommandSession::OpenListedPlayback(int index, double volumePercent) {
   Engine& engine = workbench_->GetEngine();
   auto lock = engine.Lock();
   SignalState& s = engine.State();
@@ -125,7 +126,9 @@ void CommandSession::OpenListedPlayback(int index) {
   CheckListed("--playback", "playback", index, listed);
   const std::string name = s.OutCaps[index + 1].ProductName;
   s.PlaybackDeviceIndex = index;
-  const OpenStatus opened = workbench_->Out().OpenPlaybackDevice(s, index);
+  // The volume bar's positions: 655.35 to the percent.
+  const int volume = static_cast<int>(std::lround(volumePercent * 655.35));
+  const OpenStatus opened = workbench_->Out().OpenPlaybackDevice(s, index, volume);
   if (!s.PlaybackOpen) {
     throw RunError("can not open playback device " + std::to_string(index) + " " + Quoted(name) + ": " + opened.Text);
   }
@@ -156,8 +159,8 @@ void CommandSession::OpenListedRecording(int index) {
 
 void CommandSession::Settle() { Run(SettleMs, {}); }
 
-void CommandSession::StartMeasuring(int playback, int recording) {
-  OpenPlayback(playback);
+void CommandSession::StartMeasuring(int playback, int recording, double volumePercent) {
+  OpenPlayback(playback, volumePercent);
   OpenRecording(recording);
   StartTick();
   Settle();

@@ -47,13 +47,15 @@ class CommandSession {
   // Open device `index` of the list as 'brevanto devices' shows it. An index
   // not listed is a UsageError; a device that refuses is a RunError. Either
   // way the listing's problems are told first.
-  void OpenPlayback(int index);
+  // `volumePercent` (0..100) is the volume of both channels, as the window's
+  // volume bar sets it, from the first frame played.
+  void OpenPlayback(int index, double volumePercent = 100);
   void OpenRecording(int index);
 
   void StartTick() { workbench_->StartTick(); }
   // As a user does before a test: open both devices, start the tick and let
   // the signal settle through the loop.
-  void StartMeasuring(int playback, int recording);
+  void StartMeasuring(int playback, int recording, double volumePercent = 100);
 
   using Timers = Workbench::Timers;
   // Runs the workbench with these timers until `ms` of workbench time have
@@ -69,7 +71,7 @@ class CommandSession {
   void Settle();
 
  private:
-  void OpenListedPlayback(int index);
+  void OpenListedPlayback(int index, double volumePercent);
   void OpenListedRecording(int index);
   void WatchCapture(int64_t nowMs);
 

@@ -14,7 +14,7 @@ int RunLocate(const CliOptions& options, CliIo& io) {
     auto lock = engine.Lock();
     SetGeneratorMode(engine.State(), GeneratorMode::Pulses);
   }
-  session.StartMeasuring(options.Playback, options.Recording);
+  session.StartMeasuring(options.Playback, options.Recording, options.VolumePercent);
 
   // Printed numbers are for scripts: a decimal point whatever the locale.
   Localization localization(engine, session.GetWorkbench().GetPrompter(), FormatSettings{});
@@ -65,7 +65,8 @@ Command LocateCommand() {
           "from the midpoint in cm, positive towards the right loudspeaker.\n"
           "\n",
       .Options = OptionList(
-          {DeviceOptions(), {SecondsOption(2, "  --seconds S     how long to measure (default 2)\n"), SpeedOption()}}),
+          {DeviceOptions(),
+           {VolumeOption(), SecondsOption(2, "  --seconds S     how long to measure (default 2)\n"), SpeedOption()}}),
       .Run = RunLocate,
   };
 }

@@ -10,15 +10,36 @@ namespace brevanto {
 
 namespace {
 
-// 280 steps of 500 ms; the limit only guards against a sweep that never ends.
-constexpr int64_t SweepLimitMs = (SweepGridPoints + 10) * 500;
+// Each point waits at most PointWaitTicks status ticks for a block heard
+// after its tone, and the marker as long; the limit only guards against a
+// sweep that never ends.
+constexpr int64_t SweepLimitMs =
+    (SweepGridPoints * (SineSweep::PointWaitTicks + 1) + SineSweep::MarkerWaitTicks + 10) * 500;
+
+std::string Joined(const std::vector<std::string>& sentences) {
+  std::string text;
+  for (const std::string& s : sentences) text += (text.empty() ? "" : "; ") + s;
+  return text;
+}
+
+// The points so far on standard output and into the files. A failed file
+// is told here, so that the interruption that ends the run still decides
+// the exit status.
+void KeepInterruptedSweep(SineSweep& sweep, int points, const CliOptions& options, CliIo& io) {
+  io.Out << "points " << points << '\n';
+  try {
+    WriteExports(sweep, options.CsvPath, options.BmpPath);
+  } catch (const std::exception& e) {
+    io.Err << "brevanto sweep: " << e.what() << '\n';
+  }
+}
 
 int RunSweep(const CliOptions& options, CliIo& io) {
   CheckExportPaths(options.CsvPath, options.BmpPath);
   CommandSession& session = io.Session(options.Fast);
   Engine& engine = session.GetEngine();
   const FormatSettings format = LoadFormatSettings();
-  session.StartMeasuring(options.Playback, options.Recording);
+  session.StartMeasuring(options.Playback, options.Recording, options.VolumePercent);
 
   SineSweep sweep(engine, session.GetWorkbench().GetPrompter(), MakeTestStamp, format);
   {
@@ -32,16 +53,25 @@ int RunSweep(const CliOptions& options, CliIo& io) {
     auto lock = engine.Lock();
     return engine.State().SweepPoints;
   };
-  {
+  bool finished = false;
+  try {
     ProgressBar bar(io.Err, !options.Fast && io.ErrIsTerminal, "sweep");
-    const bool finished = session.Run(
+    finished = session.Run(
         SweepLimitMs, {{}, [&sweep] { sweep.StatusTick(); }}, [&sweep] { return !sweep.Running(); }, &bar,
         [&points] { return static_cast<double>(points()) / SweepGridPoints; });
-    if (!finished) throw RunError("the sweep did not finish in time");
+  } catch (const Interrupted&) {
+    // As the window's Stop: the points so far stay and are saved.
+    if (sweep.Running()) sweep.ToggleStart();
+    KeepInterruptedSweep(sweep, points(), options, io);
+    throw;
   }
+  if (sweep.Running()) sweep.ToggleStart();
 
   io.Out << "points " << points() << '\n';
   WriteExports(sweep, options.CsvPath, options.BmpPath);
+  if (!finished) throw RunError("the sweep did not finish in time");
+  const SweepCheck check = sweep.Check();
+  if (!check.Ok()) throw RunError(Joined(check.Problems()));
   return 0;
 }
 
@@ -56,11 +86,18 @@ Command SweepCommand() {
           "\n"
           "Plays a sine stepping from 10 Hz to 20 kHz (280 steps of 500 ms, about\n"
           "140 s) on the playback device and measures the level the recording device\n"
-          "hears at each step. Prints 'points N', the number of points measured.\n"
+          "hears at each step. It first sends a click through the loop to learn its\n"
+          "latency, and takes each level from a block heard after its tone, so a\n"
+          "slow loop makes a slower sweep. Prints 'points N', the number of points\n"
+          "measured. Points at the -120 dB floor while the rest hears signal, a sweep\n"
+          "that hears no signal, and points that could not be tied to a block heard\n"
+          "after their tone are named on standard error, with exit status 1.\n"
+          "Ctrl-C stops the sweep and writes the points so far (exit status 130).\n"
           "\n",
-      .Options = OptionList({DeviceOptions(),
-                             {CsvOption("  --csv FILE      write the sweep as CSV, as the sweep window saves it\n"),
-                              BmpOption("  --bmp FILE      write the sweep plot as a Windows bitmap\n")}}),
+      .Options = OptionList(
+          {DeviceOptions(),
+           {VolumeOption(), CsvOption("  --csv FILE      write the sweep as CSV, as the sweep window saves it\n"),
+            BmpOption("  --bmp FILE      write the sweep plot as a Windows bitmap\n")}}),
       .Run = RunSweep,
   };
 }
