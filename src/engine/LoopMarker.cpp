@@ -114,6 +114,7 @@ void NumberPlaybackBlock(SignalState& s, int b) {
 void NumberCaptureBlock(SignalState& s, const int16_t* block) {
   LoopTrack& loop = s.Loop;
   const int64_t number = loop.CaptureBlocks++;
+
   if (loop.Marker != LoopMarkerState::Listening) return;
   StoreHeard(loop, block);
   if (loop.HeardBlocks < 3) return;

@@ -26,6 +26,22 @@ void ResetTimeScales(SignalState& s) {
   for (int panel = 1; panel <= 2; ++panel) SetPlotScale(s, panel, 1, PlotScale::TimeScale);
 }
 
+// Whether the channel's block holds its tone alone: the tone carries at
+// least 98% of the block's power (the level is then within 0.1 dB). A
+// block that still holds the previous tone, or a gap, fails; a quiet block
+// (below -60 dB) tells nothing and passes.
+bool HoldsToneAlone(const Block& block, float toneAmp) {
+  constexpr double QuietPower = 32.767 * 32.767 / 2;
+  double sum = 0, squares = 0;
+  for (const int16_t x : block) {
+    sum += x;
+    squares += static_cast<double>(x) * x;
+  }
+  const double mean = sum / block.size();
+  const double power = squares / block.size() - mean * mean;
+  return power < QuietPower || static_cast<double>(toneAmp) * toneAmp / 2 >= 0.98 * power;
+}
+
 // Ends the sweep, leaving the generator on the frequencies it has when idle.
 void EndSweep(SignalState& s) {
   CancelLoopMarker(s.Loop);
@@ -109,8 +125,13 @@ void SineSweep::StatusTick() {
     return;
   }
   SkipUnmeasured(s);
-  // The new tone starts with the next block generated.
-  toneBlock_ = s.Loop.PlaybackBlocks;
+  // The new tone starts with the next block generated, or after a marker
+  // still on its way.
+  const LoopTrack& loop = s.Loop;
+  toneBlock_ = loop.PlaybackBlocks;
+  if (loop.Marker == LoopMarkerState::Sending || loop.Marker == LoopMarkerState::Listening) {
+    toneBlock_ = std::max(toneBlock_, loop.MarkerBlock + LoopMarkerBlocks);
+  }
   pointTicks_ = 0;
 }
 
@@ -118,13 +139,22 @@ SineSweep::Readiness SineSweep::PointReadiness(SignalState& s) {
   ++pointTicks_;
   if (!synced_) return Readiness::Unheard;
   LoopTrack& loop = s.Loop;
-  if (loop.Breaks != breaks_) {
-    // The offset may have moved: measure it again; the tone resumes after the marker.
+  const bool inFlight = loop.Marker == LoopMarkerState::Sending || loop.Marker == LoopMarkerState::Listening;
+  if (!inFlight && loop.Breaks != breaks_) {
+    // The offset may have moved since the marker went out (a break while
+    // it was on its way counts too): measure it again; the tone resumes
+    // after the marker.
     SendMarker(s);
   } else if (loop.Marker == LoopMarkerState::Found) {
-    if (loop.CaptureBlocks - 1 >= FirstCaptureBlockHearing(loop, toneBlock_, HeardMarginFrames)) {
+    const int64_t first = FirstCaptureBlockHearing(loop, toneBlock_, HeardMarginFrames);
+    const int64_t latest = loop.CaptureBlocks - 1;
+    if (latest < first) return pointTicks_ > PointWaitTicks ? Readiness::Unheard : Readiness::Wait;
+    if (HoldsToneAlone(s.AnalysisL[2], s.ToneAmpL[2]) && HoldsToneAlone(s.AnalysisR[2], s.ToneAmpR[2])) {
       return Readiness::Heard;
     }
+    // A block that should hold the new tone alone does not: the sound
+    // server shifted the loop without telling (a hidden underrun).
+    SendMarker(s);
   } else if (++markerTicks_ > MarkerWaitTicks) {
     // Nothing came back: the rest of the sweep goes at the status timer's pace.
     synced_ = false;

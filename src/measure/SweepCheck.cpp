@@ -47,8 +47,8 @@ std::vector<std::string> SweepCheck::Problems() const {
   }
   if (!UnheardHz.empty()) {
     problems.push_back(PointCount(UnheardHz.size()) +
-                       " not measured on a block heard after their tone (the loop's latency is unknown or "
-                       "the loop kept breaking): " +
+                       " not measured on a block that held their tone alone (the loop's latency is unknown, "
+                       "or the loop kept shifting or breaking): " +
                        HzList(UnheardHz));
   }
   return problems;

@@ -22,7 +22,7 @@ struct SweepCheck {
   int Points = 0;
   bool NoSignal = false;
   std::vector<float> FloorHz;    // a channel at the floor
-  std::vector<float> UnheardHz;  // not tied to a block heard after its tone
+  std::vector<float> UnheardHz;  // not measured on a block that held its tone alone
 
   bool Ok() const { return !NoSignal && FloorHz.empty() && UnheardHz.empty(); }
   // One sentence for each kind of fault, naming how many points and which.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "EngineFixtures.h"
 #include "ScriptedPrompter.h"
 #include "engine/Engine.h"
 #include "engine/LoopMarker.h"
@@ -129,6 +130,19 @@ TEST_F(SweepRules, StepWaitsForABlockHeardAfterItsToneAndBreaksResendTheMarker) 
   EXPECT_EQ(s().SweepPoints, 1);
   EXPECT_EQ(loop.Marker, LoopMarkerState::Sending);
   EXPECT_TRUE(sweep.Check().Ok());
+}
+
+// A shift the devices do not report: the block that should hold the new
+// tone alone still holds the previous one, so the marker goes out again.
+TEST_F(SweepRules, BlockStillHoldingThePreviousToneResendsTheMarker) {
+  StartOnHeardLoop();
+  s().AnalysisL[2] = test::SineBlock(20000, 10);
+  s().ToneAmpL[2] = 20000;
+  s().AnalysisR[2] = test::SineBlock(20000, 20);
+  s().ToneAmpR[2] = 0.04f;
+  sweep.StatusTick();
+  EXPECT_EQ(s().SweepPoints, 0);
+  EXPECT_EQ(s().Loop.Marker, LoopMarkerState::Sending);
 }
 
 // Without devices the marker never comes back: after waiting for it the
