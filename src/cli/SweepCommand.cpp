@@ -87,11 +87,12 @@ Command SweepCommand() {
           "Plays a sine stepping from 10 Hz to 20 kHz (280 steps of 500 ms, about\n"
           "140 s) on the playback device and measures the level the recording device\n"
           "hears at each step. It first sends a click through the loop to learn its\n"
-          "latency, and takes each level from a block heard after its tone, so a\n"
-          "slow loop makes a slower sweep. Prints 'points N', the number of points\n"
-          "measured. Points at the -120 dB floor while the rest hears signal, a sweep\n"
-          "that hears no signal, and points that could not be tied to a block heard\n"
-          "after their tone are named on standard error, with exit status 1.\n"
+          "latency, and takes each level from a block recorded after its tone arrived\n"
+          "that holds that tone alone, so a slow loop makes a slower sweep. Prints\n"
+          "'points N', the number of points measured. Points at the -120 dB floor\n"
+          "while the rest hears signal, a sweep that hears no signal, and points that\n"
+          "could not be measured on such a block are named on standard error, with\n"
+          "exit status 1.\n"
           "Ctrl-C stops the sweep and writes the points so far (exit status 130).\n"
           "\n",
       .Options = OptionList(
