@@ -2,7 +2,7 @@
 # Real-time sine sweeps through a private PulseAudio daemon, the way a user
 # runs them: RUNS full sweeps through a plain null-sink loop and RUNS more
 # through the same loop with 100 ms of added latency (module-loopback into
-# a second null sink, at a fixed rate: both sinks run on one clock). Both loops are lossless, so every point should read
+# a second null sink). Both loops are lossless, so every point should read
 # full scale: a CSV row more than 0.1 dB from 0 dB is a bad point. Prints,
 # for each sweep, its duration, exit status and bad points, then the totals.
 #
@@ -27,7 +27,7 @@ finish() {
 trap finish EXIT
 
 pactl load-module module-null-sink sink_name=sweep_hear >/dev/null
-pactl load-module module-loopback source="$BREVANTO_PULSE_SINK.monitor" sink=sweep_hear latency_msec=100 adjust_time=0 >/dev/null
+pactl load-module module-loopback source="$BREVANTO_PULSE_SINK.monitor" sink=sweep_hear latency_msec=100 >/dev/null
 
 brevanto="./$build/brevanto"
 index_of_pulse() {

@@ -42,6 +42,17 @@ bool HoldsToneAlone(const Block& block, float toneAmp) {
   return power < QuietPower || static_cast<double>(toneAmp) * toneAmp / 2 >= 0.98 * power;
 }
 
+// The latest block has nothing at the tone (the level floor) on a channel,
+// while an earlier point of the sweep heard signal.
+bool SilentAmidSignal(const SignalState& s) {
+  if (s.ToneAmpL[2] > LevelFloor && s.ToneAmpR[2] > LevelFloor) return false;
+  const int points = std::clamp(s.SweepPoints, 0, SweepCapacity);
+  for (int i = 0; i < points; ++i) {
+    if (s.SweepLevelL[i] >= NoSignalAmplitude || s.SweepLevelR[i] >= NoSignalAmplitude) return true;
+  }
+  return false;
+}
+
 // Ends the sweep, leaving the generator on the frequencies it has when idle.
 void EndSweep(SignalState& s) {
   CancelLoopMarker(s.Loop);
@@ -149,11 +160,13 @@ SineSweep::Readiness SineSweep::PointReadiness(SignalState& s) {
     const int64_t first = FirstCaptureBlockHearing(loop, toneBlock_, HeardMarginFrames);
     const int64_t latest = loop.CaptureBlocks - 1;
     if (latest < first) return pointTicks_ > PointWaitTicks ? Readiness::Unheard : Readiness::Wait;
-    if (HoldsToneAlone(s.AnalysisL[2], s.ToneAmpL[2]) && HoldsToneAlone(s.AnalysisR[2], s.ToneAmpR[2])) {
+    if (HoldsToneAlone(s.AnalysisL[2], s.ToneAmpL[2]) && HoldsToneAlone(s.AnalysisR[2], s.ToneAmpR[2]) &&
+        !SilentAmidSignal(s)) {
       return Readiness::Heard;
     }
-    // A block that should hold the new tone alone does not: the sound
-    // server shifted the loop without telling (a hidden underrun).
+    // A block that should hold the new tone alone does not, or is silent
+    // where the sweep has heard signal: the sound server shifted the loop
+    // or dropped audio without telling (a hidden underrun).
     SendMarker(s);
   } else if (++markerTicks_ > MarkerWaitTicks) {
     // Nothing came back: the rest of the sweep goes at the status timer's pace.

@@ -145,6 +145,19 @@ TEST_F(SweepRules, BlockStillHoldingThePreviousToneResendsTheMarker) {
   EXPECT_EQ(s().Loop.Marker, LoopMarkerState::Sending);
 }
 
+// Nothing at all at the tone, where the point before heard it: audio was
+// dropped on the way, so the marker goes out again before storing a floor.
+TEST_F(SweepRules, SilenceAfterSignalResendsTheMarker) {
+  StartOnHeardLoop();
+  s().ToneAmpL[2] = s().ToneAmpR[2] = 30000;
+  sweep.StatusTick();
+  ASSERT_EQ(s().SweepPoints, 1);
+  s().ToneAmpL[2] = LevelFloor;
+  sweep.StatusTick();
+  EXPECT_EQ(s().SweepPoints, 1);
+  EXPECT_EQ(s().Loop.Marker, LoopMarkerState::Sending);
+}
+
 // Without devices the marker never comes back: after waiting for it the
 // sweep goes on at the status timer's pace, and every point is reported.
 TEST_F(SweepRules, MarkerThatNeverComesBackLeavesEveryPointUnheard) {

@@ -3,9 +3,7 @@
 # scripts/test.sh starts: a null sink to play into, its monitor looped with
 # 100 ms of added latency into a second null sink, and that one's monitor
 # to record from. The sinks are the test's own, so tests that play into the
-# daemon's "bench" sink at the same time do not mix into it. The loopback
-# keeps its rate (adjust_time=0): both sinks run on one clock, and a rate
-# being adjusted would move every tone by hundreds of ppm while it settles.
+# daemon's "bench" sink at the same time do not mix into it.
 #   sweep-loop-test.sh SWEEP_LOOP_TESTS [LATENCY_MS]
 set -euo pipefail
 tests="$1"
@@ -29,7 +27,7 @@ suffix=$$
 modules+=("$(pactl load-module module-null-sink sink_name="sweep_play_$suffix")")
 modules+=("$(pactl load-module module-null-sink sink_name="sweep_hear_$suffix")")
 modules+=("$(pactl load-module module-loopback source="sweep_play_$suffix.monitor" sink="sweep_hear_$suffix" \
-  latency_msec="$latency" adjust_time=0)")
+  latency_msec="$latency")")
 
 export PULSE_SINK="sweep_play_$suffix" PULSE_SOURCE="sweep_hear_$suffix.monitor" BREVANTO_SWEEP_LOOP=1
 "$tests" --gtest_filter='SweepLoop.*'
