@@ -8,9 +8,11 @@
 // once a block has been captured that began after the point's tone was
 // heard: the sweep starts by sending a marker down the loop to learn its
 // offset (engine/LoopMarker.h), and a status tick that comes too early
-// leaves the point to the next one. A break in the loop (an underrun, an
-// overrun) sends the marker again. A point that cannot be tied to such a
-// block within a few seconds is stored as it stands and reported.
+// leaves the point to the next one. That block must also hold the tone
+// alone; a break in the loop (an underrun, an overrun), a block that holds
+// something else, or silence where the sweep has heard signal sends the
+// marker again. A point that gets no such block within a few seconds is
+// stored as it stands and reported.
 
 #include <array>
 #include <cstdint>
