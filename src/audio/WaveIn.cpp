@@ -1,6 +1,7 @@
 #include "audio/WaveIn.h"
 
 #include "engine/Blocks.h"
+#include "engine/LoopMarker.h"
 
 namespace brevanto {
 
@@ -47,6 +48,7 @@ OpenStatus WaveIn::OpenRecordingDevice(SignalState& s, int slot, int device) {
   open.BufferCounter = 0;
   QueueCaptureBuffer(s, slot, 0);
   QueueCaptureBuffer(s, slot, 1);
+  if (slot == 2) RestartCaptureCount(s);
   s.RecDeviceName[slot] = s.InCaps[device + 1].ProductName;
   s.RecDeviceOpen[slot] = true;  // last: from now on the tick collects
   return {};

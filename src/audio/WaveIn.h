@@ -40,7 +40,7 @@ class WaveIn final : public CapturePort {
   uint32_t BufferCounter(int slot) const { return slots_[slot].BufferCounter; }
   const WaveHeader& Header(int slot, int b) const { return slots_[slot].Headers[b]; }
   int LastResult() const { return lastResult_; }
-  uint32_t Overruns(int slot) const;
+  uint32_t Overruns(int slot) const override;
 
  private:
   struct Slot {

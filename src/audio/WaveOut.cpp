@@ -16,7 +16,16 @@ void WaveOut::ListPlaybackDevices(SignalState& s) {
   s.OutDeviceCount = StoreCapsRecords(layer_.PlaybackDevices(), s.OutCaps);
 }
 
-OpenStatus WaveOut::OpenPlaybackDevice(SignalState& s, int device) {
+namespace {
+
+// Both channels of a stream to `volume`, limited to 0..65535.
+void SetStreamVolume(PlaybackStream& stream, int volume) {
+  stream.SetVolume(static_cast<uint32_t>(std::clamp(volume, 0, 65535)) * 65537u);
+}
+
+}  // namespace
+
+OpenStatus WaveOut::OpenPlaybackDevice(SignalState& s, int device, std::optional<int> volume) {
   if (s.PlaybackOpen) return {};
   s.BlockFrames = BlockFramesConst;
   s.BlockSamples = 2 * s.BlockFrames;
@@ -30,6 +39,7 @@ OpenStatus WaveOut::OpenPlaybackDevice(SignalState& s, int device) {
   }
   s.PlaybackDeviceName = s.OutCaps[device + 1].ProductName;
   device_ = std::move(opened.Device);
+  if (volume) SetStreamVolume(*device_, *volume);
   blockCounter_ = 0;
   QueueFirstPlaybackBlocks(s, *this);
   s.PlaybackOpen = true;  // last: from now on the tick refills
@@ -72,7 +82,7 @@ int WaveOut::GetPlaybackVolume(const SignalState& s) const {
 
 void WaveOut::SetPlaybackVolume(const SignalState& s, int volume) {
   if (!s.PlaybackOpen || !device_) return;
-  device_->SetVolume(static_cast<uint32_t>(std::clamp(volume, 0, 65535)) * 65537u);
+  SetStreamVolume(*device_, volume);
 }
 
 }  // namespace brevanto

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "audio/DeviceLayer.h"
 #include "engine/Prompter.h"
@@ -26,9 +27,10 @@ class WaveOut final : public PlaybackPort {
   int PlaybackDeviceCount();
   // Fills OutCaps (device d at d + 1, at most 11) and OutDeviceCount.
   void ListPlaybackDevices(SignalState& s);
-  // Opens `device` and queues the first two blocks. A refusal is shown to
-  // the user and returned; an open device stays as it is.
-  OpenStatus OpenPlaybackDevice(SignalState& s, int device);
+  // Opens `device` and queues the first two blocks; with `volume`, both
+  // channels play at it from the first frame. A refusal is shown to the
+  // user and returned; an open device stays as it is.
+  OpenStatus OpenPlaybackDevice(SignalState& s, int device, std::optional<int> volume = std::nullopt);
   void WritePlaybackBlock(SignalState& s, int b) override;
   BlockList FinishedPlaybackBlocks(SignalState& s) override;
   void ClosePlaybackDevice(SignalState& s);
@@ -41,7 +43,7 @@ class WaveOut final : public PlaybackPort {
   uint32_t BlockCounter() const { return blockCounter_; }
   const WaveHeader& Header(int b) const { return headers_[b]; }
   int LastResult() const { return lastResult_; }
-  uint32_t Underruns() const { return device_ ? device_->Underruns() : 0; }
+  uint32_t Underruns() const override { return device_ ? device_->Underruns() : 0; }
   PlaybackStream* Device() const { return device_.get(); }
 
  private:

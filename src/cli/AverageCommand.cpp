@@ -19,7 +19,7 @@ int RunAverage(const CliOptions& options, CliIo& io) {
     auto lock = engine.Lock();
     SetGenerator(engine.State(), options);
   }
-  session.StartMeasuring(options.PlaybackDevice(), options.RecordingDevice());
+  session.StartMeasuring(options.PlaybackDevice(), options.RecordingDevice(), options.VolumePercent);
 
   SpectrumAveraging averaging(engine, MakeTestStamp, format);
   averaging.Show();
@@ -57,7 +57,7 @@ Command AverageCommand() {
           "\n",
       .Options = OptionList(
           {DeviceOptions(),
-           {SecondsOption(5, "  --seconds S     how long to average (default 5)\n")},
+           {VolumeOption(), SecondsOption(5, "  --seconds S     how long to average (default 5)\n")},
            GeneratorOptions(),
            {CsvOption("  --csv FILE      write the averaged spectra as CSV, as the averaging window saves them\n"),
             BmpOption("  --bmp FILE      write the averaged spectrum plot as a Windows bitmap\n"), JsonOption()}}),

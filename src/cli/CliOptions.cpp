@@ -152,6 +152,17 @@ std::vector<CommandOption> DeviceOptions() {
   };
 }
 
+CommandOption VolumeOption() {
+  return {"--volume",
+          "  --volume P      playback volume in percent on both channels, as the window's\n"
+          "                  volume bar sets it (default 100)\n",
+          true, [](CliOptions& o, auto& n, auto& v) {
+            const double percent = NumberValue(n, v);
+            if (!(percent >= 0 && percent <= 100)) WrongValue(n, v, "must lie from 0 to 100");
+            o.VolumePercent = percent;
+          }};
+}
+
 std::vector<CommandOption> GeneratorOptions() {
   return {
       {"--mode", "  --mode M        generator signal: sine (default), noise or pulses\n", true,

@@ -29,6 +29,7 @@ struct CliOptions {
   // the device lists when the command opens them.
   std::optional<std::string> Playback, Recording;
   double Seconds = 0;                 // the command's default unless given
+  double VolumePercent = 100;         // the playback device's volume on both channels
   std::optional<GeneratorMode> Mode;  // sine unless given
   std::optional<Frequencies> Freq;
   std::optional<std::string> SpeedText;  // kept as typed; checked to be a speed
@@ -65,6 +66,8 @@ CommandOption FastOption(const std::string& help);
 CommandOption JsonOption();
 // --playback, --recording and --fast, as the measuring commands list them.
 std::vector<CommandOption> DeviceOptions();
+// --volume PERCENT: the playback volume the window's volume bar sets.
+CommandOption VolumeOption();
 // --mode and --freq: the generator's signal.
 std::vector<CommandOption> GeneratorOptions();
 // --seconds, with the command's default.

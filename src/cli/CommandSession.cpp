@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <cmath>
 #include <numeric>
 #include <stdexcept>
 
@@ -178,9 +179,9 @@ void CommandSession::TellListingProblems() {
   for (const std::string& problem : workbench_->Layer().ListingProblems()) workbench_->GetPrompter().Message(problem);
 }
 
-void CommandSession::OpenPlayback(const std::string& device) {
+void CommandSession::OpenPlayback(const std::string& device, double volumePercent) {
   try {
-    OpenListedPlayback(device);
+    OpenListedPlayback(device, volumePercent);
   } catch (const std::exception&) {
     TellListingProblems();  // they may well be why
     throw;
@@ -196,14 +197,16 @@ void CommandSession::OpenRecording(const std::string& device) {
   }
 }
 
-void CommandSession::OpenListedPlayback(const std::string& device) {
+void CommandSession::OpenListedPlayback(const std::string& device, double volumePercent) {
   Engine& engine = workbench_->GetEngine();
   auto lock = engine.Lock();
   SignalState& s = engine.State();
   const int index = FindDevice(*workbench_, fast_, PlaybackKind, device);
   const std::string label = DeviceLabel(s.OutCaps, index);
   s.PlaybackDeviceIndex = index;
-  const OpenStatus opened = workbench_->Out().OpenPlaybackDevice(s, index);
+  // The volume bar's positions: 655.35 to the percent.
+  const int volume = static_cast<int>(std::lround(volumePercent * 655.35));
+  const OpenStatus opened = workbench_->Out().OpenPlaybackDevice(s, index, volume);
   if (!s.PlaybackOpen) throw RunError("can not open playback device " + label + ": " + opened.Text);
 }
 
@@ -228,8 +231,8 @@ void CommandSession::OpenListedRecording(const std::string& device) {
 
 void CommandSession::Settle() { Run(SettleMs, {}); }
 
-void CommandSession::StartMeasuring(const std::string& playback, const std::string& recording) {
-  OpenPlayback(playback);
+void CommandSession::StartMeasuring(const std::string& playback, const std::string& recording, double volumePercent) {
+  OpenPlayback(playback, volumePercent);
   OpenRecording(recording);
   StartTick();
   Settle();

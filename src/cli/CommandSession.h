@@ -50,13 +50,15 @@ class CommandSession {
   // name that opens. An index not listed, a name that matches several
   // devices or none is a UsageError listing the candidates; a device that
   // refuses is a RunError. Either way the listing's problems are told first.
-  void OpenPlayback(const std::string& device);
+  // `volumePercent` (0..100) is the volume of both channels, as the window's
+  // volume bar sets it, from the first frame played.
+  void OpenPlayback(const std::string& device, double volumePercent = 100);
   void OpenRecording(const std::string& device);
 
   void StartTick() { workbench_->StartTick(); }
   // As a user does before a test: open both devices, start the tick and let
   // the signal settle through the loop.
-  void StartMeasuring(const std::string& playback, const std::string& recording);
+  void StartMeasuring(const std::string& playback, const std::string& recording, double volumePercent = 100);
 
   using Timers = Workbench::Timers;
   // Runs the workbench with these timers until `ms` of workbench time have
@@ -72,7 +74,7 @@ class CommandSession {
   void Settle();
 
  private:
-  void OpenListedPlayback(const std::string& device);
+  void OpenListedPlayback(const std::string& device, double volumePercent);
   void OpenListedRecording(const std::string& device);
   void WatchCapture(int64_t nowMs);
 

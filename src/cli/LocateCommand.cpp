@@ -17,7 +17,7 @@ int RunLocate(const CliOptions& options, CliIo& io) {
     auto lock = engine.Lock();
     SetGeneratorMode(engine.State(), GeneratorMode::Pulses);
   }
-  session.StartMeasuring(options.PlaybackDevice(), options.RecordingDevice());
+  session.StartMeasuring(options.PlaybackDevice(), options.RecordingDevice(), options.VolumePercent);
 
   // Printed numbers are for scripts: a decimal point whatever the locale.
   Localization localization(engine, session.GetWorkbench().GetPrompter(), FormatSettings{});
@@ -74,9 +74,9 @@ Command LocateCommand() {
           "from the midpoint in cm, positive towards the right loudspeaker.\n"
           "--json adds whether the last block held a pulse on both channels.\n"
           "\n",
-      .Options = OptionList(
-          {DeviceOptions(),
-           {SecondsOption(2, "  --seconds S     how long to measure (default 2)\n"), SpeedOption(), JsonOption()}}),
+      .Options = OptionList({DeviceOptions(),
+                             {VolumeOption(), SecondsOption(2, "  --seconds S     how long to measure (default 2)\n"),
+                              SpeedOption(), JsonOption()}}),
       .Run = RunLocate,
   };
 }

@@ -14,8 +14,17 @@ namespace brevanto {
 
 namespace {
 
-// 280 steps of 500 ms; the limit only guards against a sweep that never ends.
-constexpr int64_t SweepLimitMs = (SweepGridPoints + 10) * 500;
+// Each point waits at most PointWaitTicks status ticks for a block heard
+// after its tone, and the marker as long; the limit only guards against a
+// sweep that never ends.
+constexpr int64_t SweepLimitMs =
+    (SweepGridPoints * (SineSweep::PointWaitTicks + 1) + SineSweep::MarkerWaitTicks + 10) * 500;
+
+std::string Joined(const std::vector<std::string>& sentences) {
+  std::string text;
+  for (const std::string& s : sentences) text += (text.empty() ? "" : "; ") + s;
+  return text;
+}
 
 // Each stored point of one channel: frequency, amplitude in sample units
 // and level in dB, as the CSV gives them for the left channel.
@@ -29,12 +38,30 @@ nlohmann::json ChannelPoints(int points, const std::array<float, SweepCapacity>&
   return channel;
 }
 
-nlohmann::json SweepJson(const SweepResults& sweep) {
+nlohmann::json CheckJson(const SweepCheck& check) {
+  return {
+      {"ok", check.Ok()}, {"no_signal", check.NoSignal}, {"floor_hz", check.FloorHz}, {"unheard_hz", check.UnheardHz}};
+}
+
+nlohmann::json SweepJson(const SweepResults& sweep, const SweepCheck& check) {
   return {{"points", sweep.Points},
           {"playback", sweep.PlaybackDeviceName},
           {"recording", sweep.RecordingDeviceName},
           {"left", ChannelPoints(sweep.Points, sweep.FreqL, sweep.LevelL)},
-          {"right", ChannelPoints(sweep.Points, sweep.FreqR, sweep.LevelR)}};
+          {"right", ChannelPoints(sweep.Points, sweep.FreqR, sweep.LevelR)},
+          {"check", CheckJson(check)}};
+}
+
+// The points so far on standard output, then into the files, so a file
+// that can not be written costs not the result.
+void KeepPoints(Engine& engine, SineSweep& sweep, const SweepCheck& check, const CliOptions& options, CliIo& io) {
+  SweepResults results;
+  {
+    auto lock = engine.Lock();
+    results = CopySweepResults(engine.State());
+  }
+  io.PrintResult(SweepJson(results, check), "points " + std::to_string(results.Points) + "\n");
+  WriteExports(sweep, options.CsvPath, options.BmpPath);
 }
 
 int RunSweep(const CliOptions& options, CliIo& io) {
@@ -42,7 +69,7 @@ int RunSweep(const CliOptions& options, CliIo& io) {
   CommandSession& session = io.Session(options.Fast);
   Engine& engine = session.GetEngine();
   const FormatSettings format = LoadFormatSettings();
-  session.StartMeasuring(options.PlaybackDevice(), options.RecordingDevice());
+  session.StartMeasuring(options.PlaybackDevice(), options.RecordingDevice(), options.VolumePercent);
 
   SineSweep sweep(engine, session.GetWorkbench().GetPrompter(), MakeTestStamp, format);
   {
@@ -56,22 +83,29 @@ int RunSweep(const CliOptions& options, CliIo& io) {
     auto lock = engine.Lock();
     return engine.State().SweepPoints;
   };
-  {
+  bool finished = false;
+  try {
     ProgressBar bar(io.Err, !options.Fast && io.ErrIsTerminal, "sweep");
-    const bool finished = session.Run(
+    finished = session.Run(
         SweepLimitMs, {{}, [&sweep] { sweep.StatusTick(); }}, [&sweep] { return !sweep.Running(); }, &bar,
         [&points] { return static_cast<double>(points()) / SweepGridPoints; });
-    if (!finished) throw RunError("the sweep did not finish in time");
+  } catch (const Interrupted&) {
+    // As the window's Stop: the points so far stay and are saved. A failed
+    // file is told here, so that the interruption still decides the status.
+    if (sweep.Running()) sweep.ToggleStart();
+    try {
+      KeepPoints(engine, sweep, sweep.Check(), options, io);
+    } catch (const std::exception& e) {
+      io.Err << "brevanto sweep: " << e.what() << '\n';
+    }
+    throw;
   }
+  if (sweep.Running()) sweep.ToggleStart();
 
-  SweepResults results;
-  {
-    auto lock = engine.Lock();
-    results = CopySweepResults(engine.State());
-  }
-  // Before the files, so a file that can not be written costs not the result.
-  io.PrintResult(SweepJson(results), "points " + std::to_string(results.Points) + "\n");
-  WriteExports(sweep, options.CsvPath, options.BmpPath);
+  const SweepCheck check = sweep.Check();
+  KeepPoints(engine, sweep, check, options, io);
+  if (!finished) throw RunError("the sweep did not finish in time");
+  if (!check.Ok()) throw RunError(Joined(check.Problems()));
   return 0;
 }
 
@@ -86,13 +120,20 @@ Command SweepCommand() {
           "\n"
           "Plays a sine stepping from 10 Hz to 20 kHz (280 steps of 500 ms, about\n"
           "140 s) on the playback device and measures the level the recording device\n"
-          "hears at each step. Prints 'points N', the number of points measured;\n"
-          "--json gives each point of both channels as well.\n"
+          "hears at each step. It first sends a click through the loop to learn its\n"
+          "latency, and takes each level from a block recorded after its tone arrived\n"
+          "that holds that tone alone, so a slow loop makes a slower sweep. Prints\n"
+          "'points N', the number of points measured (--json: each point of both\n"
+          "channels as well). Points at the -120 dB floor\n"
+          "while the rest hears signal, a sweep that hears no signal, and points that\n"
+          "could not be measured on such a block are named on standard error, with\n"
+          "exit status 1.\n"
+          "Ctrl-C stops the sweep and writes the points so far (exit status 130).\n"
           "\n",
-      .Options =
-          OptionList({DeviceOptions(),
-                      {CsvOption("  --csv FILE      write the sweep as CSV, as the sweep window saves it\n"),
-                       BmpOption("  --bmp FILE      write the sweep plot as a Windows bitmap\n"), JsonOption()}}),
+      .Options = OptionList(
+          {DeviceOptions(),
+           {VolumeOption(), CsvOption("  --csv FILE      write the sweep as CSV, as the sweep window saves it\n"),
+            BmpOption("  --bmp FILE      write the sweep plot as a Windows bitmap\n"), JsonOption()}}),
       .Run = RunSweep,
   };
 }

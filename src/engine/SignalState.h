@@ -54,6 +54,28 @@ struct DeviceCaps {
   bool Answering = true;
 };
 
+// Where the loop from the playback device to recording device 2 stands
+// (engine/LoopMarker.h): both sides' block counts, the breaks that may have
+// shifted them against each other, and the marker that measures the offset.
+enum class LoopMarkerState { None, Sending, Listening, Found };
+
+struct LoopTrack {
+  int64_t PlaybackBlocks = 0;  // blocks queued on the playback device since it opened
+  int64_t CaptureBlocks = 0;   // blocks taken from recording device 2 since it opened
+  uint32_t Breaks = 0;         // underruns, overruns and device opens seen
+  uint32_t SeenXruns = 0;      // the devices' underruns and overruns at the last tick
+
+  LoopMarkerState Marker = LoopMarkerState::None;
+  int64_t MarkerBlock = 0;   // the marker's first playback block
+  int64_t OffsetFrames = 0;  // once found: played at frame f, heard at f + OffsetFrames
+
+  // The search: how loud each frame of the last three capture blocks was
+  // (the louder channel, without DC), and how many are there.
+  std::array<float, 3 * BlockFramesConst> Heard{};
+  int HeardBlocks = 0;
+  std::array<float, 2> DcInput{}, DcBlock{};
+};
+
 // The generator's waveform. None only until start-up chooses sine; a block
 // made then keeps what it held.
 enum class GeneratorMode { None, Sine, Noise, Pulses };
@@ -147,6 +169,7 @@ struct SignalState {
   float SoundSpeed = 0;
   float MicPosition = 0;
   std::string TestStamp;
+  LoopTrack Loop;
 
  private:
   friend void SetGeneratorMode(SignalState& s, GeneratorMode mode);

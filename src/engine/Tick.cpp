@@ -2,6 +2,7 @@
 
 #include "engine/Blocks.h"
 #include "engine/Generator.h"
+#include "engine/LoopMarker.h"
 #include "engine/Measurements.h"
 #include "engine/Spectrum.h"
 
@@ -58,6 +59,7 @@ BlockList RefillPlayback(SignalState& s, const TickPorts& ports) {
   for (int n = 0; n < finished.Count; ++n) {
     const int b = finished.Index[n];
     FillGeneratorBlock(s, b);
+    NumberPlaybackBlock(s, b);
     ports.Playback->WritePlaybackBlock(s, b);
     TakeBlock(s, ports.Recorder, {RecordSource::Generator, 1, b});
   }
@@ -69,6 +71,7 @@ BlockList CheckCaptureBuffers(SignalState& s, const TickPorts& ports, int slot) 
   const BlockList full = ports.Capture->FullCaptureBuffers(s, slot);
   for (int n = 0; n < full.Count; ++n) {
     const int b = full.Index[n];
+    if (slot == 2) NumberCaptureBlock(s, CaptureBuffer(s, slot, b));
     TakeBlock(s, ports.Recorder, {RecordSource::Capture, slot, b});
     ports.Capture->QueueCaptureBuffer(s, slot, b);
   }
@@ -78,8 +81,10 @@ BlockList CheckCaptureBuffers(SignalState& s, const TickPorts& ports, int slot) 
 void QueueFirstPlaybackBlocks(SignalState& s, PlaybackPort& port) {
   s.PhaseL = 0;
   s.PhaseR = 0;
+  RestartPlaybackCount(s);
   for (int b = 0; b < 2; ++b) {
     GenerateBlock(s, b);
+    NumberPlaybackBlock(s, b);
     port.WritePlaybackBlock(s, b);
   }
 }
@@ -89,6 +94,7 @@ void TickProc(SignalState& s, const TickPorts& ports) {
   MakeDisplayBlock(s, ports);
   CheckCaptureBuffers(s, ports, 1);
   CheckCaptureBuffers(s, ports, 2);
+  WatchLoopBreaks(s, ports);
   if (++s.TickPhase >= TicksPerBlock) s.TickPhase = 0;
 }
 

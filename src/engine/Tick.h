@@ -25,6 +25,8 @@ class PlaybackPort {
   virtual BlockList FinishedPlaybackBlocks(SignalState& s) = 0;
   // Queues generator block b on the device.
   virtual void WritePlaybackBlock(SignalState& s, int b) = 0;
+  // Times the open device ran out of blocks; each shifts what plays when.
+  virtual uint32_t Underruns() const { return 0; }
 };
 
 // The recording devices: fill the two capture buffers of a slot in turn.
@@ -37,6 +39,8 @@ class CapturePort {
   virtual BlockList FullCaptureBuffers(SignalState& s, int slot) = 0;
   // Hands capture buffer b of the slot back to the device to be filled again.
   virtual void QueueCaptureBuffer(SignalState& s, int slot, int b) = 0;
+  // Times the slot's open device had audio and nowhere to put it.
+  virtual uint32_t Overruns(int /*slot*/) const { return 0; }
 };
 
 enum class RecordSource { Generator, Capture };

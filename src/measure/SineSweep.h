@@ -2,11 +2,26 @@
 // The sine sweep test without its window: Start/Stop, the 500 ms step, the
 // close rules, the texts the window shows, the plot and the exports. The
 // command line drives the same object.
+//
+// The loop from the playback device to the recording device takes its time
+// (tens to hundreds of ms on real paths), so a step stores a level only
+// once a block has been captured that began after the point's tone was
+// heard: the sweep starts by sending a marker down the loop to learn its
+// offset (engine/LoopMarker.h), and a status tick that comes too early
+// leaves the point to the next one. That block must also hold the tone
+// alone; a break in the loop (an underrun, an overrun), a block that holds
+// something else, or silence where the sweep has heard signal sends the
+// marker again. A point that gets no such block within a few seconds is
+// stored as it stands and reported.
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/Prompter.h"
 #include "measure/MeasureResults.h"
+#include "measure/SweepCheck.h"
 
 namespace brevanto {
 
@@ -40,14 +55,40 @@ class SineSweep final : public MeasureResults {
   bool Running();
   const std::string& StartCaption() const { return startCaption_; }
   const std::string& FrequencyText() const { return frequencyText_; }
+  // What the points so far are worth.
+  SweepCheck Check();
+
+  // For tests on real devices, where a whole sweep takes minutes: from the
+  // next Start on, only these grid frequencies are measured (and 20 kHz,
+  // which ends every sweep). Empty: all of them.
+  void MeasureOnly(std::vector<float> frequencies);
+
+  // How long a point waits for a block heard after its tone, and a marker
+  // for its way through the loop, in status ticks.
+  static constexpr int PointWaitTicks = 8;
+  static constexpr int MarkerWaitTicks = 8;
 
  private:
+  enum class Readiness { Wait, Heard, Unheard };
+
   void Start();
   void Stop();
+  Readiness PointReadiness(SignalState& s);
+  void SendMarker(SignalState& s);
+  void SkipUnmeasured(SignalState& s) const;
 
   Prompter& prompter_;
   std::string startCaption_ = "Start";
   std::string frequencyText_ = "0000";
+  std::vector<float> only_;
+
+  // Guarded by the engine lock, as the sweep's points are.
+  bool synced_ = true;     // false once a marker never came back
+  int64_t toneBlock_ = 0;  // the first playback block of the current point's tone
+  uint32_t breaks_ = 0;    // the loop's breaks when the marker was sent
+  int pointTicks_ = 0;     // status ticks the current point has waited
+  int markerTicks_ = 0;    // status ticks the marker has been on its way
+  std::array<bool, SweepCapacity> heard_{};
 };
 
 }  // namespace brevanto

@@ -20,6 +20,12 @@ SweepWindow::SweepWindow(const MeasurePlotServices& services, QWidget* owner)
   btnStart_->setObjectName("BtnStart");
   QPushButton* btnClose = PlaceButton(client, 378, 442, 70, 24, "Close", "Close");
   btnClose->setObjectName("BtnClose");
+  // Right of the buttons, under the plot: points that measured nothing.
+  labCheck_ = PlaceLabel(client, 456, 434, "");
+  labCheck_->setObjectName("LabCheck");
+  labCheck_->setFixedSize(216, 40);
+  labCheck_->setWordWrap(true);
+  labCheck_->setStyleSheet("color: #B00000;");
   connect(btnStart_, &QPushButton::clicked, this, [this] { BtnStartClick(); });
   connect(btnClose, &QPushButton::clicked, this, [this] { close(); });
   // Two blanks after "As", unlike the averaging window's item: the menu's own
@@ -32,6 +38,11 @@ SweepWindow::SweepWindow(const MeasurePlotServices& services, QWidget* owner)
 void SweepWindow::ShowTexts() {
   editFrequency_->setText(QString::fromStdString(sweep_.FrequencyText()));
   btnStart_->setText(QString::fromStdString(sweep_.StartCaption()));
+  const SweepCheck check = sweep_.Check();
+  QString problems;
+  for (const std::string& problem : check.Problems()) problems += QString::fromStdString(problem) + "\n";
+  labCheck_->setText(QString::fromStdString(check.Summary()));
+  labCheck_->setToolTip(problems.trimmed());
 }
 
 void SweepWindow::DrawSineSweepLn() { ShowPlot(); }

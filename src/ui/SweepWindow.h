@@ -3,6 +3,7 @@
 // live in SineSweep; this window shows its texts and the plot and forwards
 // the user's actions.
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -39,6 +40,7 @@ class SweepWindow final : public MeasurePlotWindow {
   SineSweep sweep_;
   QLineEdit* editFrequency_;
   QPushButton* btnStart_;
+  QLabel* labCheck_;  // what the points are worth, beside the plot
 };
 
 }  // namespace brevanto

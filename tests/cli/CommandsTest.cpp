@@ -41,14 +41,20 @@ TEST(DevicesCommand, ListsTheVirtualDevicesOfFastRuns) {
   EXPECT_EQ(devices[2].at("name"), "Virtual Room Mic");
 }
 
-TEST(SweepCommand, MeasuresTheLoopbackCablesResponse) {
-  const std::string config = "gain_db=-6,hp_hz=40,lp_hz=12000,latency_ms=8";
+// However long the cable takes, every point comes from a block heard after
+// its tone: each is the cable's response, and none is flagged.
+class SweepCommand : public ::testing::TestWithParam<int> {};
+
+TEST_P(SweepCommand, MeasuresTheLoopbackCablesResponseWhateverItsLatency) {
+  const std::string config = "gain_db=-6,hp_hz=40,lp_hz=12000,latency_ms=" + std::to_string(GetParam());
   const ScopedEnv virtualSetup("BREVANTO_VIRTUAL", config);
   const TempDir dir;
   const CliResult r = RunCli({"sweep", "--fast", "--json", "--csv", dir / "sweep.csv", "--bmp", dir / "sweep.bmp"});
   ASSERT_EQ(r.Status, 0) << r.Err;
   const nlohmann::json sweep = nlohmann::json::parse(r.Out);
+  EXPECT_EQ(r.Err, "");
   EXPECT_EQ(sweep.at("points"), 280);
+  EXPECT_EQ(sweep.at("check").at("ok"), true);
   EXPECT_EQ(sweep.at("playback"), "Virtual Output");
   EXPECT_EQ(sweep.at("recording"), "Virtual Loopback");
   const VirtualConfig cable = ParseVirtualConfig(config);
@@ -84,6 +90,31 @@ TEST(SweepCommand, MeasuresTheLoopbackCablesResponse) {
   const std::string bmp = ReadFile(dir / "sweep.bmp");
   EXPECT_EQ(bmp.size(), BmpSize);
   EXPECT_EQ(bmp.substr(0, 2), "BM");
+}
+
+INSTANTIATE_TEST_SUITE_P(LatencyMs, SweepCommand, ::testing::Values(0, 120, 480, 950));
+
+// A cable that carries nothing: the files are written as measured, and the
+// command says what is wrong and fails.
+TEST(SweepCommandFaults, SilentCableIsFlaggedAndFails) {
+  const ScopedEnv virtualSetup("BREVANTO_VIRTUAL", "gain_db=-200");
+  const TempDir dir;
+  const CliResult r = RunCli({"sweep", "--fast", "--csv", dir / "sweep.csv"});
+  EXPECT_EQ(r.Status, ExitFailure);
+  EXPECT_EQ(r.Out, "points 280\n");
+  EXPECT_NE(r.Err.find("no signal: the recording device heard none of the 280 points"), std::string::npos) << r.Err;
+  EXPECT_EQ(CsvLines(ReadFile(dir / "sweep.csv")).size(), 2u + 279u);
+}
+
+// Half the volume bar's travel plays 6 dB below full scale.
+TEST(SweepCommandFaults, VolumeLowersThePlaybackLevel) {
+  const ScopedEnv virtualSetup("BREVANTO_VIRTUAL", "gain_db=0,hp_hz=0,lp_hz=0");
+  const TempDir dir;
+  const CliResult r = RunCli({"sweep", "--fast", "--volume", "50", "--csv", dir / "sweep.csv"});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  const std::vector<std::string> lines = CsvLines(ReadFile(dir / "sweep.csv"));
+  ASSERT_EQ(lines.size(), 2u + 279u);
+  for (size_t i = 2; i < lines.size(); i += 40) EXPECT_NEAR(std::stod(Fields(lines[i])[2]), -6.0, 0.1) << lines[i];
 }
 
 TEST(AverageCommand, WritesAllBinsAndCountsBothSlots) {

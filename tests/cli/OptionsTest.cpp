@@ -50,6 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArguments{{"average", "--freq", "1000,30000"}, "--freq '1000,30000'"},
                       BadArguments{{"average", "--freq", "1000,"}, "--freq '1000,'"},
                       BadArguments{{"locate", "--speed", "-340"}, "--speed '-340'"},
+                      BadArguments{{"sweep", "--volume", "101"}, "--volume '101'"},
+                      BadArguments{{"average", "--volume", "loud"}, "--volume 'loud'"},
+                      BadArguments{{"record", "--volume", "50"}, "--volume does not apply to 'record'"},
                       BadArguments{{"record", "--seconds", "0.25"}, "--seconds '0.25'"},
                       BadArguments{{"record", "--source", "mic"}, "--source 'mic'"},
                       BadArguments{{"record", "--source", "generator", "--recording", "1"}, "--recording"},
@@ -77,6 +80,8 @@ TEST(Options, TakeBothFormsAndKeepPathsAsTypedFromHere) {
   EXPECT_TRUE(o.Fast);
 
   EXPECT_EQ(ParseCommandLine({"average"}).Seconds, 5);
+  EXPECT_EQ(ParseCommandLine({"locate"}).VolumePercent, 100);
+  EXPECT_EQ(ParseCommandLine({"locate", "--volume=12.5"}).VolumePercent, 12.5);
   EXPECT_EQ(ParseCommandLine({"locate"}).Seconds, 2);
   const CliOptions sweep = ParseCommandLine({"sweep", "--playback", "2", "--recording=Room Mic", "--json"});
   EXPECT_EQ(sweep.PlaybackDevice(), "2");

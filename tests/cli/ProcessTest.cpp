@@ -87,5 +87,25 @@ TEST(Process, InterruptedRecordingKeepsAValidFile) {
   EXPECT_EQ(U32At(wav, 4), wav.size() - 8);
 }
 
+// Ctrl-C during a sweep keeps the points measured so far, as the window's
+// Stop does: printed, and written to the table (without point 0, as ever)
+// and the plot. In real time on the virtual devices: about ten points.
+TEST(Process, InterruptedSweepKeepsItsPoints) {
+  const ScopedEnv virtualOnly("BREVANTO_AUDIO", "virtual");
+  const TempDir dir;
+  const Process sweep({"sweep", "--csv", dir / "sweep.csv", "--bmp", dir / "sweep.bmp"}, dir);
+  // Settling 0.5 s, the marker about 1 s, then a point every 0.5 s.
+  std::this_thread::sleep_for(std::chrono::milliseconds(6500));
+  sweep.Signal(SIGINT);
+  const CliResult r = sweep.Wait();
+  EXPECT_EQ(r.Status, 130) << r.Err;
+  EXPECT_NE(r.Err.find("interrupted"), std::string::npos) << r.Err;
+  ASSERT_EQ(r.Out.rfind("points ", 0), 0u) << r.Out;
+  const size_t points = std::stoul(r.Out.substr(7));
+  EXPECT_GE(points, 3u) << r.Out;
+  EXPECT_EQ(CsvLines(ReadFile(dir / "sweep.csv")).size(), 2 + points - 1);
+  EXPECT_EQ(ReadFile(dir / "sweep.bmp").substr(0, 2), "BM");
+}
+
 }  // namespace
 }  // namespace brevanto::test

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "EngineFixtures.h"
 #include "ScriptedPrompter.h"
 #include "engine/Engine.h"
+#include "engine/LoopMarker.h"
 #include "measure/SineSweep.h"
 
 namespace brevanto {
@@ -19,6 +21,13 @@ class SweepRules : public ::testing::Test {
     s().TimeScale[2] = 2.0f;
   }
   SignalState& s() { return engine.State(); }
+  // Start with a loop whose marker has come back and whose every block is
+  // heard after its tone, so that each status tick takes a step.
+  void StartOnHeardLoop() {
+    sweep.ToggleStart();
+    s().Loop.Marker = LoopMarkerState::Found;
+    s().Loop.CaptureBlocks = 1'000'000;
+  }
 
   SimClock clock;
   Engine engine;
@@ -39,7 +48,7 @@ TEST_F(SweepRules, StartRenewsStampAndResetsPoints) {
 }
 
 TEST_F(SweepRules, StopAfterFiveStepsKeepsPointsAndResetsTimeScales) {
-  sweep.ToggleStart();
+  StartOnHeardLoop();
   for (int i = 0; i < 5; ++i) sweep.StatusTick();
   EXPECT_EQ(sweep.FrequencyText(), "50");
   sweep.ToggleStart();
@@ -54,7 +63,7 @@ TEST_F(SweepRules, StopAfterFiveStepsKeepsPointsAndResetsTimeScales) {
 }
 
 TEST_F(SweepRules, CloseDuringSweepAsksAndNoKeepsItRunning) {
-  sweep.ToggleStart();
+  StartOnHeardLoop();
   sweep.StatusTick();
   prompter.Answers = {false};
   EXPECT_FALSE(sweep.CloseQuery());
@@ -67,7 +76,7 @@ TEST_F(SweepRules, CloseDuringSweepAsksAndNoKeepsItRunning) {
 }
 
 TEST_F(SweepRules, CloseWithYesStopsWithoutResettingTimeScales) {
-  sweep.ToggleStart();
+  StartOnHeardLoop();
   sweep.StatusTick();
   prompter.Answers = {true};
   EXPECT_TRUE(sweep.CloseQuery());
@@ -93,6 +102,120 @@ TEST_F(SweepRules, StatusTickDoesNothingWhenIdle) {
   sweep.StatusTick();
   EXPECT_EQ(s().SweepPoints, 0);
   EXPECT_EQ(sweep.FrequencyText(), "0000");
+}
+
+// The loop below has an offset of 30 blocks (3 s): the point waits for the
+// capture block that starts after its tone was heard, and a break in the
+// loop (an underrun) has the marker sent again before any point is stored.
+TEST_F(SweepRules, StepWaitsForABlockHeardAfterItsToneAndBreaksResendTheMarker) {
+  sweep.ToggleStart();
+  LoopTrack& loop = s().Loop;
+  ASSERT_EQ(loop.Marker, LoopMarkerState::Sending);
+  const int64_t toneBlock = loop.MarkerBlock + LoopMarkerBlocks;
+  loop.Marker = LoopMarkerState::Found;
+  loop.OffsetFrames = 30 * BlockFramesConst;
+  // 20 ms after the tone's first block is heard, capture block toneBlock + 31 begins.
+  loop.CaptureBlocks = toneBlock + 31;
+  sweep.StatusTick();
+  EXPECT_EQ(s().SweepPoints, 0);
+  loop.CaptureBlocks = toneBlock + 32;
+  s().ToneAmpL[2] = s().ToneAmpR[2] = 1000;
+  sweep.StatusTick();
+  ASSERT_EQ(s().SweepPoints, 1);
+  EXPECT_EQ(s().SweepLevelL[0], 1000.0f);
+
+  ++loop.Breaks;
+  loop.CaptureBlocks += 100;
+  sweep.StatusTick();
+  EXPECT_EQ(s().SweepPoints, 1);
+  EXPECT_EQ(loop.Marker, LoopMarkerState::Sending);
+  EXPECT_TRUE(sweep.Check().Ok());
+}
+
+// A shift the devices do not report: the block that should hold the new
+// tone alone still holds the previous one, so the marker goes out again.
+TEST_F(SweepRules, BlockStillHoldingThePreviousToneResendsTheMarker) {
+  StartOnHeardLoop();
+  s().AnalysisL[2] = test::SineBlock(20000, 10);
+  s().ToneAmpL[2] = 20000;
+  s().AnalysisR[2] = test::SineBlock(20000, 20);
+  s().ToneAmpR[2] = 0.04f;
+  sweep.StatusTick();
+  EXPECT_EQ(s().SweepPoints, 0);
+  EXPECT_EQ(s().Loop.Marker, LoopMarkerState::Sending);
+}
+
+// Nothing at all at the tone, where the point before heard it: audio was
+// dropped on the way, so the marker goes out again before storing a floor.
+TEST_F(SweepRules, SilenceAfterSignalResendsTheMarker) {
+  StartOnHeardLoop();
+  s().ToneAmpL[2] = s().ToneAmpR[2] = 30000;
+  sweep.StatusTick();
+  ASSERT_EQ(s().SweepPoints, 1);
+  s().ToneAmpL[2] = LevelFloor;
+  sweep.StatusTick();
+  EXPECT_EQ(s().SweepPoints, 1);
+  EXPECT_EQ(s().Loop.Marker, LoopMarkerState::Sending);
+}
+
+// Without devices the marker never comes back: after waiting for it the
+// sweep goes on at the status timer's pace, and every point is reported.
+TEST_F(SweepRules, MarkerThatNeverComesBackLeavesEveryPointUnheard) {
+  sweep.ToggleStart();
+  for (int tick = 0; tick < SineSweep::MarkerWaitTicks; ++tick) sweep.StatusTick();
+  EXPECT_EQ(s().SweepPoints, 0);
+  sweep.StatusTick();
+  sweep.StatusTick();
+  EXPECT_EQ(s().SweepPoints, 2);
+  EXPECT_EQ(s().Loop.Marker, LoopMarkerState::None);
+  const SweepCheck check = sweep.Check();
+  EXPECT_EQ(check.UnheardHz, (std::vector<float>{10, 20}));
+}
+
+struct CheckCase {
+  const char* name;
+  std::vector<float> levels;  // left and right alike
+  bool noSignal;
+  std::vector<float> floorHz;
+};
+
+class SweepChecks : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(SweepChecks, FlagsFloorPointsAndSilentSweeps) {
+  const CheckCase& c = GetParam();
+  SweepResults sweep;
+  sweep.Points = static_cast<int>(c.levels.size());
+  for (int i = 0; i < sweep.Points; ++i) {
+    sweep.FreqL[i] = sweep.FreqR[i] = 10.0f * (i + 1);
+    sweep.LevelL[i] = sweep.LevelR[i] = c.levels[i];
+  }
+  std::array<bool, SweepCapacity> heard{};
+  heard.fill(true);
+  const SweepCheck check = CheckSweep(sweep, heard);
+  EXPECT_EQ(check.NoSignal, c.noSignal);
+  EXPECT_EQ(check.FloorHz, c.floorHz);
+  EXPECT_EQ(check.Ok(), !c.noSignal && c.floorHz.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SweepChecks,
+    ::testing::Values(CheckCase{"Heard", {30000, 0.5f, 16000}, false, {}},
+                      CheckCase{"FloorAmongSignal", {LevelFloor, 30000, 0.03f, 16000}, false, {10, 30}},
+                      CheckCase{"NoiseOnly", {LevelFloor, 0.5f, 1.0f}, true, {}}, CheckCase{"Empty", {}, false, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SweepCheckTexts, NameHowManyPointsAndWhichFrequencies) {
+  SweepCheck check;
+  check.Points = 280;
+  check.FloorHz = {20, 30};
+  EXPECT_EQ(check.Problems(), std::vector<std::string>{
+                                  "2 points at the -120 dB floor while the rest of the sweep hears signal: 20, 30 Hz"});
+  EXPECT_EQ(check.Summary(), "2 points not measured: 20, 30 Hz");
+  check.UnheardHz = {30, 40, 50, 60};
+  EXPECT_EQ(check.Summary(), "5 points not measured: 20, 30, 40, 50, ... Hz");
+  check.NoSignal = true;
+  ASSERT_EQ(check.Problems().size(), 1u);
+  EXPECT_EQ(check.Problems()[0].rfind("no signal: the recording device heard none of the 280 points", 0), 0u);
 }
 
 }  // namespace

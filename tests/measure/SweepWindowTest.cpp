@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
 
 #include "MeasureWindowsFixture.h"
 #include "TempDir.h"
@@ -36,7 +38,8 @@ TEST(SweepWindow, CompleteSweepMeasuresTheCableResponse) {
   m.windows.ShowSineSweep();
   m.Run(250);
   m.windows.Sweep().BtnStartClick();
-  m.Run(141000);
+  // The marker's way through the cable, then 280 steps of 500 ms.
+  m.Run(143000);
 
   const SignalState& s = m.State();
   ASSERT_EQ(s.SweepPoints, 280);
@@ -50,6 +53,7 @@ TEST(SweepWindow, CompleteSweepMeasuresTheCableResponse) {
   EXPECT_EQ(s.FreqL, 0.0f);
   EXPECT_EQ(s.FreqR, 0.0f);
   EXPECT_EQ(m.windows.Sweep().findChild<QPushButton*>("BtnStart")->text(), "Start");
+  EXPECT_EQ(m.windows.Sweep().findChild<QLabel*>("LabCheck")->text(), "");
 
   m.dialog.answer = folder / "response.csv";
   m.windows.Sweep().menuSaveClick();
@@ -78,7 +82,9 @@ TEST(SweepWindow, ClosingAsksAndNoKeepsTheSweepYesStopsItKeepingTimeScales) {
   SweepWindow& window = m.windows.Sweep();
   m.Run(250);
   window.BtnStartClick();
-  m.Run(1000);
+  // No device is open: the marker never comes back, and after waiting for
+  // it the sweep steps every 500 ms.
+  for (int ms = 0; ms < 10000 && m.State().SweepPoints < 2; ms += 500) m.Run(500);
   m.State().TimeScale[1] = 0.5f;
   ASSERT_EQ(m.State().SweepPoints, 2);
 
@@ -98,6 +104,20 @@ TEST(SweepWindow, ClosingAsksAndNoKeepsTheSweepYesStopsItKeepingTimeScales) {
   EXPECT_EQ(m.State().FreqL, 10.0f);
   EXPECT_EQ(m.State().FreqR, 20.0f);
   EXPECT_EQ(m.State().TimeScale[1], 0.5f);
+}
+
+// A cable that carries nothing: the window says so beside the plot.
+TEST(SweepWindow, SilentCableIsNamedBesideThePlot) {
+  MeasureWindowsFixture m("gain_db=-200");
+  m.OpenPlayback();
+  m.OpenRecording(MeasureWindowsFixture::Loopback);
+  m.windows.ShowSineSweep();
+  m.Run(250);
+  m.windows.Sweep().BtnStartClick();
+  m.Run(10000);
+  const QLabel* check = m.windows.Sweep().findChild<QLabel*>("LabCheck");
+  EXPECT_EQ(check->text(), "No signal: the recording device heard nothing.");
+  EXPECT_NE(check->toolTip().toStdString().find("no signal"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+#pragma once
+// Ties what recording device 2 hears to what the playback device played.
+// Blocks are numbered on both sides from the moment each device opened, so
+// playback block m starts at playback frame m x 4410 and capture block n at
+// capture frame n x 4410. A marker sent down the loop (two silent blocks,
+// then a block with two clicks 10 ms apart, the second inverted) is found in
+// the capture to one sample, which gives the offset between the two frame
+// counts (LoopTrack in SignalState.h). Underruns, overruns and a device that
+// opens again shift that offset; the tick counts each as a break, after
+// which a measurement that relies on the offset sends the marker again.
+//
+// The tick runs the steps below under the engine lock; measurements send
+// the marker and read the result under the same lock.
+
+#include <cstdint>
+
+#include "engine/Tick.h"
+
+namespace brevanto {
+
+constexpr int LoopMarkerBlocks = 3;                   // silent, silent, clicks
+constexpr int LoopClickFrame = BlockFramesConst / 2;  // the first click, in the third block
+constexpr int LoopClickGap = 441;                     // 10 ms to the second, inverted click
+
+// Sends the marker in the next blocks the playback device queues and
+// returns the playback block that follows it.
+int64_t SendLoopMarker(LoopTrack& loop);
+void CancelLoopMarker(LoopTrack& loop);
+
+// The first capture block that starts at least `marginFrames` after the
+// start of playback block `block` is heard. Needs a found marker.
+int64_t FirstCaptureBlockHearing(const LoopTrack& loop, int64_t block, int marginFrames);
+
+// The tick's steps. A block just generated for the playback device: its
+// number, with the marker written over it while one is sent.
+void NumberPlaybackBlock(SignalState& s, int b);
+// A block just taken from recording device 2: its number, and the search
+// for the marker while one is awaited.
+void NumberCaptureBlock(SignalState& s, const int16_t* block);
+// The devices' underrun and overrun counts, once a tick.
+void WatchLoopBreaks(SignalState& s, const TickPorts& ports);
+// A device of the loop opened: its blocks count from 0 again, which is a
+// break, and a marker on the way is lost.
+void RestartPlaybackCount(SignalState& s);
+void RestartCaptureCount(SignalState& s);
+
+}  // namespace brevanto
