@@ -57,7 +57,7 @@ std::unique_ptr<Workbench> MakeWorkbench(bool fast, Prompter& prompter, DeviceSe
 // and starts the tick once its devices are open, so their first blocks
 // already reach them.
 constexpr StartUpSteps CommandLineStartUp{
-    .ReadSettings = true, .StartTick = false, .EnterOutputFolder = false, .OpenRecordingDevice = false};
+    .ReadSettings = true, .StartTick = false, .CheckOutputFolder = false, .OpenRecordingDevice = false};
 
 // An index past the list is a wrong value; with no device at all there is
 // nothing the user could have typed instead, so the run fails.

@@ -35,7 +35,6 @@ TEST_F(AppTest, StartsInSineModeWithTheRecordingDeviceOpenAndPlaybackClosed) {
   EXPECT_EQ(View().Playback.CurrentIndex, 0);
   EXPECT_EQ(View().Playback.OpenButton.Caption, "Open");
   EXPECT_TRUE(View().DarkBackgroundChecked);
-  EXPECT_EQ(std::filesystem::current_path().string(), std::filesystem::path(folder_.Path()).string());
   EXPECT_TRUE(prompter_.Messages.empty());
 }
 
