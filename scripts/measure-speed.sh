@@ -16,8 +16,8 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 seconds=${2:-20}
 settle=3
-if [ "$seconds" -le $((settle + 1)) ]; then
-  echo "measure-speed: needs more than $((settle + 1)) seconds" >&2
+if [ "$seconds" -le $((settle + 3)) ]; then
+  echo "measure-speed: needs more than $((settle + 3)) seconds" >&2
   exit 2
 fi
 command -v Xvfb >/dev/null || bash scripts/setup.sh xvfb
@@ -36,7 +36,7 @@ printf 'XDG_MUSIC_DIR="%s"\n' "$work/music" >"$XDG_CONFIG_HOME/user-dirs.dirs"
 ticks=$(getconf CLK_TCK)
 
 # One line per thread: tid, name, CPU ticks (user + system), minor faults;
-# and a line "all" for the whole process.
+# and a line "all" for the whole process (its CPU only is read).
 sample() {
   local pid=$1 stat
   for stat in /proc/"$pid"/task/*/stat; do
@@ -61,11 +61,16 @@ measure() {
   sleep "$settle"
   sample "$pid" >"$work/before"
   local from=$(date +%s.%N)
-  sleep $((seconds - settle - 1))
-  sample "$pid" >"$work/after"
-  local to=$(date +%s.%N)
+  sleep $((seconds - settle - 3))
   local peak_kb
   peak_kb=$(awk '/^VmHWM/ { print $2 }' /proc/"$pid"/status)
+  sample "$pid" >"$work/after"
+  local to=$(date +%s.%N)
+  if ! grep -q '^all' "$work/after"; then
+    echo "measure-speed: the window ended before it was measured" >&2
+    wait "$pid"
+    return 1
+  fi
   if ! wait "$pid"; then
     cat "$work/log-$platform" >&2
     return 1
@@ -76,13 +81,13 @@ measure() {
     ($1 in cpu0) {
       cpu = 100 * ($3 - cpu0[$1]) / hz / span
       flt = ($4 - flt0[$1]) / span
-      if ($1 == "all") { all = cpu; allflt = flt }
+      if ($1 == "all") all = cpu
       else if ($1 == pid) { win = cpu; winflt = flt }
       else if ($2 == "brevanto-tick") tick = cpu
     }
     END {
-      printf "%s, %.0f s: program %.2f%% of one core (goal < %s%%), window thread %.2f%% with %.1f minor faults/s, tick thread %.2f%%; program %.1f faults/s, peak memory %.1f MB (goal < 150 MB)\n",
-        label, span, all, goal, win, winflt, tick, allflt, kb / 1024
+      printf "%s, %.0f s: program %.2f%% of one core (goal < %s%%), window thread %.2f%% with %.1f minor faults/s, tick thread %.2f%%; peak memory %.1f MB (goal < 150 MB)\n",
+        label, span, all, goal, win, winflt, tick, kb / 1024
       exit (all < goal && winflt < 1 && kb / 1024 < 150) ? 0 : 1
     }' "$work/before" "$work/after"
 }

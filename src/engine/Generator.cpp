@@ -84,7 +84,7 @@ constexpr long long SignBit = 1LL << 63;
 // FastArgumentLimit by the caller. The scaled sine is good to about 1e-16
 // relative on top of the argument's own rounding; returns whether any value
 // lay within `doubt` of a rounding boundary, where it may round wrongly.
-[[gnu::target_clones("avx2", "default")]] bool FastSineSamples(double x0, double step, double doubt, int16_t* out) {
+[[gnu::always_inline]] inline bool SineSamplesKernel(double x0, double step, double doubt, int16_t* out) {
   constexpr double TwoOverPi = 0.636619772367581343076;
   constexpr double QuarterA = 1.57079632673412561417e+00;
   constexpr double QuarterB = 6.07710050630396597660e-11;
@@ -118,6 +118,19 @@ constexpr long long SignBit = 1LL << 63;
   for (int k = 0; k < LaneCount; ++k)
     if (doubtful[k]) return true;
   return false;
+}
+
+// The kernel built for AVX2, whose registers hold all four lanes, and for
+// any x86-64; chosen once by what the CPU has.
+[[gnu::target("avx2")]] bool SineSamplesAvx2(double x0, double step, double doubt, int16_t* out) {
+  return SineSamplesKernel(x0, step, doubt, out);
+}
+bool SineSamplesBaseline(double x0, double step, double doubt, int16_t* out) {
+  return SineSamplesKernel(x0, step, doubt, out);
+}
+bool FastSineSamples(double x0, double step, double doubt, int16_t* out) {
+  static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+  return hasAvx2 ? SineSamplesAvx2(x0, step, doubt, out) : SineSamplesBaseline(x0, step, doubt, out);
 }
 
 // One channel of a sine block: every LSB as the extended sine of the full
