@@ -2,8 +2,10 @@
 # A real-time run with the other core kept busy: builds audio_realtime_run
 # and runs it for SECONDS (default 60) of wall-clock time. It prints the
 # capture blocks received against those expected, the playback underruns,
-# the capture overruns and the longest tick, and fails when a block went
-# missing or the output ran dry.
+# the capture overruns, the longest tick, the latest tick start and the
+# largest gap between ticks, and fails when a block went missing or the
+# output ran dry. BREVANTO_LOAD="stress-ng --cpu 4 --vm 2" replaces the busy
+# loops with that load (stress-ng is installed when missing).
 #
 #   bash scripts/realtime-run.sh [SECONDS] [--pulse]
 #
@@ -29,12 +31,19 @@ if [ -n "$pcm" ]; then
 fi
 
 # One busy loop per core but one, so the tick shares its core with nothing
-# of ours but competes with a fully loaded machine.
+# of ours but competes with a fully loaded machine; or the load asked for.
 busy=()
-for _ in $(seq $(( $(nproc) - 1 ))); do
-  ( while :; do :; done ) &
+if [ -n "${BREVANTO_LOAD:-}" ]; then
+  read -r -a load <<<"$BREVANTO_LOAD"
+  command -v "${load[0]}" >/dev/null || bash scripts/setup.sh "${load[0]}"
+  "${load[@]}" >/dev/null &
   busy+=($!)
-done
+else
+  for _ in $(seq $(( $(nproc) - 1 ))); do
+    ( while :; do :; done ) &
+    busy+=($!)
+  done
+fi
 finish() {
   for pid in "${busy[@]}"; do kill "$pid" 2>/dev/null || true; done
   if [ -n "$pcm" ]; then stop_sound_server; fi

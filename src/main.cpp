@@ -14,6 +14,7 @@
 #include "app/ManualPath.h"
 #include "app/Workbench.h"
 #include "cli/CommandLine.h"
+#include "files/StartFolder.h"
 #include "ui/ErrorHandler.h"
 #include "ui/MainWindow.h"
 #include "ui/MeasureWindows.h"
@@ -53,7 +54,7 @@ std::optional<ScreenshotRequest> ParseWindowOptions(int argc, char** argv, int& 
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--screenshot" && i + 1 < argc) {
-      request.File = argv[++i];
+      request.File = ResolveUserPath(argv[++i]);
       wanted = true;
     } else if (arg == "--after" && i + 1 < argc) {
       char* end = nullptr;
@@ -141,6 +142,7 @@ int RunWindow(int argc, char** argv, const ScreenshotRequest& shot) {
 }  // namespace brevanto
 
 int main(int argc, char** argv) {
+  brevanto::StartFolder();  // before anything could move the process elsewhere
   if (argc == 2 && std::string(argv[1]) == "--version") {
     std::cout << "brevanto " BREVANTO_VERSION "\n";
     return 0;

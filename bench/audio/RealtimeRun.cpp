@@ -1,8 +1,9 @@
 // A real-time run of the engine: the 20 ms ticker on the steady clock plays
 // the generator on a playback device and captures it back from a recording
 // device for a number of seconds, then reports the capture blocks received
-// against those expected, the playback underruns, the capture overruns and
-// the longest tick. Exits 1 when a block went missing or the output ran dry.
+// against those expected, the playback underruns, the capture overruns, the
+// longest tick, how late the latest tick started and the largest gap between
+// two tick starts. Exits 1 when a block went missing or the output ran dry.
 //
 //   audio_realtime_run [SECONDS [PCM]]
 //
@@ -120,6 +121,8 @@ int Run(int seconds, const std::string& pcm) {
   std::printf("playback underruns:   %u\n", underruns);
   std::printf("capture overruns:     %u\n", overruns);
   std::printf("longest tick:         %lld us\n", ticker.LongestTickMicros());
+  std::printf("latest tick start:    %lld us after its deadline\n", ticker.LatestStartMicros());
+  std::printf("largest tick gap:     %lld us between two starts (period 20000 us)\n", ticker.LargestGapMicros());
   std::printf("loopback tone level:  %.2f dB (generator %.2f dB)\n", s.ToneDbL[2], s.ToneDbL[1]);
   in.CloseRecordingDevice(s, 2);
   out.ClosePlaybackDevice(s);

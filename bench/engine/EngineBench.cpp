@@ -1,7 +1,7 @@
 // Speed of the engine's per-block work, with FFTW's single-precision real
 // transform of the same two channels as the yardstick for CalcSpectrum.
-// Goals: CalcSpectrum within 3x of FFTW; a tick with two analysed slots
-// under 1 ms.
+// Goals: CalcSpectrum within 3x of FFTW; one sine block under 60 us; a tick
+// with two analysed slots under 0.25 ms.
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
@@ -15,6 +15,7 @@
 #include "EngineFixtures.h"
 #include "engine/Defaults.h"
 #include "engine/FastTransform.h"
+#include "engine/Generator.h"
 #include "engine/Measurements.h"
 #include "engine/Spectrum.h"
 #include "engine/Tick.h"
@@ -82,6 +83,17 @@ void BM_FftwYardstick(benchmark::State& state) {
   fftwf_free(in);
 }
 BENCHMARK(BM_FftwYardstick);
+
+// One stereo sine block, the phase running on as in a long run.
+void BM_SineBlock(benchmark::State& state) {
+  auto s = BenchState();
+  s->FreqL = 997;
+  for (auto _ : state) {
+    GenerateSine(*s, 0);
+    benchmark::DoNotOptimize(s->GenBuffer.data());
+  }
+}
+BENCHMARK(BM_SineBlock)->Unit(benchmark::kMicrosecond);
 
 void BM_CalcToneLevels(benchmark::State& state) {
   auto s = BenchState();

@@ -392,7 +392,6 @@ void MainController::BrowseForOutputFolder() {
   if (s.OutputFolder.empty() || s.OutputFolder == s.PrevOutputFolder) return;
   // The last recording no longer lies in the output folder.
   s.RecordFilePath.clear();
-  EnterOutputFolder(s);
 }
 
 void MainController::ExploreOutputFolder() {

@@ -56,7 +56,7 @@ Workbench::~Workbench() {
 void Workbench::StartUp(const StartUpSteps& steps) {
   if (steps.ReadSettings) ReadStoredSettings();
   if (steps.StartTick) StartTick();
-  if (steps.EnterOutputFolder) SettleOutputFolder();
+  if (steps.CheckOutputFolder) SettleOutputFolder();
   auto lock = engine_.Lock();
   SignalState& s = engine_.State();
   // The defaults keep the colour scheme the settings chose.
@@ -79,7 +79,6 @@ void Workbench::SettleOutputFolder() {
     SignalState& s = engine_.State();
     try {
       CheckOutputFolder(s);
-      EnterOutputFolder(s);
     } catch (const std::exception& e) {
       // Without an output folder only recording fails; the workbench itself
       // must still start with its defaults.

@@ -36,9 +36,9 @@ struct StartUpSteps {
   // The window ticks from the start; a command first opens its devices, so
   // its first blocks already reach them.
   bool StartTick = true;
-  // The window settles its output folder and works in it; the command line
-  // keeps the folder it was started in.
-  bool EnterOutputFolder = true;
+  // The window settles its output folder (the music folder when the stored
+  // one is gone); a command takes the folder its options name.
+  bool CheckOutputFolder = true;
   // The window opens the first recording device at once; a command opens
   // the one its options name.
   bool OpenRecordingDevice = true;

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <map>
 
 #include "cli/CliErrors.h"
 #include "cli/Commands.h"
+#include "files/StartFolder.h"
 #include "measure/DecimalText.h"
 
 namespace brevanto {
@@ -121,7 +121,7 @@ double SecondsValue(const std::string& option, const std::string& value) {
 
 std::string PathValue(const std::string& option, const std::string& value) {
   if (value.empty()) WrongValue(option, value, "an empty path");
-  return std::filesystem::absolute(value).lexically_normal().string();
+  return ResolveUserPath(value);
 }
 
 std::vector<CommandOption> OptionList(std::initializer_list<std::vector<CommandOption>> groups) {

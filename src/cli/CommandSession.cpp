@@ -56,11 +56,11 @@ std::unique_ptr<Workbench> MakeWorkbench(bool fast, Prompter& prompter, DeviceSe
   }
 }
 
-// The command line reads the stored settings but keeps its working folder,
-// and starts the tick once its devices are open, so their first blocks
+// The command line reads the stored settings, takes the folders its options
+// name, and starts the tick once its devices are open, so their first blocks
 // already reach them.
 constexpr StartUpSteps CommandLineStartUp{
-    .ReadSettings = true, .StartTick = false, .EnterOutputFolder = false, .OpenRecordingDevice = false};
+    .ReadSettings = true, .StartTick = false, .CheckOutputFolder = false, .OpenRecordingDevice = false};
 
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 

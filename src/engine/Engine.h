@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "engine/Clock.h"
+#include "engine/PriorityMutex.h"
 #include "engine/SignalState.h"
 #include "engine/Tick.h"
 
@@ -22,7 +23,7 @@ class Engine {
   const SignalState& State() const { return state_; }
   Clock& GetClock() const { return clock_; }
 
-  std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(mutex_); }
+  std::unique_lock<PriorityMutex> Lock() { return std::unique_lock<PriorityMutex>(mutex_); }
 
   // Ports are set while nothing ticks (before the ticker starts or under the lock).
   void SetPorts(const TickPorts& ports) { ports_ = ports; }
@@ -30,13 +31,13 @@ class Engine {
 
   // One tick under the engine lock.
   void Tick() {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<PriorityMutex> guard(mutex_);
     TickProc(state_, ports_);
   }
 
  private:
   Clock& clock_;
-  std::mutex mutex_;
+  PriorityMutex mutex_;
   SignalState state_;
   TickPorts ports_;
 };

@@ -15,6 +15,9 @@ void FillGeneratorBlock(SignalState& s, int b);
 // FillGeneratorBlock, then the block into the analysis buffers of slot 1.
 void GenerateBlock(SignalState& s, int b);
 void GenerateSine(SignalState& s, int b);
+// The sine phase after one block at `freq`: a block's worth of cycles on,
+// reduced to [0, 2 pi) so that it stays as precise over any run length.
+double NextBlockPhase(double phase, float freq, int32_t sampleRate);
 void GenerateNoise(SignalState& s, int b);
 void GeneratePulses(SignalState& s, int b);
 

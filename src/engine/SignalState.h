@@ -115,7 +115,9 @@ struct SignalState {
 
   // Generator settings.
   float FreqL = 0, FreqR = 0;
-  float PhaseL = 0, PhaseR = 0;
+  // Radians, kept in [0, 2 pi) by the generator, in double precision so
+  // that blocks join without a click however long it runs.
+  double PhaseL = 0, PhaseR = 0;
   // Set through SetGeneratorMode only, so that one mode holds at a time.
   GeneratorMode Mode() const { return generatorMode_; }
   bool SineMode() const { return generatorMode_ == GeneratorMode::Sine; }

@@ -1,8 +1,46 @@
 #include "engine/Ticker.h"
 
+#include <pthread.h>
+#include <sched.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 #include "engine/Engine.h"
 
 namespace brevanto {
+
+namespace {
+
+// Low among real-time priorities: above every normal thread, below the
+// sound servers' own real-time threads.
+constexpr int TickPriority = 10;
+
+void Raise(std::atomic<long long>& record, long long value) {
+  if (value > record.load()) record.store(value);
+}
+
+// Told once per process: every ticker meets the same system.
+void AskForRealTime() {
+  const std::string refused = RaiseToRealTime();
+  static std::once_flag told;
+  if (!refused.empty()) {
+    std::call_once(told, [&] {
+      std::fprintf(stderr, "brevanto: the 20 ms tick runs at normal priority (%s)\n", refused.c_str());
+    });
+  }
+}
+
+}  // namespace
+
+std::string RaiseToRealTime() {
+  sched_param param{};
+  param.sched_priority = TickPriority;
+  const int error = pthread_setschedparam(pthread_self(), SCHED_RR, &param);
+  if (error == 0) return {};
+  return std::string("real-time scheduling refused: ") + std::strerror(error);
+}
 
 void Ticker::Start() {
   if (thread_.joinable()) return;
@@ -24,17 +62,24 @@ void Ticker::Stop() {
 }
 
 void Ticker::Run() {
+  pthread_setname_np(pthread_self(), "brevanto-tick");
+  AskForRealTime();
   using clock = std::chrono::steady_clock;
+  auto micros = [](clock::duration d) { return std::chrono::duration_cast<std::chrono::microseconds>(d).count(); };
   const auto start = clock::now();
+  auto previous = start;
   for (long long n = 1;; ++n) {
+    const auto deadline = start + n * period_;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      if (wake_.wait_until(lock, start + n * period_, [this] { return stop_; })) return;
+      if (wake_.wait_until(lock, deadline, [this] { return stop_; })) return;
     }
     const auto begin = clock::now();
+    Raise(latestStart_, micros(begin - deadline));
+    if (n > 1) Raise(largestGap_, micros(begin - previous));
+    previous = begin;
     engine_.Tick();
-    const long long took = std::chrono::duration_cast<std::chrono::microseconds>(clock::now() - begin).count();
-    if (took > longest_.load()) longest_.store(took);
+    Raise(longest_, micros(clock::now() - begin));
     // After a long stall, skip the deadlines already missed instead of
     // firing a burst of ticks.
     const long long due = (clock::now() - start) / period_;

@@ -2,11 +2,16 @@
 // Calls Engine::Tick every 20 ms on a thread of its own. Deadlines are
 // counted from the start on the steady clock, so the period does not drift;
 // a late tick is followed at once by the next due one, never overlapped.
+//
+// The thread asks for real-time scheduling where the system allows it, so
+// that a busy machine does not make ticks late; where it does not, the
+// process says so once on standard error and ticks at normal priority.
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace brevanto {
@@ -27,6 +32,12 @@ class Ticker {
   bool Running() const { return thread_.joinable(); }
   // Longest tick seen so far, in microseconds.
   long long LongestTickMicros() const { return longest_.load(); }
+  // How late the latest-starting tick began after its deadline, in
+  // microseconds.
+  long long LatestStartMicros() const { return latestStart_.load(); }
+  // The largest time between the starts of two consecutive ticks, in
+  // microseconds (a period when every tick starts on time).
+  long long LargestGapMicros() const { return largestGap_.load(); }
 
  private:
   void Run();
@@ -37,7 +48,11 @@ class Ticker {
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stop_ = false;
-  std::atomic<long long> longest_{0};
+  std::atomic<long long> longest_{0}, latestStart_{0}, largestGap_{0};
 };
+
+// Gives the calling thread real-time (round-robin) scheduling. Returns an
+// empty string, or why the system refused.
+std::string RaiseToRealTime();
 
 }  // namespace brevanto

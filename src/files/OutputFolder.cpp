@@ -1,13 +1,12 @@
 #include "files/OutputFolder.h"
 
-#include <unistd.h>
-
 #include <QDir>
 #include <QStandardPaths>
 #include <filesystem>
 #include <system_error>
 
 #include "files/AtomicFile.h"
+#include "files/StartFolder.h"
 
 namespace brevanto {
 
@@ -20,6 +19,7 @@ std::string MusicFolderPath() {
 void CheckOutputFolder(SignalState& s) {
   namespace fs = std::filesystem;
   std::error_code ec;
+  if (!s.OutputFolder.empty()) s.OutputFolder = ResolveUserPath(s.OutputFolder);
   if (s.OutputFolder.empty() || !fs::is_directory(s.OutputFolder, ec)) {
     s.OutputFolder = MusicFolderPath();
     if (!fs::is_directory(s.OutputFolder, ec)) {
@@ -28,15 +28,9 @@ void CheckOutputFolder(SignalState& s) {
       if (!fs::is_directory(s.OutputFolder, ec)) throw FileError("Can not create " + s.OutputFolder);
     }
   }
-  // Made absolute: recording paths are built from the folder, and after the
-  // window's move into it (EnterOutputFolder) a relative name would point
-  // one level too deep.
-  const fs::path absolute = fs::absolute(s.OutputFolder, ec);
-  if (!ec) s.OutputFolder = absolute.lexically_normal().string();
+  s.OutputFolder = ResolveUserPath(s.OutputFolder);
   if (s.OutputFolder.size() > 1 && s.OutputFolder.back() == '/') s.OutputFolder.pop_back();
   s.PrevOutputFolder = s.OutputFolder;
 }
-
-void EnterOutputFolder(const SignalState& s) { [[maybe_unused]] const int moved = ::chdir(s.OutputFolder.c_str()); }
 
 }  // namespace brevanto

@@ -133,26 +133,49 @@ QLabel* Picture(QWidget* parent, int x, int y, const QString& hint) {
   return picture;
 }
 
+// The refresh runs ten times a second: each helper compares what a widget
+// shows with its view and touches the widget only where the two differ.
+// Texts are compared without converting the view's text to a QString.
+bool SameText(const QString& shown, const std::string& text) {
+  return QAnyStringView::equal(shown, QUtf8StringView(text));
+}
+
+void SyncEnabled(QWidget* w, bool enabled) {
+  if (w->isEnabled() != enabled) w->setEnabled(enabled);
+}
+
+// Until shown or hidden explicitly, a child follows its parent's showing,
+// so the first call always sets it.
+void SyncVisible(QWidget* w, bool visible) {
+  if (w->isHidden() == visible || !w->testAttribute(Qt::WA_WState_ExplicitShowHide)) w->setVisible(visible);
+}
+
+void SyncLabel(QLabel* label, const std::string& text) {
+  if (!SameText(label->text(), text)) label->setText(QString::fromStdString(text));
+}
+
 void SyncText(QLineEdit* edit, const EditView& view) {
-  const QString text = QString::fromStdString(view.Text);
-  if (edit->text() != text) edit->setText(text);
-  edit->setEnabled(view.Enabled);
+  if (!SameText(edit->text(), view.Text)) edit->setText(QString::fromStdString(view.Text));
+  SyncEnabled(edit, view.Enabled);
 }
 
 void SyncBar(QSlider* bar, const BarView& view) {
-  if (bar->value() != view.Position) bar->setValue(view.Position);
-  bar->setEnabled(view.Enabled);
+  if (bar->value() != view.Position) {
+    // Set from the view, the bar must not report the change as a user's move.
+    const QSignalBlocker quiet(bar);
+    bar->setValue(view.Position);
+  }
+  SyncEnabled(bar, view.Enabled);
 }
 
 void SyncButton(QAbstractButton* button, const ButtonView& view) {
-  const QString caption = QString::fromStdString(view.Caption);
-  if (button->text() != caption) {
-    button->setText(caption);
+  if (!SameText(button->text(), view.Caption)) {
+    button->setText(QString::fromStdString(view.Caption));
     if (qobject_cast<QRadioButton*>(button)) button->adjustSize();
   }
-  button->setEnabled(view.Enabled);
-  if (button->isCheckable()) button->setChecked(view.Checked);
-  button->setVisible(view.Visible);
+  SyncEnabled(button, view.Enabled);
+  if (button->isCheckable() && button->isChecked() != view.Checked) button->setChecked(view.Checked);
+  SyncVisible(button, view.Visible);
 }
 
 void SyncPicture(QLabel* label, StatusPicture picture) {
@@ -160,12 +183,18 @@ void SyncPicture(QLabel* label, StatusPicture picture) {
   if (label->pixmap().cacheKey() != pixmap.cacheKey()) label->setPixmap(pixmap);
 }
 
+bool SameItems(const QComboBox* box, const std::vector<std::string>& items) {
+  if (box->count() != static_cast<int>(items.size())) return false;
+  for (int i = 0; i < box->count(); ++i) {
+    if (!SameText(box->itemText(i), items[static_cast<size_t>(i)])) return false;
+  }
+  return true;
+}
+
 void SyncSelector(QComboBox* box, QPushButton* button, QLabel* picture, const DeviceSelectorView& view) {
-  QStringList items;
-  for (const std::string& item : view.Items) items << QString::fromStdString(item);
-  QStringList shown;
-  for (int i = 0; i < box->count(); ++i) shown << box->itemText(i);
-  if (shown != items) {
+  if (!SameItems(box, view.Items)) {
+    QStringList items;
+    for (const std::string& item : view.Items) items << QString::fromStdString(item);
     box->clear();
     box->addItems(items);
   }
@@ -173,7 +202,7 @@ void SyncSelector(QComboBox* box, QPushButton* button, QLabel* picture, const De
   SyncButton(button, view.OpenButton);
   SyncPicture(picture, view.Picture);
   for (QWidget* w : {static_cast<QWidget*>(box), static_cast<QWidget*>(button), static_cast<QWidget*>(picture)})
-    w->setVisible(view.Visible);
+    SyncVisible(w, view.Visible);
 }
 
 }  // namespace
@@ -470,14 +499,10 @@ void MainWindow::ShowPlots() {
 }
 
 void MainWindow::Sync() {
+  // Only the bars report programmatic changes (valueChanged); the other
+  // widgets' signals (clicked, textEdited, activated) come from the user alone.
   const MainView& v = controller_.View();
-  // Widgets set from the view must not report the change back as a user action.
-  const QList<QWidget*> widgets = findChildren<QWidget*>();
-  std::vector<std::unique_ptr<QSignalBlocker>> blockers;
-  blockers.reserve(widgets.size());
-  for (QWidget* w : widgets) blockers.push_back(std::make_unique<QSignalBlocker>(w));
-
-  setWindowTitle(QString::fromStdString(v.Caption));
+  if (!SameText(windowTitle(), v.Caption)) setWindowTitle(QString::fromStdString(v.Caption));
   SyncButton(RBtnWhiteNoise, v.WhiteNoiseButton);
   SyncButton(RBtnSine, v.SineButton);
   SyncButton(RBtnPulse, v.PulseButton);
@@ -494,7 +519,7 @@ void MainWindow::Sync() {
 
   SyncSelector(CmbBoxAOut, BtnWOutOpen, ImageIsAOut, v.Playback);
   SyncBar(TrBarVolume, v.VolumeBar);
-  LabGetVolume->setText(QString::fromStdString(v.VolumeText));
+  SyncLabel(LabGetVolume, v.VolumeText);
 
   SyncText(LabEdit_Fr1, v.MeterFreq1);
   SyncText(LabEdit_Fr2, v.MeterFreq2);
@@ -502,7 +527,7 @@ void MainWindow::Sync() {
   const std::array<QLineEdit*, 4> levelEdits{LabEditA1Fr1, LabEditA2Fr1, LabEditA1Fr2, LabEditA2Fr2};
   for (int i = 0; i < 4; ++i) {
     SyncText(levelEdits[i], *levels[i]);
-    LevelUnitLabels[i]->setText(QString::fromStdString(levels[i]->Label));
+    SyncLabel(LevelUnitLabels[i], levels[i]->Label);
   }
   SyncButton(ChBoxDB, v.DbBox);
 
@@ -525,12 +550,13 @@ void MainWindow::Sync() {
     SyncButton(p.ChBoxSplit, pv.SplitBox);
     SyncButton(p.ChBoxLn, pv.LnBox);
     SyncSelector(p.CmbBoxAin, p.BtnAInOpen, p.ImageIsAIn, pv.Selector);
-    if (p.GeneratorLabel) p.GeneratorLabel->setVisible(pv.GeneratorLabelVisible);
+    if (p.GeneratorLabel) SyncVisible(p.GeneratorLabel, pv.GeneratorLabelVisible);
   }
-  menuColor1->setChecked(v.DarkBackgroundChecked);
-  for (QAction* command : {menuFolder, menuPlaybackDevice, menuSoundDevice})
-    command->setEnabled(v.FolderAndSoundCommandsEnabled);
-  BtnFolder->setEnabled(v.FolderAndSoundCommandsEnabled);
+  if (menuColor1->isChecked() != v.DarkBackgroundChecked) menuColor1->setChecked(v.DarkBackgroundChecked);
+  for (QAction* command : {menuFolder, menuPlaybackDevice, menuSoundDevice}) {
+    if (command->isEnabled() != v.FolderAndSoundCommandsEnabled) command->setEnabled(v.FolderAndSoundCommandsEnabled);
+  }
+  SyncEnabled(BtnFolder, v.FolderAndSoundCommandsEnabled);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -1,11 +1,19 @@
 #include "ui/PlotImageView.h"
 
 #include <QPainter>
+#include <cstring>
 
 namespace brevanto {
 
 void PlotImageView::SetImage(const QImage& image) {
-  image_ = image;
+  const bool sameShape = image_.size() == image.size() && image_.format() == image.format() &&
+                         image_.bytesPerLine() == image.bytesPerLine();
+  if (sameShape && !image.isNull()) {
+    // Into the buffer the view already owns: no allocation, nothing shared.
+    std::memcpy(image_.bits(), image.constBits(), static_cast<size_t>(image.sizeInBytes()));
+  } else {
+    image_ = image.copy();
+  }
   update();
 }
 

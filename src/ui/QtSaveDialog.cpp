@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileDialog>
 
+#include "files/StartFolder.h"
+
 namespace brevanto {
 
 std::optional<std::string> QtSaveDialog::AskSavePath(const SaveRequest& request) {
@@ -12,6 +14,8 @@ std::optional<std::string> QtSaveDialog::AskSavePath(const SaveRequest& request)
   QFileDialog dialog(parent, QString::fromStdString(request.Title));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
+  // A name typed without a folder lands in the folder the program was started in.
+  dialog.setDirectory(QString::fromStdString(StartFolder().string()));
   dialog.setNameFilter(QString::fromStdString(request.Filter));
   dialog.setDefaultSuffix(QString::fromStdString(request.DefaultSuffix));
   dialog.selectFile(QString::fromStdString(request.DefaultName));

@@ -1,7 +1,9 @@
 // Start-up, close, the generator controls and the menu commands of the main
 // window, driven through its handlers.
 
+#include <cmath>
 #include <fstream>
+#include <numbers>
 
 #include "AppFixture.h"
 
@@ -33,7 +35,6 @@ TEST_F(AppTest, StartsInSineModeWithTheRecordingDeviceOpenAndPlaybackClosed) {
   EXPECT_EQ(View().Playback.CurrentIndex, 0);
   EXPECT_EQ(View().Playback.OpenButton.Caption, "Open");
   EXPECT_TRUE(View().DarkBackgroundChecked);
-  EXPECT_EQ(std::filesystem::current_path().string(), std::filesystem::path(folder_.Path()).string());
   EXPECT_TRUE(prompter_.Messages.empty());
 }
 
@@ -140,14 +141,15 @@ TEST_F(AppTest, ModeButtonsResetWhatTheyOwn) {
 
 TEST_F(AppTest, ChoosingThePlaybackDeviceAgainReopensItAtPhaseZero) {
   Create();
-  Window().LabEditFr2Change("25");  // 2.5 cycles a block: the phase grows by pi per block
+  Window().LabEditFr2Change("23");  // 2.3 cycles a block: the phase moves 0.6 pi a block
+  const double twoBlocks = 1.2 * std::numbers::pi;
   Window().BtnWOutOpenClick();
   EXPECT_EQ(View().Playback.OpenButton.Caption, "Close");
-  Run(1000);
-  EXPECT_GT(State().PhaseR, 8 * 3.1415f);
+  Run(700);
+  EXPECT_GT(std::fabs(State().PhaseR - twoBlocks), 0.1) << "blocks after the first two";
   Window().CmbBoxAOutChange(0);
   EXPECT_TRUE(State().PlaybackOpen);
-  EXPECT_NEAR(State().PhaseR, 2 * 3.14159265f, 1e-4) << "two blocks from phase 0";
+  EXPECT_NEAR(State().PhaseR, twoBlocks, 1e-9) << "two blocks from phase 0";
 }
 
 TEST_F(AppTest, OptionsStartTheSoundSettingsWithArgumentsButNotWhileRecording) {

@@ -49,6 +49,15 @@ class Process {
   std::string out_, err_;
 };
 
+// Where the system refuses real-time scheduling (no privilege), the tick
+// says so once on standard error; that line is no fault of the run.
+std::string WithoutPriorityNotice(const std::string& err) {
+  const std::string notice = "brevanto: the 20 ms tick runs at normal priority";
+  if (err.rfind(notice, 0) != 0) return err;
+  const size_t end = err.find('\n');
+  return end == std::string::npos ? "" : err.substr(end + 1);
+}
+
 TEST(Process, ReportsThroughExitStatusAndStreams) {
   const TempDir dir;
   const CliResult wrong = Process({"sweep", "--bogus"}, dir).Wait();
@@ -62,7 +71,7 @@ TEST(Process, ReportsThroughExitStatusAndStreams) {
       Process({"record", "--source", "generator", "--seconds", "1", "--folder", dir.Path()}, dir).Wait();
   EXPECT_EQ(recorded.Status, 0) << recorded.Err;
   EXPECT_EQ(recorded.Out, dir / "record001.wav\n");
-  EXPECT_EQ(recorded.Err, "");
+  EXPECT_EQ(WithoutPriorityNotice(recorded.Err), "");
   EXPECT_EQ(ReadFile(dir / "record001.wav").size(), WavHeaderSize + 10 * BlockSize);
 }
 

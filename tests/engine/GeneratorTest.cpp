@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "EngineFixtures.h"
 #include "engine/Generator.h"
@@ -29,14 +31,45 @@ TEST(Generator, SineAt441HzContinuesAcrossBlocks) {
       ASSERT_EQ(s->AnalysisR[1][i], RightValue(*s, block % 2, i));
     }
   }
-  // frac(4410 x 441 / 44100) = 0.1 of a cycle per block; never reduced.
+  // frac(4410 x 441 / 44100) = 0.1 of a cycle per block.
   EXPECT_FLOAT_EQ(s->PhaseL, static_cast<float>(3 * 0.2 * std::numbers::pi));
+}
+
+// 10^6 blocks of 997 Hz (99.7 cycles a block): every sample of the blocks
+// at 10^5 s is still the ideal sine of its frame to the LSB, so block
+// boundaries join without a click however long the generator runs.
+TEST(Generator, SineStaysOnTheIdealPhaseAfterADayOfBlocks) {
+  constexpr long long Blocks = 1000000;
+  auto s = DefaultState();
+  s->FreqL = 997;
+  for (long long n = 0; n < Blocks; ++n) s->PhaseL = NextBlockPhase(s->PhaseL, s->FreqL, s->SampleRate);
+  ASSERT_GE(s->PhaseL, 0);
+  ASSERT_LT(s->PhaseL, 2 * std::numbers::pi);
+  for (long long block = Blocks; block < Blocks + 2; ++block) {
+    GenerateBlock(*s, 0);
+    for (int i = 0; i < BlockFramesConst; ++i) {
+      const long long frame = block * BlockFramesConst + i;
+      const double cycles = static_cast<double>(frame * 997 % SampleRateHz) / SampleRateHz;
+      const double ideal = std::sin(2 * std::numbers::pi * cycles) * 32767;
+      ASSERT_LE(std::fabs(LeftValue(*s, 0, i) - ideal), 0.5 + 1e-6) << "block " << block << " frame " << i;
+    }
+  }
 }
 
 // The generator reduces its arguments itself for speed; every sample must
 // still round exactly as the library's extended sine of the full argument.
 TEST(Generator, SineMatchesTheExtendedSineOfTheFullArgument) {
-  const float settings[][2] = {{1000, 0}, {19999, 3.5f}, {441, 123456.7f}, {-2500, -7.25f}, {0.5f, 1e6f}};
+  std::vector<std::pair<float, double>> settings{{1000, 0},      {19999, 3.5}, {441, 123456.7},
+                                                 {-2500, -7.25}, {0.5f, 1e6},  {22050, 6.283185307179586}};
+  // Frame 0 on a rounding boundary, where the fast sine cannot decide.
+  settings.push_back({1000, std::asin(1000.5 / 32767)});
+  settings.push_back({-3000, std::numbers::pi + std::asin(20000.5 / 32767)});
+  // And a spread of the frequencies and running phases of everyday use.
+  std::mt19937 pick(17);
+  for (int n = 0; n < 48; ++n) {
+    const float freq = std::uniform_real_distribution<float>(-22050, 22050)(pick);
+    settings.push_back({n % 2 ? std::round(freq) : freq, std::uniform_real_distribution<double>(0, 6.3)(pick)});
+  }
   for (const auto& [freq, phase] : settings) {
     auto s = DefaultState();
     s->FreqL = freq;

@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "files/AtomicFile.h"
 #include "files/OutputFolder.h"
+#include "files/StartFolder.h"
 
 namespace brevanto {
 namespace {
@@ -104,13 +105,11 @@ TEST_F(SettingsTest, UnreadableFileMeansDefaults) {
 class OutputFolderTest : public ::testing::Test {
  protected:
   // No user-dirs.dirs in the scratch config folder: the music folder is ~/Music.
-  OutputFolderTest()
-      : oldCwd_(std::filesystem::current_path()), oldHome_(Env("HOME")), oldConfig_(Env("XDG_CONFIG_HOME")) {
+  OutputFolderTest() : oldHome_(Env("HOME")), oldConfig_(Env("XDG_CONFIG_HOME")) {
     setenv("HOME", home.Path().c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
   }
   ~OutputFolderTest() override {
-    std::filesystem::current_path(oldCwd_);
     setenv("HOME", oldHome_.c_str(), 1);
     setenv("XDG_CONFIG_HOME", oldConfig_.c_str(), 1);
   }
@@ -120,29 +119,34 @@ class OutputFolderTest : public ::testing::Test {
   SignalState s;
 
  private:
-  std::filesystem::path oldCwd_;
   std::string oldHome_;
   std::string oldConfig_;
 };
 
-TEST_F(OutputFolderTest, ExistingFolderStaysAndBecomesCurrent) {
+// The working folder never moves: relative paths keep following the user.
+TEST_F(OutputFolderTest, ExistingFolderStaysAndTheWorkingFolderToo) {
+  const auto working = std::filesystem::current_path();
   std::filesystem::create_directory(home / "rec");
   s.OutputFolder = home / "rec";
   CheckOutputFolder(s);
-  EnterOutputFolder(s);
   EXPECT_EQ(s.OutputFolder, home / "rec");
   EXPECT_EQ(s.PrevOutputFolder, home / "rec");
-  EXPECT_EQ(std::filesystem::current_path(), home / "rec");
+  EXPECT_EQ(std::filesystem::current_path(), working);
+}
+
+TEST_F(OutputFolderTest, RelativeFolderCountsFromTheStartFolder) {
+  std::filesystem::create_directory(home / "rec");
+  s.OutputFolder = std::filesystem::relative(home / "rec", StartFolder()).string() + "/";
+  CheckOutputFolder(s);
+  EXPECT_EQ(s.OutputFolder, home / "rec");
 }
 
 TEST_F(OutputFolderTest, VanishedFolderFallsBackToTheMusicFolderCreatedIfMissing) {
   s.OutputFolder = home / "gone";
   CheckOutputFolder(s);
-  EnterOutputFolder(s);
   EXPECT_EQ(s.OutputFolder, home / "Music");
   EXPECT_TRUE(std::filesystem::is_directory(home / "Music"));
   EXPECT_EQ(s.PrevOutputFolder, home / "Music");
-  EXPECT_EQ(std::filesystem::current_path(), home / "Music");
 }
 
 TEST_F(OutputFolderTest, MusicFolderThatCannotBeCreatedRaisesTheError) {

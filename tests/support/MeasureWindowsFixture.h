@@ -30,7 +30,7 @@ class MeasureWindowsFixture {
     // The user's stored settings stay out of the tests: the speed of sound
     // is set here, and the folder and colours are the tests' own.
     workbench.StartUp(
-        {.ReadSettings = false, .StartTick = true, .EnterOutputFolder = false, .OpenRecordingDevice = false});
+        {.ReadSettings = false, .StartTick = true, .CheckOutputFolder = false, .OpenRecordingDevice = false});
     {
       auto lock = workbench.GetEngine().Lock();
       State().SoundSpeed = 340;
