@@ -17,6 +17,8 @@
 #include <random>
 #include <string>
 
+#include "engine/StimulusTap.h"
+
 namespace brevanto {
 
 constexpr int SampleRateHz = 44100;
@@ -147,6 +149,7 @@ struct SignalState {
   float SoundSpeed = 0;
   float MicPosition = 0;
   std::string TestStamp;
+  StimulusTap Tap;  // the sound card report's stimulus and capture
 
  private:
   friend void SetGeneratorMode(SignalState& s, GeneratorMode mode);

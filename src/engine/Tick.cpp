@@ -4,6 +4,7 @@
 #include "engine/Generator.h"
 #include "engine/Measurements.h"
 #include "engine/Spectrum.h"
+#include "engine/StimulusTap.h"
 
 namespace brevanto {
 
@@ -57,7 +58,8 @@ BlockList RefillPlayback(SignalState& s, const TickPorts& ports) {
   const BlockList finished = ports.Playback->FinishedPlaybackBlocks(s);
   for (int n = 0; n < finished.Count; ++n) {
     const int b = finished.Index[n];
-    FillGeneratorBlock(s, b);
+    NoteStimulusPlayed(s, b, *ports.Playback);
+    if (!FillStimulusBlock(s, b)) FillGeneratorBlock(s, b);
     ports.Playback->WritePlaybackBlock(s, b);
     TakeBlock(s, ports.Recorder, {RecordSource::Generator, 1, b});
   }
@@ -70,6 +72,7 @@ BlockList CheckCaptureBuffers(SignalState& s, const TickPorts& ports, int slot) 
   for (int n = 0; n < full.Count; ++n) {
     const int b = full.Index[n];
     TakeBlock(s, ports.Recorder, {RecordSource::Capture, slot, b});
+    KeepCapturedBlock(s, slot, b, *ports.Capture);
     ports.Capture->QueueCaptureBuffer(s, slot, b);
   }
   return full;

@@ -25,6 +25,9 @@ class PlaybackPort {
   virtual BlockList FinishedPlaybackBlocks(SignalState& s) = 0;
   // Queues generator block b on the device.
   virtual void WritePlaybackBlock(SignalState& s, int b) = 0;
+  // When the device began playing block b's first frame, in the clock's
+  // microseconds; -1 when it can not tell.
+  virtual int64_t PlayedAtMicros(int) const { return -1; }
 };
 
 // The recording devices: fill the two capture buffers of a slot in turn.
@@ -37,6 +40,9 @@ class CapturePort {
   virtual BlockList FullCaptureBuffers(SignalState& s, int slot) = 0;
   // Hands capture buffer b of the slot back to the device to be filled again.
   virtual void QueueCaptureBuffer(SignalState& s, int slot, int b) = 0;
+  // When the device began recording buffer b's first frame, in the clock's
+  // microseconds; -1 when it can not tell.
+  virtual int64_t RecordedAtMicros(int, int) const { return -1; }
 };
 
 enum class RecordSource { Generator, Capture };
