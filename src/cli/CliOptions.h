@@ -34,6 +34,9 @@ struct CliOptions {
   RecordFrom Source = RecordFrom::Device;
   // Made absolute, so they mean what they meant where the user typed them.
   std::string CsvPath, BmpPath, Folder;
+  // The report's: the playback volume to set, its files and its limits.
+  std::optional<double> VolumePercent;
+  std::string HtmlPath, JsonPath, LimitsPath;
 };
 
 // One option of a command: its name, its lines in the command's help, and

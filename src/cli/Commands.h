@@ -58,6 +58,7 @@ Command SweepCommand();
 Command AverageCommand();
 Command LocateCommand();
 Command RecordCommand();
+Command ReportCommand();
 
 // The commands, in the order the help lists them.
 const std::vector<Command>& CommandTable();

@@ -1,0 +1,64 @@
+#pragma once
+// The sound card report as a run on the engine: the stimulus played through
+// the generator's blocks, the recording device's whole input kept beside
+// it, the loop check as soon as its second has come back, and the analysis
+// once the whole capture is in. The window and the command line drive the
+// same object from their 100 ms timer.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "report/ReportAnalysis.h"
+
+namespace brevanto {
+
+class ReportRun {
+ public:
+  // The recording slot whose input is kept.
+  static constexpr int Slot = 2;
+
+  explicit ReportRun(Engine& engine);
+
+  // Starts playing the stimulus. Both the playback device and the recording
+  // device of slot 2 must be open: otherwise nothing starts and the reason is
+  // returned.
+  std::optional<std::string> Start();
+  // Stops a run early; its report is not made.
+  void Stop();
+  // The 100 ms step while a run goes on.
+  void Step();
+
+  bool Running() const { return running_; }
+  // 0..1 of the capture taken.
+  double Progress() const { return progress_; }
+  // The step's name as the user sees it: the segment coming back now.
+  const std::string& StepName() const { return stepName_; }
+  // The report of the last run that ended by itself: a refusal when the loop
+  // check failed, the whole report otherwise.
+  const std::optional<report::Report>& Result() const { return result_; }
+
+ private:
+  struct Taken {
+    int64_t Frames = 0;  // capture frames kept
+    std::optional<int64_t> Offset;
+  };
+  Taken Look();
+  int64_t OffsetOr0(const Taken& t);
+  std::vector<int16_t> CapturePrefix(int64_t frames);
+  void Finish(report::Report r);
+
+  Engine& engine_;
+  std::shared_ptr<const report::Stimulus> stimulus_;
+  std::shared_ptr<const std::vector<int16_t>> samples_;
+  bool running_ = false;
+  bool checked_ = false;
+  double progress_ = 0;
+  std::string stepName_;
+  std::optional<report::Report> result_;
+};
+
+}  // namespace brevanto
