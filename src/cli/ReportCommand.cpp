@@ -6,7 +6,9 @@
 #include "cli/CommandSession.h"
 #include "cli/Commands.h"
 #include "cli/ExportFiles.h"
+#include "files/AtomicFile.h"
 #include "measure/ReportRun.h"
+#include "report/ReportFiles.h"
 #include "report/ReportLimits.h"
 
 namespace brevanto {
@@ -43,6 +45,21 @@ std::string FigureLine(const report::Figure& f) {
   return f.Key() + " " + value + (f.Unit.empty() ? "" : " " + f.Unit);
 }
 
+report::ReportContext ContextOf(CommandSession& session) {
+  Engine& engine = session.GetEngine();
+  auto lock = engine.Lock();
+  const SignalState& s = engine.State();
+  return {s.PlaybackDeviceName, s.RecDeviceName[ReportRun::Slot], report::ReportDate()};
+}
+
+// Both files are written even when one fails, so the report is never lost
+// for one unwritable path.
+void WriteReportFiles(const report::Report& r, const report::ReportContext& context, const CliOptions& options) {
+  const PlotText text;
+  WriteEach({{options.HtmlPath, [&] { ReplaceFileContent(options.HtmlPath, report::ReportHtml(r, context)); }},
+             {options.JsonPath, [&] { ReplaceFileContent(options.JsonPath, report::ReportJson(r, context)); }}});
+}
+
 int RunReport(const CliOptions& options, CliIo& io) {
   const std::vector<report::Limit> limits = ReadLimits(options.LimitsPath);
   if (!options.HtmlPath.empty()) CheckOutputPath("--html", options.HtmlPath);
@@ -67,6 +84,7 @@ int RunReport(const CliOptions& options, CliIo& io) {
   if (r.Refusal) throw RunError(*r.Refusal);
   for (const report::Figure& f : r.Figures) io.Out << FigureLine(f) << '\n';
   for (const report::Warning& w : r.Warnings) io.Err << "warning: " << w.Text << '\n';
+  WriteReportFiles(r, ContextOf(session), options);
 
   const std::vector<std::string> outside = report::OutsideLimits(r, limits);
   for (const std::string& o : outside) io.Err << "outside limits: " << o << '\n';

@@ -8,6 +8,8 @@
 #include <ostream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "CliTestSupport.h"
 #include "LoopTruth.h"
 #include "ReportFixture.h"
@@ -142,6 +144,29 @@ TEST(ReportCommand, NamesEachFigureOutsideItsLimitsWithStatusThree) {
   EXPECT_NE(r.Err.find("outside limits: latency_right 5"), std::string::npos) << r.Err;
   EXPECT_NE(r.Err.find("outside limits: thd_db_right"), std::string::npos) << r.Err;
   EXPECT_EQ(r.Err.find("noise_left"), std::string::npos) << r.Err;
+}
+
+TEST(ReportCommand, WritesTheSameFiguresToHtmlAndJson) {
+  const TempDir dir;
+  const CliResult r = RunCli({"report", "--fast", "--html", dir / "r.html", "--json", dir / "r.json"});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  const std::map<std::string, double> figures = Figures(r.Out);
+  const nlohmann::json json = nlohmann::json::parse(ReadFile(dir / "r.json"));
+  EXPECT_EQ(json["recording_device"], "Virtual Loopback");
+  ASSERT_EQ(json["figures"].size(), figures.size());
+  // stdout keeps six significant digits.
+  for (const auto& f : json["figures"]) {
+    const double value = f["value"].get<double>();
+    EXPECT_NEAR(value, figures.at(f["key"]), 1e-5 * std::max(1.0, std::abs(value))) << f;
+  }
+  EXPECT_EQ(json["curves"].size(), 12u);
+
+  const std::string html = ReadFile(dir / "r.html");
+  EXPECT_NE(html.find("<td>Virtual Output"), std::string::npos);
+  EXPECT_NE(html.find("<code>thd_db_left</code>"), std::string::npos);
+  size_t plots = 0;
+  for (size_t at = 0; (at = html.find("data:image/png;base64,", at)) != std::string::npos; ++at) ++plots;
+  EXPECT_EQ(plots, 4u);
 }
 
 struct BadLimits {
