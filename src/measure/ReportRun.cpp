@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/StimulusTap.h"
+#include "files/AtomicFile.h"
 
 namespace brevanto {
 
@@ -44,6 +45,7 @@ std::optional<std::string> ReportRun::Start() {
     if (!s.PlaybackOpen) return "The playback device is not open.";
     if (!s.RecDeviceOpen[Slot]) return "The recording device is not open.";
     StartStimulusTap(s, samples_, Slot, report::CaptureFrames() + OffsetRoomFrames);
+    context_ = {s.PlaybackDeviceName, s.RecDeviceName[Slot], {}};
   }
   running_ = true;
   checked_ = false;
@@ -107,8 +109,23 @@ void ReportRun::Step() {
 void ReportRun::Finish(report::Report r) {
   Stop();
   result_ = std::move(r);
+  context_.Date = report::ReportDate();
   progress_ = 1;
   stepName_ = result_->Refusal ? "Refused" : "Done";
+}
+
+}  // namespace brevanto
+
+namespace brevanto {
+
+void ReportRun::SaveFiles(const std::string& htmlPath) const {
+  if (!result_) return;
+  ReplaceFileContent(htmlPath, report::ReportHtml(*result_, context_));
+  ReplaceFileContent(report::JsonPathBeside(htmlPath), report::ReportJson(*result_, context_));
+}
+
+SaveRequest ReportRun::SaveFilesRequest() {
+  return {"Save Report", "HTML files (*.html)", "html", "report.html", ".html"};
 }
 
 }  // namespace brevanto

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "measure/ExportFlow.h"
 #include "report/ReportAnalysis.h"
+#include "report/ReportFiles.h"
 
 namespace brevanto {
 
@@ -40,6 +42,14 @@ class ReportRun {
   // The report of the last run that ended by itself: a refusal when the loop
   // check failed, the whole report otherwise.
   const std::optional<report::Report>& Result() const { return result_; }
+  // The devices of the last run started and when it ended.
+  const report::ReportContext& Context() const { return context_; }
+
+  // Save Report: the HTML page at `htmlPath` and the JSON file beside it;
+  // throws FileError naming the path it could not write. Nothing without a
+  // result.
+  void SaveFiles(const std::string& htmlPath) const;
+  static SaveRequest SaveFilesRequest();
 
  private:
   struct Taken {
@@ -59,6 +69,7 @@ class ReportRun {
   double progress_ = 0;
   std::string stepName_;
   std::optional<report::Report> result_;
+  report::ReportContext context_;
 };
 
 }  // namespace brevanto

@@ -15,6 +15,7 @@ MeasureWindows::MeasureWindows(const Services& services, QWidget* owner) : owner
   averaging_ = std::make_unique<AveragingWindow>(plotServices);
   localization_ = std::make_unique<LocalizationWindow>(services.Engine, services.Ask, services.Format, nullptr);
   mp3_ = std::make_unique<ConvertMp3Window>(services.Engine, services.Ask, nullptr);
+  report_ = std::make_unique<ReportWindow>(services.Engine, services.Ask, dialog);
 }
 
 MeasureWindows::~MeasureWindows() = default;
@@ -27,6 +28,8 @@ void MeasureWindows::SweepStatusTick() { sweep_->StatusTick(); }
 
 void MeasureWindows::SweepIdleTick() { sweep_->IdleTick(); }
 
+void MeasureWindows::ReportRefresh() { report_->Refresh(); }
+
 void MeasureWindows::ShowSineSweep() { ShowOverOwner(*sweep_); }
 
 void MeasureWindows::ShowLocalization() { ShowOverOwner(*localization_); }
@@ -34,6 +37,8 @@ void MeasureWindows::ShowLocalization() { ShowOverOwner(*localization_); }
 void MeasureWindows::ShowAveraging() { ShowOverOwner(*averaging_); }
 
 void MeasureWindows::ShowConvertMp3() { ShowOverOwner(*mp3_); }
+
+void MeasureWindows::ShowSoundCardReport() { ShowOverOwner(*report_); }
 
 void MeasureWindows::ShowOverOwner(QWidget& window) {
   if (!window.isVisible()) CentreOver(window, owner_);
