@@ -13,13 +13,24 @@ namespace {
 // frame was played: the devices' buffering, far less than a second.
 constexpr int64_t OffsetRoomFrames = report::ReportRate;
 
+// Silence played before the stimulus: the loop check's tone then comes back
+// after silence, not after whatever the generator played before, even when
+// the devices can not tell when they played and recorded.
+constexpr int64_t LeadInFrames = 3 * BlockFramesConst;
+
 const char* const UnknownOffsetWarning =
-    "The devices do not tell when they play and record: the latency includes the time between starting "
+    "The devices did not tell when they played and recorded: the latency includes the time between starting "
     "to record and starting to play.";
 
 std::shared_ptr<const report::Stimulus> TheStimulus() {
   static const auto stimulus = std::make_shared<const report::Stimulus>(report::MakeStimulus());
   return stimulus;
+}
+
+std::shared_ptr<const std::vector<int16_t>> WithLeadIn(const report::Stimulus& stimulus) {
+  auto played = std::make_shared<std::vector<int16_t>>(static_cast<size_t>(2 * LeadInFrames), int16_t{0});
+  played->insert(played->end(), stimulus.Samples.begin(), stimulus.Samples.end());
+  return played;
 }
 
 std::string SegmentAt(int64_t frame) {
@@ -37,14 +48,14 @@ std::optional<std::string> ReportRun::Start() {
   if (running_) return std::nullopt;
   if (!stimulus_) {
     stimulus_ = TheStimulus();
-    samples_ = std::shared_ptr<const std::vector<int16_t>>(stimulus_, &stimulus_->Samples);
+    samples_ = WithLeadIn(*stimulus_);
   }
   {
     auto lock = engine_.Lock();
     SignalState& s = engine_.State();
     if (!s.PlaybackOpen) return "The playback device is not open.";
     if (!s.RecDeviceOpen[Slot]) return "The recording device is not open.";
-    StartStimulusTap(s, samples_, Slot, report::CaptureFrames() + OffsetRoomFrames);
+    StartStimulusTap(s, samples_, Slot, LeadInFrames + report::CaptureFrames() + OffsetRoomFrames);
     context_ = {s.PlaybackDeviceName, s.RecDeviceName[Slot], {}};
   }
   running_ = true;
@@ -66,12 +77,16 @@ void ReportRun::Stop() {
 ReportRun::Taken ReportRun::Look() {
   auto lock = engine_.Lock();
   const StimulusTap& tap = engine_.State().Tap;
-  return {static_cast<int64_t>(tap.Capture.size() / 2), CaptureOffsetFrames(tap)};
+  std::optional<int64_t> offset = CaptureOffsetFrames(tap);
+  if (offset) *offset += LeadInFrames;
+  return {static_cast<int64_t>(tap.Capture.size() / 2), offset};
 }
 
 // A device that can not tell when it plays or records gives no offset: the
-// loop check and the analysis then take the capture from its first frame.
-int64_t ReportRun::OffsetOr0(const Taken& t) { return t.Offset.value_or(0); }
+// loop check and the analysis then take the capture from where the stimulus
+// would be had the first frame kept been recorded as the first frame of
+// lead-in played, which it can only have been earlier.
+int64_t ReportRun::OffsetOrLeadIn(const Taken& t) { return t.Offset.value_or(LeadInFrames); }
 
 std::vector<int16_t> ReportRun::CapturePrefix(int64_t frames) {
   auto lock = engine_.Lock();
@@ -82,7 +97,7 @@ std::vector<int16_t> ReportRun::CapturePrefix(int64_t frames) {
 void ReportRun::Step() {
   if (!running_) return;
   const Taken taken = Look();
-  const int64_t offset = OffsetOr0(taken);
+  const int64_t offset = OffsetOrLeadIn(taken);
   const int64_t back = std::max<int64_t>(0, taken.Frames - offset);  // stimulus frames come back so far
   progress_ = std::min(1.0, static_cast<double>(back) / static_cast<double>(report::CaptureFrames()));
   stepName_ = SegmentAt(back);

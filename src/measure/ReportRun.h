@@ -57,7 +57,7 @@ class ReportRun {
     std::optional<int64_t> Offset;
   };
   Taken Look();
-  int64_t OffsetOr0(const Taken& t);
+  int64_t OffsetOrLeadIn(const Taken& t);
   std::vector<int16_t> CapturePrefix(int64_t frames);
   void Finish(report::Report r);
 
