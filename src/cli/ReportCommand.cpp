@@ -60,6 +60,29 @@ void WriteReportFiles(const report::Report& r, const report::ReportContext& cont
              {options.JsonPath, [&] { ReplaceFileContent(options.JsonPath, report::ReportJson(r, context)); }}});
 }
 
+// How often the devices ran dry or over, which explains glitches that the
+// loop itself did not make.
+struct DeviceTrouble {
+  uint32_t Underruns = 0, Overruns = 0;
+};
+
+DeviceTrouble TroubleSoFar(CommandSession& session) {
+  auto lock = session.GetEngine().Lock();
+  Workbench& w = session.GetWorkbench();
+  return {w.Out().Underruns(), w.In().Overruns(ReportRun::Slot)};
+}
+
+void TellTrouble(std::ostream& err, const DeviceTrouble& before, const DeviceTrouble& after) {
+  if (after.Underruns != before.Underruns) {
+    err << "warning: the playback device ran out of audio " << after.Underruns - before.Underruns
+        << " time(s) during the test (is the machine busy?)\n";
+  }
+  if (after.Overruns != before.Overruns) {
+    err << "warning: the recording device lost audio " << after.Overruns - before.Overruns
+        << " time(s) during the test (is the machine busy?)\n";
+  }
+}
+
 int RunReport(const CliOptions& options, CliIo& io) {
   const std::vector<report::Limit> limits = ReadLimits(options.LimitsPath);
   if (!options.HtmlPath.empty()) CheckOutputPath("--html", options.HtmlPath);
@@ -71,6 +94,7 @@ int RunReport(const CliOptions& options, CliIo& io) {
   session.StartTick();
   session.Settle();
 
+  const DeviceTrouble before = TroubleSoFar(session);
   ReportRun run(session.GetEngine());
   if (const auto refused = run.Start()) throw RunError(*refused);
   {
@@ -84,6 +108,7 @@ int RunReport(const CliOptions& options, CliIo& io) {
   if (r.Refusal) throw RunError(*r.Refusal);
   for (const report::Figure& f : r.Figures) io.Out << FigureLine(f) << '\n';
   for (const report::Warning& w : r.Warnings) io.Err << "warning: " << w.Text << '\n';
+  TellTrouble(io.Err, before, TroubleSoFar(session));
   WriteReportFiles(r, ContextOf(session), options);
 
   const std::vector<std::string> outside = report::OutsideLimits(r, limits);
