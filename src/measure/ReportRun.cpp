@@ -18,6 +18,10 @@ constexpr int64_t OffsetRoomFrames = report::ReportRate;
 // the devices can not tell when they played and recorded.
 constexpr int64_t LeadInFrames = 3 * BlockFramesConst;
 
+// A recording device that delivers nothing for this long has stopped (closed,
+// unplugged, or behind a stuck sound server): the run could never end.
+constexpr int64_t StalledMicros = 3000000;
+
 const char* const UnknownOffsetWarning =
     "The devices did not tell when they played and recorded: the latency includes the time between starting "
     "to record and starting to play.";
@@ -60,6 +64,8 @@ std::optional<std::string> ReportRun::Start() {
   }
   running_ = true;
   checked_ = false;
+  keptFrames_ = 0;
+  keptAtMicros_ = engine_.GetClock().NowMicros();
   progress_ = 0;
   stepName_ = report::ReportSchedule().front().Name;
   result_.reset();
@@ -97,6 +103,16 @@ std::vector<int16_t> ReportRun::CapturePrefix(int64_t frames) {
 void ReportRun::Step() {
   if (!running_) return;
   const Taken taken = Look();
+  const int64_t now = engine_.GetClock().NowMicros();
+  if (taken.Frames != keptFrames_) {
+    keptFrames_ = taken.Frames;
+    keptAtMicros_ = now;
+  } else if (now - keptAtMicros_ >= StalledMicros) {
+    report::Report stalled;
+    stalled.Refusal = "The recording device delivered no audio for 3 s: the report stopped.";
+    Finish(std::move(stalled));
+    return;
+  }
   const int64_t offset = OffsetOrLeadIn(taken);
   const int64_t back = std::max<int64_t>(0, taken.Frames - offset);  // stimulus frames come back so far
   progress_ = std::min(1.0, static_cast<double>(back) / static_cast<double>(report::CaptureFrames()));

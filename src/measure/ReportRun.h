@@ -40,7 +40,8 @@ class ReportRun {
   // The step's name as the user sees it: the segment coming back now.
   const std::string& StepName() const { return stepName_; }
   // The report of the last run that ended by itself: a refusal when the loop
-  // check failed, the whole report otherwise.
+  // check failed or the recording device stopped delivering for 3 s, the
+  // whole report otherwise.
   const std::optional<report::Report>& Result() const { return result_; }
   // The devices of the last run started and when it ended.
   const report::ReportContext& Context() const { return context_; }
@@ -65,6 +66,8 @@ class ReportRun {
   std::shared_ptr<const report::Stimulus> stimulus_;
   std::shared_ptr<const std::vector<int16_t>> samples_;
   bool running_ = false;
+  int64_t keptFrames_ = 0;    // capture frames kept at the last step that saw more
+  int64_t keptAtMicros_ = 0;  // when that step was
   bool checked_ = false;
   double progress_ = 0;
   std::string stepName_;

@@ -81,5 +81,23 @@ TEST(ReportWindow, SilentLoopIsRefusedWithTheReason) {
   EXPECT_FALSE(window.findChild<QPushButton*>("BtnSave")->isEnabled());
 }
 
+TEST(ReportWindow, RecordingDeviceClosedDuringTheRunEndsItWithTheReason) {
+  MeasureWindowsFixture m;
+  m.OpenPlayback();
+  m.OpenRecording(MeasureWindowsFixture::Loopback);
+  m.windows.ShowSoundCardReport();
+  ReportWindow& window = m.windows.Report();
+  window.BtnStartClick();
+  m.Run(2000);
+  {
+    auto lock = m.workbench.GetEngine().Lock();
+    m.workbench.In().CloseRecordingDevice(m.State(), 2);
+  }
+  m.Run(3500);
+  EXPECT_FALSE(window.Model().Running());
+  ASSERT_EQ(m.prompter.Messages.size(), 1u);
+  EXPECT_EQ(m.prompter.Messages[0], "The recording device delivered no audio for 3 s: the report stopped.");
+}
+
 }  // namespace
 }  // namespace brevanto::test
