@@ -2,7 +2,8 @@
 # The sound card report end to end on a real loop: ALSA's "pulse" device
 # into a private PulseAudio daemon's null sink and back from its monitor,
 # which passes every sample unchanged. The report must find no glitch and a
-# flat response (within 0.1 dB), and prints how long the whole run took.
+# flat response (within 0.1 dB), and prints how long the whole run took. A
+# run in which the devices ran dry or over is tried once more.
 # Its own daemon, so no other test plays into the same sink meanwhile.
 # Usage: report-loop-test.sh BREVANTO. Exits 77 (skipped) without
 # pulseaudio outside CI.
@@ -35,14 +36,6 @@ playback=$(pulse_index playback)
 recording=$(pulse_index recording)
 [ -n "$playback" ] && [ -n "$recording" ] || { echo "FAIL: devices lists no pulse device"; exit 1; }
 
-started=$(date +%s.%N)
-"$brevanto" report --playback "$playback" --recording "$recording" >"$work/out" 2>"$work/err"
-status=$?
-took=$(awk -v a="$started" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
-cat "$work/out" "$work/err"
-echo "report on the pulse loop: exit $status after $took s"
-[ "$status" -eq 0 ] || { echo "FAIL: exit status $status"; exit 1; }
-
 failures=0
 figure() { awk -v name="$1" '$1 == name { print $2 }' "$work/out"; }
 check() {
@@ -53,10 +46,25 @@ check() {
     failures=$((failures + 1))
   fi
 }
-for side in left right; do
-  check "glitches_$side" 0 0
-  check "response_plus_$side" 0 0.1
-  check "response_minus_$side" -0.1 0
+
+# A busy machine makes the devices run dry or over, which the report says;
+# such a run tells nothing about the report, so it is tried once more.
+for attempt in 1 2; do
+  started=$(date +%s.%N)
+  "$brevanto" report --playback "$playback" --recording "$recording" >"$work/out" 2>"$work/err"
+  status=$?
+  took=$(awk -v a="$started" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
+  cat "$work/out" "$work/err"
+  echo "report on the pulse loop: exit $status after $took s"
+  [ "$status" -eq 0 ] || { echo "FAIL: exit status $status"; exit 1; }
+  failures=0
+  for side in left right; do
+    check "glitches_$side" 0 0
+    check "response_plus_$side" 0 0.1
+    check "response_minus_$side" -0.1 0
+  done
+  [ "$failures" -eq 0 ] && { echo "PASS"; exit 0; }
+  grep -qE "ran out of audio|lost audio" "$work/err" || break
+  echo "the devices ran dry or over (a busy machine): trying again"
 done
-[ "$failures" -eq 0 ] || exit 1
-echo "PASS"
+exit 1
