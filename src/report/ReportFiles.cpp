@@ -97,7 +97,8 @@ std::string ReportJson(const Report& r, const ReportContext& context) {
                            {"unit", c.Unit},
                            {"points", points}});
   }
-  // Values a loop can not give (-inf for silence) become null, never invalid JSON.
+  // Non-finite values are written as null; a device name that is not valid
+  // UTF-8 gets replacement characters instead of failing the whole file.
   return j.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
