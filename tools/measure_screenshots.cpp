@@ -1,13 +1,17 @@
-// Renders the four measurement windows on the virtual devices for the help:
+// Renders the measurement windows on the virtual devices for the help:
 // measure_screenshots <folder> writes sine-sweep.png, averaging.png,
-// localization.png and convert-mp3.png there.
+// localization.png, convert-mp3.png and report-window.png there, and
+// report-html.png, the saved report's page as Qt's rich text draws it.
 
 #include <iostream>
 #include <string>
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
+#include <QRegularExpression>
+#include <QTextDocument>
 
 #include "MeasureWindowsFixture.h"
 
@@ -74,6 +78,44 @@ bool ShotConvertMp3(const std::string& folder) {
   return Save(m.windows.Mp3(), folder + "/convert-mp3.png");
 }
 
+// The page with its embedded pictures handed to the document as resources,
+// since rich text does not read data URLs itself.
+bool SaveHtmlPicture(const std::string& html, const std::string& path) {
+  QTextDocument page;
+  const QString text = QString::fromStdString(html);
+  static const QRegularExpression picture("src=\"(data:image/png;base64,([^\"]+))\"");
+  for (auto it = picture.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch match = it.next();
+    page.addResource(QTextDocument::ImageResource, QUrl(match.captured(1)),
+                     QImage::fromData(QByteArray::fromBase64(match.captured(2).toLatin1()), "PNG"));
+  }
+  page.setHtml(text);
+  page.setTextWidth(1180);
+  QImage image(page.size().toSize(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  page.drawContents(&painter);
+  painter.end();
+  const bool saved = image.save(QString::fromStdString(path), "PNG");
+  if (!saved) std::cerr << "cannot write " << path << "\n";
+  return saved;
+}
+
+bool ShotReport(const std::string& folder) {
+  MeasureWindowsFixture m("h2_db=-75,h3_db=-85,crosstalk_db=-80,noise_db=-92");
+  m.OpenPlayback();
+  m.OpenRecording(MeasureWindowsFixture::Loopback);
+  m.Run(500);
+  m.windows.ShowSoundCardReport();
+  ReportWindow& window = m.windows.Report();
+  window.BtnStartClick();
+  m.Run(20000);
+  const ReportRun& run = window.Model();
+  if (!run.Result()) return false;
+  return Save(window, folder + "/report-window.png") &&
+         SaveHtmlPicture(report::ReportHtml(*run.Result(), run.Context()), folder + "/report-html.png");
+}
+
 }  // namespace
 }  // namespace brevanto
 
@@ -82,6 +124,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const std::string folder = argc > 1 ? argv[1] : ".";
   const bool ok = brevanto::ShotSineSweep(folder) && brevanto::ShotAveraging(folder) &&
-                  brevanto::ShotLocalization(folder) && brevanto::ShotConvertMp3(folder);
+                  brevanto::ShotLocalization(folder) && brevanto::ShotConvertMp3(folder) &&
+                  brevanto::ShotReport(folder);
   return ok ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // Whole --fast commands, as a script runs them: a full sine
-// sweep (280 steps, 140 s of workbench time) should take a few seconds.
+// sweep (280 steps, 140 s of workbench time) should take a few seconds, the
+// whole sound card report (19 s of workbench time and its analysis) under 5 s.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -43,6 +44,13 @@ void BM_AverageTenSeconds(benchmark::State& state) {
   for (auto _ : state) RunOrFail(state, {"average", "--fast", "--seconds", "10", "--csv", csv});
 }
 BENCHMARK(BM_AverageTenSeconds)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// With both files, as a QA bench saves them.
+void BM_SoundCardReport(benchmark::State& state) {
+  const std::string html = ScratchFolder() + "/report.html", json = ScratchFolder() + "/report.json";
+  for (auto _ : state) RunOrFail(state, {"report", "--fast", "--html", html, "--json", json});
+}
+BENCHMARK(BM_SoundCardReport)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_RecordGeneratorMinute(benchmark::State& state) {
   const std::string folder = ScratchFolder() + "/records";

@@ -444,6 +444,12 @@ void MainController::menuAveragingClick() {
   if (measureWindows_) measureWindows_->ShowAveraging();
 }
 
+// The report plays its own stimulus, so the generator's mode stays as it is.
+void MainController::menuSoundCardReportClick() {
+  if (!ConfirmMeasureDevices()) return;
+  if (measureWindows_) measureWindows_->ShowSoundCardReport();
+}
+
 void MainController::menuConvertMP3Click() {
   if (measureWindows_) measureWindows_->ShowConvertMp3();
 }

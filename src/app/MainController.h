@@ -87,6 +87,7 @@ class MainController {
   void menuSineSweepClick();
   void menuLocalizationClick();
   void menuAveragingClick();
+  void menuSoundCardReportClick();
   void menuConvertMP3Click();
   void menuPlaybackDeviceClick();
   void menuSoundDeviceClick();

@@ -24,6 +24,7 @@ void MainController::Timer100msTimer() {
   }
   if (averaging && measureWindows_) measureWindows_->AveragingRefresh();
   if (localization && measureWindows_) measureWindows_->LocalizationRefresh();
+  if (measureWindows_) measureWindows_->ReportRefresh();
 
   auto lock = engine_.Lock();
   SignalState& s = State();

@@ -19,6 +19,8 @@ class MeasureWindowHooks {
   virtual void SweepStatusTick() = 0;
   // 500 ms status timer, while no sweep runs: the sweep's Start button reads "Start".
   virtual void SweepIdleTick() = 0;
+  // 100 ms refresh: the sound card report's next step while it runs.
+  virtual void ReportRefresh() = 0;
 
   // Main menu: show the windows (the menu handlers ask their device
   // questions and set the generator mode first).
@@ -26,6 +28,7 @@ class MeasureWindowHooks {
   virtual void ShowLocalization() = 0;
   virtual void ShowAveraging() = 0;
   virtual void ShowConvertMp3() = 0;
+  virtual void ShowSoundCardReport() = 0;
 };
 
 }  // namespace brevanto

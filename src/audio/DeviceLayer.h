@@ -32,9 +32,13 @@ struct WaveHeader {
   std::atomic<uint32_t> BytesRecorded{0};
   uint32_t User = 0;
   std::atomic<uint32_t> Flags{0};
+  // When the device began playing or recording the first frame, in the
+  // clock's microseconds; -1 when it can not tell. Set before Done.
+  std::atomic<int64_t> StartMicros{-1};
 
   bool IsDone() const { return (Flags.load(std::memory_order_acquire) & Done) != 0; }
   uint32_t Recorded() const { return BytesRecorded.load(std::memory_order_acquire); }
+  int64_t Started() const { return StartMicros.load(std::memory_order_acquire); }
 };
 
 // Result codes of an open. 0 is success; the numbers are stable because they

@@ -6,17 +6,63 @@
 
 namespace brevanto {
 
+namespace {
+
+constexpr double FullScale = 32767;
+// How far the capture may drift from the output before it slips back by
+// the same amount, dropping or repeating 100 ms as a real loop whose clocks
+// differ does when a buffer runs over or dry.
+constexpr int64_t SlipFrames = BlockFramesConst;
+
+double Linear(double db) { return std::pow(10.0, db / 20); }
+
+bool Faulty(const VirtualConfig& c) {
+  return c.H2Db != NoLevelDb || c.H3Db != NoLevelDb || c.CrosstalkDb != NoLevelDb || c.RatePpm != 0 || c.GlitchS != 0;
+}
+
+// The cubic whose full-scale sine has a 2nd harmonic of h2 and a 3rd of h3
+// against its fundamental: x + c2 x^2 + c3 x^3 gives a fundamental of
+// 1 + 3 c3 / 4, a 2nd harmonic of c2 / 2 and a 3rd of c3 / 4.
+void Cubic(const VirtualConfig& c, double& c2, double& c3) {
+  const double h2 = Linear(c.H2Db), h3 = Linear(c.H3Db);
+  c3 = 4 * h3 / (1 - 3 * h3);
+  c2 = 2 * h2 * (1 + 0.75 * c3);
+}
+
+std::shared_ptr<const SincInterpolator> SharedInterpolator() {
+  static const auto shared = std::make_shared<const SincInterpolator>();
+  return shared;
+}
+
+}  // namespace
+
 VirtualCable::VirtualCable(const VirtualConfig& config, unsigned seed)
     : latency_(LongestDelay(config)),
       gain_(static_cast<float>(std::pow(10.0, config.GainDb / 20))),
-      noise_(config, seed) {
+      noise_(config, seed),
+      faulty_(Faulty(config)),
+      leak_(Linear(config.CrosstalkDb)),
+      rate_(1 + config.RatePpm * 1e-6),
+      glitchFrames_(config.GlitchS * SampleRateHz) {
   if (config.HighPassHz > 0) hpL_ = hpR_ = Biquad::HighPass(config.HighPassHz, SampleRateHz);
   if (config.LowPassHz > 0) lpL_ = lpR_ = Biquad::LowPass(config.LowPassHz, SampleRateHz);
+  Cubic(config, c2_, c3_);
+  if (config.RatePpm != 0) interpolator_ = SharedInterpolator();
+  // The analog side from the latency back to the farthest the capture may
+  // drift, and the interpolator's frames on either side.
+  if (faulty_) analog_.assign(static_cast<size_t>(latency_ + SlipFrames + 2 * SincInterpolator::Taps), {});
 }
 
 int64_t VirtualCable::LongestDelay(const VirtualConfig& config) { return FramesOf(config.LatencyMs / 1000); }
 
 StereoFrame VirtualCable::Record(const DelayLine& played, int64_t t) {
+  if (faulty_) {
+    analog_[static_cast<size_t>(t) % analog_.size()] = Analog(played.At(t));
+    const StereoFrame heard = Captured(CapturePosition(t));
+    const float rightNoise = noise_.Next();
+    const float leftNoise = noise_.Next();
+    return {heard.L + leftNoise, heard.R + rightNoise};
+  }
   const StereoFrame& x = played.At(t - latency_);
   const double left = lpL_.Process(hpL_.Process(x.L));
   const double right = lpR_.Process(hpR_.Process(x.R));
@@ -25,6 +71,43 @@ StereoFrame VirtualCable::Record(const DelayLine& played, int64_t t) {
   const float rightNoise = noise_.Next();
   const float leftNoise = noise_.Next();
   return {static_cast<float>(left) * gain_ + leftNoise, static_cast<float>(right) * gain_ + rightNoise};
+}
+
+StereoFrame VirtualCable::Analog(const StereoFrame& x) {
+  const auto bend = [this](double v) {
+    v /= FullScale;
+    return (v + c2_ * v * v + c3_ * v * v * v) * FullScale;
+  };
+  const double l = bend(x.L), r = bend(x.R);
+  const double left = lpL_.Process(hpL_.Process(l + leak_ * r));
+  const double right = lpR_.Process(hpR_.Process(r + leak_ * l));
+  return {static_cast<float>(left * gain_), static_cast<float>(right * gain_)};
+}
+
+double VirtualCable::CapturePosition(int64_t t) {
+  if (first_ < 0) first_ = t;
+  const int64_t n = t - first_;  // capture frames so far
+  // The frame lost k glitches in comes when the capture has taken k x
+  // glitch_s of the output's frames, counting the lost ones.
+  while (glitchFrames_ > 0 && n + lost_ >= std::llround((lost_ + 1) * glitchFrames_)) ++lost_;
+  // How far the capture lags the output beyond the latency: it may run
+  // ahead by the latency, less the frames the interpolator needs after the
+  // one it samples, since the analog side is known only up to the present.
+  const double behind = static_cast<double>(n) - static_cast<double>(n + lost_) / rate_ + slip_;
+  const double least = static_cast<double>((interpolator_ ? SincInterpolator::Lookahead : 0) - latency_);
+  if (behind < least) slip_ += SlipFrames;
+  if (behind > SlipFrames) slip_ -= SlipFrames;
+  return static_cast<double>(first_ - latency_) + static_cast<double>(n + lost_) / rate_ - slip_;
+}
+
+StereoFrame VirtualCable::Captured(double at) const {
+  const auto frame = [this](int64_t i) -> const StereoFrame& {
+    return analog_[static_cast<size_t>(i) % analog_.size()];
+  };
+  if (!interpolator_) return frame(std::llround(at));
+  const double left = interpolator_->At([&frame](int64_t i) { return frame(i).L; }, at);
+  const double right = interpolator_->At([&frame](int64_t i) { return frame(i).R; }, at);
+  return {static_cast<float>(left), static_cast<float>(right)};
 }
 
 }  // namespace brevanto

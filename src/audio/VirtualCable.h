@@ -1,9 +1,17 @@
 #pragma once
 // "Virtual Loopback": a cable from the output's left and right channel to
 // the input's, with latency, gain, a high-pass and a low-pass section per
-// channel and the noise floor.
+// channel and the noise floor. It can also be wrong on purpose, so that the
+// sound card report is tested against a known truth: a memoryless
+// polynomial for 2nd and 3rd harmonics, crosstalk between the channels, a
+// capture clock that runs faster or slower than the output's, and a frame
+// lost every so many seconds. The cable without them records exactly what
+// it always has.
+
+#include <memory>
 
 #include "audio/Biquad.h"
+#include "audio/SincInterpolator.h"
 #include "audio/VirtualInput.h"
 
 namespace brevanto {
@@ -15,10 +23,26 @@ class VirtualCable final : public VirtualInput {
   StereoFrame Record(const DelayLine& played, int64_t t) override;
 
  private:
+  // The analog side: the played frame bent, mixed and filtered.
+  StereoFrame Analog(const StereoFrame& x);
+  // Where the capture clock samples the analog side at frame t.
+  double CapturePosition(int64_t t);
+  StereoFrame Captured(double at) const;
+
   int64_t latency_;
   float gain_;
   Biquad hpL_, hpR_, lpL_, lpR_;
   NoiseFloor noise_;
+  // The faults; none set keeps the cable's original path.
+  bool faulty_;
+  double c2_, c3_, leak_;
+  double rate_;                      // the capture clock's rate over the output's
+  double glitchFrames_;              // 0 = never
+  std::vector<StereoFrame> analog_;  // a ring of the analog side, by frame
+  int64_t first_ = -1;               // the first frame recorded
+  int64_t lost_ = 0;                 // frames lost so far
+  double slip_ = 0;                  // frames the capture jumped back to stay in the ring
+  std::shared_ptr<const SincInterpolator> interpolator_;
 };
 
 }  // namespace brevanto

@@ -40,6 +40,10 @@ struct Rule {
   const char* Expect;
 };
 
+// The cubic term that gives a 3rd harmonic of h grows as 4h / (1 - 3h),
+// without bound near -9.5 dB; -20 dB keeps it a gentle bend.
+bool IsHarmonic(double db) { return db >= -200 && db <= -20; }
+
 bool IsCorner(double hz) { return hz == 0 || (hz > 0 && hz < SampleRateHz / 2.0); }
 
 const std::map<std::string, Rule>& Rules() {
@@ -53,6 +57,13 @@ const std::map<std::string, Rule>& Rules() {
        {&VirtualConfig::SpeakersM, [](double v) { return v > 0 && v <= 100; }, "above 0 and at most 100"}},
       {"mic_cm", {&VirtualConfig::MicCm, [](double) { return true; }, ""}},
       {"room_c", {&VirtualConfig::SoundSpeed, [](double v) { return v >= 1 && v <= 10000; }, "1 to 10000"}},
+      {"h2_db", {&VirtualConfig::H2Db, IsHarmonic, "-200 to -20"}},
+      {"h3_db", {&VirtualConfig::H3Db, IsHarmonic, "-200 to -20"}},
+      {"crosstalk_db", {&VirtualConfig::CrosstalkDb, [](double v) { return v >= -200 && v <= 0; }, "-200 to 0"}},
+      {"rate_ppm", {&VirtualConfig::RatePpm, [](double v) { return v >= -1000 && v <= 1000; }, "-1000 to 1000"}},
+      {"glitch_s",
+       {&VirtualConfig::GlitchS, [](double v) { return v == 0 || (v >= 0.01 && v <= 1e6); },
+        "0 (never) or 0.01 to 1000000"}},
   };
   return rules;
 }

@@ -3,9 +3,13 @@
 // comma-separated key=value pairs. A bad pair is an error naming its key:
 // a measurement on a silently defaulted setup would look right and be wrong.
 
+#include <limits>
 #include <string>
 
 namespace brevanto {
+
+// A level that is not there at all (the default of the cable's faults).
+constexpr double NoLevelDb = -std::numeric_limits<double>::infinity();
 
 struct VirtualConfig {
   double LatencyMs = 5;      // latency_ms: cable and microphone delay
@@ -16,6 +20,12 @@ struct VirtualConfig {
   double SpeakersM = 2;      // speakers_m: distance between the two loudspeakers
   double MicCm = 10;         // mic_cm: microphone offset from the midpoint, + toward right
   double SoundSpeed = 343;   // room_c: m/s
+  // The cable's faults, for testing measurements against a known truth.
+  double H2Db = NoLevelDb;         // h2_db: 2nd harmonic of a full-scale sine
+  double H3Db = NoLevelDb;         // h3_db: 3rd harmonic of a full-scale sine
+  double CrosstalkDb = NoLevelDb;  // crosstalk_db: each channel into the other
+  double RatePpm = 0;              // rate_ppm: how much faster the capture clock runs
+  double GlitchS = 0;              // glitch_s: one frame lost every so many seconds; 0 = never
 };
 
 // Throws std::invalid_argument naming the key of the first bad pair.

@@ -32,7 +32,7 @@ void VirtualHub::CatchUp() {
     return;
   }
   for (; next_ < now; ++next_) {
-    played_.Store(next_, output_ ? output_->NextFrame() : StereoFrame{});
+    played_.Store(next_, output_ ? output_->NextFrame(next_) : StereoFrame{});
     for (VirtualCapture* input : inputs_) input->ProcessFrame(next_);
   }
 }
@@ -88,7 +88,7 @@ uint32_t VirtualPlayback::Underruns() const {
   return underruns_;
 }
 
-StereoFrame VirtualPlayback::NextFrame() {
+StereoFrame VirtualPlayback::NextFrame(int64_t t) {
   if (queue_.empty()) {
     if (started_ && !starving_) ++underruns_;
     starving_ = started_;
@@ -96,6 +96,7 @@ StereoFrame VirtualPlayback::NextFrame() {
   }
   starving_ = false;
   WaveHeader& h = *queue_.front();
+  if (position_ == 0) h.StartMicros.store(VirtualHub::MicrosOf(t), std::memory_order_release);
   const int16_t* frame = h.Data + position_ / 2;
   const StereoFrame out{frame[0] * static_cast<float>(volume_ & 0xFFFF) / 65535.0f,
                         frame[1] * static_cast<float>(volume_ >> 16) / 65535.0f};
@@ -150,9 +151,9 @@ uint32_t VirtualCapture::Overruns() const {
 
 // The input's path runs on every frame while the stream is attached, started
 // or not: its filters and noise carry from each frame to the next.
-void VirtualCapture::ProcessFrame(int64_t t) { Push(input_->Record(hub_->Played(), t)); }
+void VirtualCapture::ProcessFrame(int64_t t) { Push(input_->Record(hub_->Played(), t), t); }
 
-void VirtualCapture::Push(const StereoFrame& heard) {
+void VirtualCapture::Push(const StereoFrame& heard, int64_t t) {
   if (!started_) return;
   if (queue_.empty()) {
     if (!overflowing_) ++overruns_;
@@ -162,6 +163,7 @@ void VirtualCapture::Push(const StereoFrame& heard) {
   overflowing_ = false;
   WaveHeader& h = *queue_.front();
   const uint32_t bytes = h.BytesRecorded.load(std::memory_order_relaxed);
+  if (bytes == 0) h.StartMicros.store(VirtualHub::MicrosOf(t), std::memory_order_release);
   int16_t* frame = h.Data + bytes / 2;
   frame[0] = ToSample(heard.L);
   frame[1] = ToSample(heard.R);

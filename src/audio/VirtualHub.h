@@ -31,8 +31,8 @@ class VirtualPlayback final : public PlaybackStream {
   void SetVolume(uint32_t volume) override;
   uint32_t Underruns() const override;
 
-  // Called by the hub with its lock held.
-  StereoFrame NextFrame();
+  // Called by the hub with its lock held; t is the frame's device time.
+  StereoFrame NextFrame(int64_t t);
   void ReturnAll();
 
  private:
@@ -59,7 +59,7 @@ class VirtualCapture final : public CaptureStream {
   void ProcessFrame(int64_t t);
 
  private:
-  void Push(const StereoFrame& frame);
+  void Push(const StereoFrame& frame, int64_t t);
 
   std::shared_ptr<VirtualHub> hub_;
   std::unique_ptr<VirtualInput> input_;
@@ -89,6 +89,8 @@ class VirtualHub {
   void Detach(VirtualCapture* input);
 
   const DelayLine& Played() const { return played_; }
+  // The clock's microsecond of frame t, to the nearest.
+  static int64_t MicrosOf(int64_t t) { return (t * 1000000 + SampleRateHz / 2) / SampleRateHz; }
 
  private:
   int64_t FrameNow() const;

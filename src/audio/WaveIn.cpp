@@ -65,6 +65,7 @@ void WaveIn::QueueCaptureBuffer(SignalState& s, int slot, int b) {
   h.BytesRecorded.store(0, std::memory_order_relaxed);
   h.User = open.BufferCounter;
   h.Flags.store(0, std::memory_order_relaxed);
+  h.StartMicros.store(-1, std::memory_order_relaxed);
   open.Device->AddBuffer(h);
   open.Device->Start();
 }
@@ -88,6 +89,10 @@ BlockList WaveIn::FullCaptureBuffers(SignalState& s, int slot) {
     full.Add(1);
   }
   return full;
+}
+
+int64_t WaveIn::RecordedAtMicros(int slot, int b) const {
+  return ValidSlot(slot) && (b == 0 || b == 1) ? slots_[slot].Headers[b].Started() : -1;
 }
 
 void WaveIn::CloseRecordingDevice(SignalState& s, int slot) {

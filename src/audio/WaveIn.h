@@ -34,6 +34,7 @@ class WaveIn final : public CapturePort {
   // A buffer is full when the device recorded exactly 17640 bytes into it; one
   // returned part-full by a reset never is.
   BlockList FullCaptureBuffers(SignalState& s, int slot) override;
+  int64_t RecordedAtMicros(int slot, int b) const override;
   void CloseRecordingDevice(SignalState& s, int slot);
 
   // For tests and the real-time run.

@@ -54,6 +54,7 @@ void WaveOut::WritePlaybackBlock(SignalState& s, int b) {
   h.BytesRecorded.store(0, std::memory_order_relaxed);
   h.User = blockCounter_;
   h.Flags.store(0, std::memory_order_relaxed);
+  h.StartMicros.store(-1, std::memory_order_relaxed);
   device_->Write(h);
   ++blockCounter_;
 }
@@ -67,6 +68,8 @@ BlockList WaveOut::FinishedPlaybackBlocks(SignalState& s) {
   }
   return finished;
 }
+
+int64_t WaveOut::PlayedAtMicros(int b) const { return b == 0 || b == 1 ? headers_[b].Started() : -1; }
 
 void WaveOut::ClosePlaybackDevice(SignalState& s) {
   if (!s.PlaybackOpen) return;

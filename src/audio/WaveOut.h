@@ -33,6 +33,7 @@ class WaveOut final : public PlaybackPort {
   OpenStatus OpenPlaybackDevice(SignalState& s, int device, std::optional<int> volume = std::nullopt);
   void WritePlaybackBlock(SignalState& s, int b) override;
   BlockList FinishedPlaybackBlocks(SignalState& s) override;
+  int64_t PlayedAtMicros(int b) const override;
   void ClosePlaybackDevice(SignalState& s);
   // The right channel's volume, 0..65535; 0 while closed.
   int GetPlaybackVolume(const SignalState& s) const;

@@ -36,6 +36,8 @@ struct CliOptions {
   RecordFrom Source = RecordFrom::Device;
   // Made absolute, so they mean what they meant where the user typed them.
   std::string CsvPath, BmpPath, Folder;
+  // The report's files and its limits.
+  std::string HtmlPath, JsonPath, LimitsPath;
 
   // The first device of each list unless another was named.
   std::string PlaybackDevice() const { return Playback.value_or("0"); }

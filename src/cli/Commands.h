@@ -65,6 +65,7 @@ Command SweepCommand();
 Command AverageCommand();
 Command LocateCommand();
 Command RecordCommand();
+Command ReportCommand();
 
 // A single-precision measurement as a JSON number: its shortest decimal
 // form (-3.0103, not -3.010300159454346).

@@ -32,36 +32,18 @@ void CheckExportPaths(const std::string& csvPath, const std::string& bmpPath) {
   if (!bmpPath.empty()) CheckOutputPath("--bmp", bmpPath);
 }
 
-namespace {
+PlotText::PlotText() {
+  if (QGuiApplication::instance()) return;
+  // No display is needed for drawing into images.
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static int argc = 1;
+  static char name[] = "brevanto";
+  static char* argv[] = {name, nullptr};
+  app_ = std::make_unique<QGuiApplication>(argc, argv);
+}
 
-// The plots draw their text through Qt, which wants a QGuiApplication; this
-// makes one on the offscreen platform when the process has none yet.
-class PlotText {
- public:
-  PlotText() {
-    if (QGuiApplication::instance()) return;
-    // No display is needed for drawing into images.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "brevanto";
-    static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<QGuiApplication>(argc, argv);
-  }
-  PlotText(const PlotText&) = delete;
-  PlotText& operator=(const PlotText&) = delete;
+PlotText::~PlotText() = default;
 
- private:
-  std::unique_ptr<QGuiApplication> app_;
-};
-
-// One file to write: its path (nothing to do when empty) and the writer.
-struct OutputFile {
-  std::string Path;
-  std::function<void()> Write;
-};
-
-// Writes every file even when one fails; then throws RunError naming each
-// failure.
 void WriteEach(const std::vector<OutputFile>& files) {
   std::string failures;
   for (const OutputFile& file : files) {
@@ -74,6 +56,8 @@ void WriteEach(const std::vector<OutputFile>& files) {
   }
   if (!failures.empty()) throw RunError(failures);
 }
+
+namespace {
 
 // Draws the measurement's plot as its window does and saves it as the
 // window's bitmap export does.

@@ -17,6 +17,8 @@
 #include <random>
 #include <string>
 
+#include "engine/StimulusTap.h"
+
 namespace brevanto {
 
 constexpr int SampleRateHz = 44100;
@@ -172,6 +174,7 @@ struct SignalState {
   float MicPosition = 0;
   std::string TestStamp;
   LoopTrack Loop;
+  StimulusTap Tap;  // the sound card report's stimulus and capture
 
  private:
   friend void SetGeneratorMode(SignalState& s, GeneratorMode mode);

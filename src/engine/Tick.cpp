@@ -5,6 +5,7 @@
 #include "engine/LoopMarker.h"
 #include "engine/Measurements.h"
 #include "engine/Spectrum.h"
+#include "engine/StimulusTap.h"
 
 namespace brevanto {
 
@@ -58,7 +59,8 @@ BlockList RefillPlayback(SignalState& s, const TickPorts& ports) {
   const BlockList finished = ports.Playback->FinishedPlaybackBlocks(s);
   for (int n = 0; n < finished.Count; ++n) {
     const int b = finished.Index[n];
-    FillGeneratorBlock(s, b);
+    NoteStimulusPlayed(s, b, *ports.Playback);
+    if (!FillStimulusBlock(s, b)) FillGeneratorBlock(s, b);
     NumberPlaybackBlock(s, b);
     ports.Playback->WritePlaybackBlock(s, b);
     TakeBlock(s, ports.Recorder, {RecordSource::Generator, 1, b});
@@ -73,6 +75,7 @@ BlockList CheckCaptureBuffers(SignalState& s, const TickPorts& ports, int slot) 
     const int b = full.Index[n];
     if (slot == 2) NumberCaptureBlock(s, CaptureBuffer(s, slot, b));
     TakeBlock(s, ports.Recorder, {RecordSource::Capture, slot, b});
+    KeepCapturedBlock(s, slot, b, *ports.Capture);
     ports.Capture->QueueCaptureBuffer(s, slot, b);
   }
   return full;

@@ -27,6 +27,9 @@ class PlaybackPort {
   virtual void WritePlaybackBlock(SignalState& s, int b) = 0;
   // Times the open device ran out of blocks; each shifts what plays when.
   virtual uint32_t Underruns() const { return 0; }
+  // When the device began playing block b's first frame, in the clock's
+  // microseconds; -1 when it can not tell.
+  virtual int64_t PlayedAtMicros(int) const { return -1; }
 };
 
 // The recording devices: fill the two capture buffers of a slot in turn.
@@ -41,6 +44,9 @@ class CapturePort {
   virtual void QueueCaptureBuffer(SignalState& s, int slot, int b) = 0;
   // Times the slot's open device had audio and nowhere to put it.
   virtual uint32_t Overruns(int /*slot*/) const { return 0; }
+  // When the device began recording buffer b's first frame, in the clock's
+  // microseconds; -1 when it can not tell.
+  virtual int64_t RecordedAtMicros(int, int) const { return -1; }
 };
 
 enum class RecordSource { Generator, Capture };

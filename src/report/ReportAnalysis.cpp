@@ -98,7 +98,10 @@ Report Analyze(const Stimulus& stimulus, std::span<const int16_t> capture, int64
   for (size_t c = 0; c < 2; ++c) {
     const Segment& sweep = FindSegment(c == 0 ? SegmentKind::SweepLeft : SegmentKind::SweepRight);
     channels[c].Findings = AnalyzeChannel(captured[c], captured[1 - c], deconvolver, sweep);
-    channels[c].Levels = {check.Levels[c].ToneDbfs, PeakDbfs(captured[c].All())};
+    // What was recorded before the stimulus played is not the loop's answer.
+    const std::span<const double> all = captured[c].All();
+    const auto answer = all.subspan(std::min(all.size(), static_cast<size_t>(std::max<int64_t>(captureOffset, 0))));
+    channels[c].Levels = {check.Levels[c].ToneDbfs, PeakDbfs(answer)};
   }
   return ComposeReport(channels);
 }

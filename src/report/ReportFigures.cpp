@@ -185,6 +185,12 @@ void AddWarnings(Report& r, Channel c, const ChannelSummary& s) {
 
 }  // namespace
 
+std::vector<std::string> FigureNames() {
+  std::vector<std::string> names;
+  for (const FigureDef& d : Definitions) names.emplace_back(d.Name);
+  return names;
+}
+
 Report ComposeReport(const std::array<ChannelSummary, 2>& channels) {
   Report r;
   for (const FigureDef& d : Definitions) {

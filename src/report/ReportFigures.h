@@ -4,6 +4,8 @@
 // the warnings.
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "report/ChannelAnalysis.h"
 #include "report/ReportAnalysis.h"
@@ -22,5 +24,8 @@ constexpr double ClippingDbfs = -0.5;
 constexpr double TooLowDbfs = -40;
 
 Report ComposeReport(const std::array<ChannelSummary, 2>& channels);
+
+// The names of every figure a report can hold, in its order ("thd_db", ...).
+std::vector<std::string> FigureNames();
 
 }  // namespace brevanto::report

@@ -40,8 +40,9 @@ struct Curve {
 };
 
 // ShortCapture: the recording ended before a segment came back;
-// NothingBack: nothing came back during a segment after the loop check.
-enum class WarningKind { Clipping, TooLow, Glitches, ShortCapture, NothingBack };
+// NothingBack: nothing came back during a segment after the loop check;
+// UnknownTiming: the devices could not tell when they played and recorded.
+enum class WarningKind { Clipping, TooLow, Glitches, ShortCapture, NothingBack, UnknownTiming };
 
 struct Warning {
   WarningKind Kind;

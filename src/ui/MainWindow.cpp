@@ -446,6 +446,9 @@ void MainWindow::BuildMenu() {
   measurements->addSeparator();
   menuAveraging = add(measurements, "Spectrum Averaging Function...", QStyle::SP_FileDialogDetailedView,
                       [this] { controller_.menuAveragingClick(); });
+  measurements->addSeparator();
+  menuSoundCardReport = add(measurements, "Sound Card Report...", QStyle::SP_FileDialogInfoView,
+                            [this] { controller_.menuSoundCardReportClick(); });
 
   QMenu* options = menuBar()->addMenu("Options");
   menuPlaybackDevice =

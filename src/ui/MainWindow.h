@@ -73,7 +73,7 @@ class MainWindow : public QMainWindow {
   std::array<AnalyserPanel, 3> Panels;
   // Menu.
   QAction *menuFolder, *menuExplorer, *menuConvertMP3, *menuExit;
-  QAction *menuSineSweep, *menuLocalization, *menuAveraging;
+  QAction *menuSineSweep, *menuLocalization, *menuAveraging, *menuSoundCardReport;
   QAction *menuPlaybackDevice, *menuSoundDevice, *menuColor1;
   QAction *menuHelpContents, *menuAbout;
 

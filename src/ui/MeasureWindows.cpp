@@ -40,6 +40,7 @@ MeasureWindows::MeasureWindows(const Services& services, QWidget* owner) : owner
   averaging_ = std::make_unique<AveragingWindow>(plotServices, owner);
   localization_ = std::make_unique<LocalizationWindow>(services.Engine, services.Ask, services.Format, owner);
   mp3_ = std::make_unique<ConvertMp3Window>(services.Engine, services.Ask, owner);
+  report_ = std::make_unique<ReportWindow>(services.Engine, services.Ask, dialog, owner);
   if (owner) ownerCloseWatch_ = std::make_unique<CloseWatch>(*owner, [this] { CloseAll(); });
 }
 
@@ -50,6 +51,7 @@ void MeasureWindows::CloseAll() {
   averaging_->close();
   localization_->close();
   mp3_->close();
+  report_->close();
 }
 
 void MeasureWindows::AveragingRefresh() { averaging_->Refresh(); }
@@ -60,6 +62,8 @@ void MeasureWindows::SweepStatusTick() { sweep_->StatusTick(); }
 
 void MeasureWindows::SweepIdleTick() { sweep_->IdleTick(); }
 
+void MeasureWindows::ReportRefresh() { report_->Refresh(); }
+
 void MeasureWindows::ShowSineSweep() { ShowOverOwner(*sweep_); }
 
 void MeasureWindows::ShowLocalization() { ShowOverOwner(*localization_); }
@@ -67,6 +71,8 @@ void MeasureWindows::ShowLocalization() { ShowOverOwner(*localization_); }
 void MeasureWindows::ShowAveraging() { ShowOverOwner(*averaging_); }
 
 void MeasureWindows::ShowConvertMp3() { ShowOverOwner(*mp3_); }
+
+void MeasureWindows::ShowSoundCardReport() { ShowOverOwner(*report_); }
 
 void MeasureWindows::ShowOverOwner(QWidget& window) {
   if (!window.isVisible()) CentreOver(window, owner_);

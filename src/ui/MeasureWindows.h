@@ -15,6 +15,7 @@
 #include "ui/ConvertMp3Window.h"
 #include "ui/LocalizationWindow.h"
 #include "ui/QtSaveDialog.h"
+#include "ui/ReportWindow.h"
 #include "ui/SweepWindow.h"
 
 namespace brevanto {
@@ -45,15 +46,18 @@ class MeasureWindows final : public MeasureWindowHooks {
   AveragingWindow& Averaging() { return *averaging_; }
   LocalizationWindow& Localization() { return *localization_; }
   ConvertMp3Window& Mp3() { return *mp3_; }
+  ReportWindow& Report() { return *report_; }
 
   void AveragingRefresh() override;
   void LocalizationRefresh() override;
   void SweepStatusTick() override;
   void SweepIdleTick() override;
+  void ReportRefresh() override;
   void ShowSineSweep() override;
   void ShowLocalization() override;
   void ShowAveraging() override;
   void ShowConvertMp3() override;
+  void ShowSoundCardReport() override;
 
  private:
   void ShowOverOwner(QWidget& window);
@@ -65,6 +69,7 @@ class MeasureWindows final : public MeasureWindowHooks {
   std::unique_ptr<AveragingWindow> averaging_;
   std::unique_ptr<LocalizationWindow> localization_;
   std::unique_ptr<ConvertMp3Window> mp3_;
+  std::unique_ptr<ReportWindow> report_;
 };
 
 }  // namespace brevanto

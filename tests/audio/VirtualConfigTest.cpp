@@ -18,6 +18,11 @@ TEST(VirtualConfig, ParsesEveryKeyAndKeepsDefaultsForTheRest) {
   EXPECT_EQ(d.SpeakersM, 2);
   EXPECT_EQ(d.MicCm, 10);
   EXPECT_EQ(d.SoundSpeed, 343);
+  EXPECT_EQ(d.H2Db, NoLevelDb);
+  EXPECT_EQ(d.H3Db, NoLevelDb);
+  EXPECT_EQ(d.CrosstalkDb, NoLevelDb);
+  EXPECT_EQ(d.RatePpm, 0);
+  EXPECT_EQ(d.GlitchS, 0);
 
   const VirtualConfig c = ParseVirtualConfig(
       "latency_ms=12.5, gain_db=-1,hp_hz=0,lp_hz=8000,noise_db=-80,speakers_m=4,mic_cm=-150,room_c=331.5");
@@ -29,6 +34,13 @@ TEST(VirtualConfig, ParsesEveryKeyAndKeepsDefaultsForTheRest) {
   EXPECT_EQ(c.SpeakersM, 4);
   EXPECT_EQ(c.MicCm, -150);
   EXPECT_EQ(c.SoundSpeed, 331.5);
+
+  const VirtualConfig f = ParseVirtualConfig("h2_db=-50,h3_db=-60.5,crosstalk_db=-70,rate_ppm=-250,glitch_s=0.5");
+  EXPECT_EQ(f.H2Db, -50);
+  EXPECT_EQ(f.H3Db, -60.5);
+  EXPECT_EQ(f.CrosstalkDb, -70);
+  EXPECT_EQ(f.RatePpm, -250);
+  EXPECT_EQ(f.GlitchS, 0.5);
 }
 
 TEST(VirtualConfig, BadPairIsAnErrorThatNamesItsKey) {
@@ -48,6 +60,12 @@ TEST(VirtualConfig, BadPairIsAnErrorThatNamesItsKey) {
       {"gain_db=1,,hp_hz=2", "''"},
       {"lp_hz=5k", "lp_hz"},
       {"speakers_m=1,mic_cm=50", "mic_cm"},
+      {"h2_db=-5", "h2_db"},
+      {"h3_db=-inf", "h3_db"},
+      {"crosstalk_db=1", "crosstalk_db"},
+      {"rate_ppm=1001", "rate_ppm"},
+      {"glitch_s=0.001", "glitch_s"},
+      {"glitch_s=-1", "glitch_s"},
   };
   for (const auto& c : cases) {
     try {

@@ -116,5 +116,20 @@ TEST(Process, InterruptedSweepKeepsItsPoints) {
   EXPECT_EQ(ReadFile(dir / "sweep.bmp").substr(0, 2), "BM");
 }
 
+// Ctrl-C during the report's real-time run on the virtual devices: it stops
+// cleanly, with nothing on standard output and no file written.
+TEST(Process, InterruptedReportStopsCleanly) {
+  const TempDir dir;
+  const ScopedEnv audio("BREVANTO_AUDIO", "virtual");
+  const Process report({"report", "--html", dir / "r.html"}, dir);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  report.Signal(SIGINT);
+  const CliResult r = report.Wait();
+  EXPECT_EQ(r.Status, 130) << r.Err;
+  EXPECT_NE(r.Err.find("interrupted"), std::string::npos) << r.Err;
+  EXPECT_EQ(r.Out, "");
+  EXPECT_FALSE(std::filesystem::exists(dir / "r.html"));
+}
+
 }  // namespace
 }  // namespace brevanto::test

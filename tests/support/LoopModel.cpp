@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <random>
 
 #include "audio/Biquad.h"
+#include "audio/SincInterpolator.h"
 
 namespace brevanto::test {
 
@@ -15,46 +15,6 @@ using report::FullScale;
 using report::ReportRate;
 
 double Linear(double db) { return std::pow(10.0, db / 20); }
-
-// Band-limited interpolation for the clock offset: a Blackman-windowed sinc
-// of 32 taps, tabulated at 4096 fractional positions and interpolated
-// linearly between them.
-class Interpolator {
- public:
-  static constexpr int Taps = 32, Phases = 4096;
-  Interpolator() : table_((Phases + 1) * Taps) {
-    for (int p = 0; p <= Phases; ++p) {
-      const double frac = static_cast<double>(p) / Phases;
-      for (int t = 0; t < Taps; ++t) {
-        const double x = t - (Taps / 2 - 1) - frac;  // distance from the wanted point
-        const double sinc = x == 0 ? 1 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
-        const double w = 0.42 + 0.5 * std::cos(std::numbers::pi * x / (Taps / 2)) +
-                         0.08 * std::cos(2 * std::numbers::pi * x / (Taps / 2));
-        table_[static_cast<size_t>(p * Taps + t)] = sinc * w;
-      }
-    }
-  }
-  // x at the fractional position `at`; zero outside x.
-  double At(const std::vector<double>& x, double at) const {
-    const double whole = std::floor(at);
-    const double phase = (at - whole) * Phases;
-    const int p = std::min(static_cast<int>(phase), Phases - 1);
-    const double f = phase - p;
-    const auto first = static_cast<int64_t>(whole) - (Taps / 2 - 1);
-    double sum = 0;
-    for (int t = 0; t < Taps; ++t) {
-      const int64_t i = first + t;
-      if (i < 0 || i >= static_cast<int64_t>(x.size())) continue;
-      const double k =
-          table_[static_cast<size_t>(p * Taps + t)] * (1 - f) + table_[static_cast<size_t>((p + 1) * Taps + t)] * f;
-      sum += k * x[static_cast<size_t>(i)];
-    }
-    return sum;
-  }
-
- private:
-  std::vector<double> table_;
-};
 
 // The played channels through the polynomial, crosstalk, filters and gain,
 // in playback frames.
@@ -96,7 +56,7 @@ std::vector<int64_t> LostFrames(const LoopModel& m, int64_t captureFrames) {
 }
 
 std::vector<int16_t> RunLoop(const LoopModel& m, const report::Stimulus& s, int64_t frames) {
-  static const Interpolator interpolator;
+  static const SincInterpolator interpolator;
   const double delay = std::round(m.LatencyMs * ReportRate / 1000);
   const double noise = Linear(m.NoiseDb);
   const std::vector<int64_t> lost = LostFrames(m, frames + 1000);
@@ -110,9 +70,14 @@ std::vector<int16_t> RunLoop(const LoopModel& m, const report::Stimulus& s, int6
       while (skipped < lost.size() && lost[skipped] <= n + static_cast<int64_t>(skipped)) ++skipped;
       const auto source = static_cast<double>(n + static_cast<int64_t>(skipped));
       const double at = source / (1 + m.RatePpm * 1e-6) - delay;
-      double v = m.RatePpm == 0
-                     ? (at >= 0 && at < static_cast<double>(cable.size()) ? cable[static_cast<size_t>(at)] : 0)
-                     : interpolator.At(cable, at);
+      double v =
+          m.RatePpm == 0
+              ? (at >= 0 && at < static_cast<double>(cable.size()) ? cable[static_cast<size_t>(at)] : 0)
+              : interpolator.At(
+                    [&cable](int64_t i) {
+                      return i < 0 || i >= static_cast<int64_t>(cable.size()) ? 0.0 : cable[static_cast<size_t>(i)];
+                    },
+                    at);
       v += noise * gauss(random);
       capture[static_cast<size_t>(2 * n + c)] =
           static_cast<int16_t>(std::clamp(std::round(v * FullScale), -32768.0, 32767.0));

@@ -62,6 +62,7 @@ class MeasureWindowsFixture {
     if (averaging) windows.AveragingRefresh();
     if (localization) windows.LocalizationRefresh();
     windows.Localization().Timer1Timer();  // the window's own 100 ms timer
+    windows.ReportRefresh();
   }
   void Every500ms() {
     bool sweeping = false;

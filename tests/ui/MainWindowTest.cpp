@@ -26,10 +26,12 @@ class CountingMeasureWindows final : public MeasureWindowHooks {
   void LocalizationRefresh() override {}
   void SweepStatusTick() override {}
   void SweepIdleTick() override {}
+  void ReportRefresh() override {}
   void ShowSineSweep() override { ++SineSweepShown; }
   void ShowLocalization() override { ++LocalizationShown; }
   void ShowAveraging() override {}
   void ShowConvertMp3() override {}
+  void ShowSoundCardReport() override {}
   int SineSweepShown = 0, LocalizationShown = 0;
 };
 

@@ -1,0 +1,65 @@
+#include "engine/StimulusTap.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Blocks.h"
+#include "engine/Tick.h"
+
+namespace brevanto {
+
+void StartStimulusTap(SignalState& s, std::shared_ptr<const std::vector<int16_t>> stimulus, int slot,
+                      int64_t captureLimitFrames) {
+  StimulusTap& tap = s.Tap;
+  tap = StimulusTap{};
+  tap.Stimulus = std::move(stimulus);
+  tap.Slot = slot;
+  tap.CaptureLimitFrames = captureLimitFrames;
+  // Reserved now, so the tick never allocates while it keeps blocks.
+  tap.Capture.reserve(static_cast<size_t>(2 * captureLimitFrames));
+  tap.Active = true;
+}
+
+void StopStimulusTap(SignalState& s) { s.Tap.Active = false; }
+
+bool FillStimulusBlock(SignalState& s, int b) {
+  StimulusTap& tap = s.Tap;
+  if (!tap.Active) return false;
+  const auto total = static_cast<int64_t>(tap.Stimulus->size() / 2);
+  const int64_t from = std::min(tap.QueuedFrames, total);
+  const int64_t frames = std::min<int64_t>(BlockFramesConst, total - from);
+  int16_t* out = GeneratorBlock(s, b);
+  const auto first = tap.Stimulus->begin() + 2 * from;
+  std::copy(first, first + 2 * frames, out);
+  std::fill(out + 2 * frames, out + BlockSamplesConst, int16_t{0});
+  if (tap.QueuedFrames == 0) tap.FirstBlock = b;
+  tap.QueuedFrames += BlockFramesConst;
+  return true;
+}
+
+void NoteStimulusPlayed(SignalState& s, int b, const PlaybackPort& port) {
+  StimulusTap& tap = s.Tap;
+  if (!tap.Active || b != tap.FirstBlock || tap.FirstPlayedMicros >= 0) return;
+  tap.FirstPlayedMicros = port.PlayedAtMicros(b);
+}
+
+void KeepCapturedBlock(SignalState& s, int slot, int b, const CapturePort& port) {
+  StimulusTap& tap = s.Tap;
+  if (!tap.Active || slot != tap.Slot || tap.QueuedFrames == 0) return;
+  const auto kept = static_cast<int64_t>(tap.Capture.size() / 2);
+  if (kept >= tap.CaptureLimitFrames) return;
+  if (kept == 0) tap.FirstRecordedMicros = port.RecordedAtMicros(slot, b);
+  const int64_t frames = std::min<int64_t>(BlockFramesConst, tap.CaptureLimitFrames - kept);
+  const int16_t* in = CaptureBuffer(s, slot, b);
+  tap.Capture.insert(tap.Capture.end(), in, in + 2 * frames);
+}
+
+std::optional<int64_t> CaptureOffsetFrames(const StimulusTap& tap) {
+  if (tap.FirstPlayedMicros < 0 || tap.FirstRecordedMicros < 0) return std::nullopt;
+  // Both stamps are within a microsecond of their frame, far less than the
+  // 22.7 us of one frame, so the rounded difference is exact.
+  const double frames = static_cast<double>(tap.FirstPlayedMicros - tap.FirstRecordedMicros) * SampleRateHz / 1e6;
+  return static_cast<int64_t>(std::llround(frames));
+}
+
+}  // namespace brevanto

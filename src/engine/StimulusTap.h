@@ -1,0 +1,60 @@
+#pragma once
+// A prepared stimulus played through the generator's blocks in place of its
+// mode, and the whole input of one recording slot kept beside it, so that a
+// measurement made offline (the sound card report) hears exactly what the
+// loop did to exactly what was played. Both ride the tick's one road: the
+// stimulus block is analysed and queued like any generator block, the
+// captured block is analysed and recorded like any other.
+//
+// The capture offset (capture frames recorded before the first stimulus
+// frame was played) comes from the devices' own time stamps of when they
+// played and recorded a block; a device that can not tell leaves it unknown.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace brevanto {
+
+struct SignalState;
+class PlaybackPort;
+class CapturePort;
+
+struct StimulusTap {
+  bool Active = false;
+  std::shared_ptr<const std::vector<int16_t>> Stimulus;  // interleaved left, right
+  int64_t QueuedFrames = 0;                              // stimulus frames handed to the generator
+  int Slot = 2;                                          // the recording slot kept
+  std::vector<int16_t> Capture;                          // interleaved, from the first kept block
+  int64_t CaptureLimitFrames = 0;                        // kept no further
+  // The playback block that carries the stimulus's first frame, -1 before it
+  // is queued; when the device began playing it and began recording the
+  // first kept block, in the clock's microseconds, -1 while unknown.
+  int FirstBlock = -1;
+  int64_t FirstPlayedMicros = -1;
+  int64_t FirstRecordedMicros = -1;
+};
+
+// Starts playing `stimulus` from the next generator block and keeping the
+// input of `slot`, at most `captureLimitFrames` frames. The caller holds the
+// engine lock.
+void StartStimulusTap(SignalState& s, std::shared_ptr<const std::vector<int16_t>> stimulus, int slot,
+                      int64_t captureLimitFrames);
+// Stops both; the capture stays for the caller to take.
+void StopStimulusTap(SignalState& s);
+
+// The tick's parts. Generator block b from the stimulus (silence past its
+// end); false when no stimulus plays, so the generator's mode fills it.
+bool FillStimulusBlock(SignalState& s, int b);
+// Block b has just finished playing: when it carried the first stimulus
+// frame, the time the device began playing it.
+void NoteStimulusPlayed(SignalState& s, int b, const PlaybackPort& port);
+// Capture buffer b of `slot` kept, when it is the slot being kept.
+void KeepCapturedBlock(SignalState& s, int slot, int b, const CapturePort& port);
+
+// Capture frames recorded before the first stimulus frame was played, from
+// the two time stamps; nothing while either is unknown.
+std::optional<int64_t> CaptureOffsetFrames(const StimulusTap& tap);
+
+}  // namespace brevanto

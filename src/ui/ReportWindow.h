@@ -1,0 +1,55 @@
+#pragma once
+// The sound card report window: Start/Stop, the progress bar with the
+// step's name, then the summary table (each figure with its grade) and the
+// four plots; Save Report writes the HTML page and the JSON file beside it.
+// The run, its report and its files live in ReportRun; this window shows
+// them and forwards the user's actions.
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <array>
+
+#include "engine/Engine.h"
+#include "engine/Prompter.h"
+#include "measure/ExportFlow.h"
+#include "measure/ReportRun.h"
+
+namespace brevanto {
+
+class ReportWindow final : public QMainWindow {
+  Q_OBJECT
+ public:
+  // `owner`: the main window, which the report window stays above.
+  ReportWindow(Engine& engine, Prompter& prompter, SaveDialog& dialog, QWidget* owner = nullptr);
+
+  ReportRun& Model() { return run_; }
+
+  // The 100 ms refresh: the run's next step, then what it shows.
+  void Refresh();
+  void BtnStartClick();
+  void BtnSaveClick();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void ShowProgress();
+  void ShowReport();
+
+  ReportRun run_;
+  Prompter& prompter_;
+  SaveDialog& dialog_;
+  Engine& engine_;
+  bool shownResult_ = false;
+  QPushButton* btnStart_;
+  QPushButton* btnSave_;
+  QProgressBar* progress_;
+  QLabel* step_;
+  QTableWidget* table_;
+  std::array<QLabel*, 4> plots_{};
+};
+
+}  // namespace brevanto

@@ -1,0 +1,195 @@
+// The sound card report end to end on the virtual devices and simulated
+// time: the virtual cable set up with known faults, each figure compared
+// with what those settings give.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "CliTestSupport.h"
+#include "LoopTruth.h"
+#include "ReportFixture.h"
+
+namespace brevanto::test {
+namespace {
+
+// BREVANTO_VIRTUAL for the cable a loop model describes.
+std::string VirtualSetting(const LoopModel& m) {
+  std::ostringstream s;
+  s << "latency_ms=" << m.LatencyMs << ",gain_db=" << m.GainDb << ",hp_hz=" << m.HighPassHz << ",lp_hz=" << m.LowPassHz
+    << ",noise_db=" << m.NoiseDb;
+  const auto fault = [&s](const char* key, double value, double none) {
+    if (value != none) s << "," << key << "=" << value;
+  };
+  fault("h2_db", m.H2Db, -300);
+  fault("h3_db", m.H3Db, -300);
+  fault("crosstalk_db", m.CrosstalkDb, -300);
+  fault("rate_ppm", m.RatePpm, 0);
+  fault("glitch_s", m.GlitchS, 0);
+  return s.str();
+}
+
+// "name value unit" lines by name.
+std::map<std::string, double> Figures(const std::string& out) {
+  std::map<std::string, double> figures;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string name;
+    double value = 0;
+    if (words >> name >> value) figures[name] = value;
+  }
+  return figures;
+}
+
+struct Expected {
+  const char* Figure;
+  std::function<double(const LoopModel&)> Truth;
+  double Tolerance;
+};
+
+struct ReportCase {
+  std::string Name;
+  std::function<void(LoopModel&)> Change;
+  std::vector<Expected> Figures;
+};
+
+const double OneSampleMs = 1000.0 / ReportRate;
+
+double Is(double v) { return v; }
+
+const ReportCase Cases[] = {
+    {"DefaultCable",
+     [](LoopModel&) {},
+     {{"latency", LatencyMs, OneSampleMs},
+      {"response_plus", [](const LoopModel& m) { return ResponseExtreme(m, true); }, 0.1},
+      {"response_minus", [](const LoopModel& m) { return ResponseExtreme(m, false); }, 0.1},
+      {"glitches", [](const LoopModel&) { return Is(0); }, 0},
+      {"clock", [](const LoopModel&) { return Is(0); }, 2}}},
+    {"LateCable", [](LoopModel& m) { m.LatencyMs = 37.3; }, {{"latency", LatencyMs, OneSampleMs}}},
+    // A narrow band delays the impulse response's peak, so the latency is
+    // only checked on the wide cables.
+    {"NarrowCable",
+     [](LoopModel& m) { m.HighPassHz = 150, m.LowPassHz = 9000; },
+     {{"response_plus", [](const LoopModel& m) { return ResponseExtreme(m, true); }, 0.1},
+      {"response_minus", [](const LoopModel& m) { return ResponseExtreme(m, false); }, 0.1}}},
+    {"Distortion", [](LoopModel& m) { m.H2Db = -50, m.H3Db = -60; }, {{"thd_db", ThdDb, 0.5}, {"imd_db", ImdDb, 0.5}}},
+    {"ThirdHarmonicAlone", [](LoopModel& m) { m.H3Db = -40; }, {{"thd_db", ThdDb, 0.5}}},
+    {"Noise", [](LoopModel& m) { m.NoiseDb = -80; }, {{"noise", NoiseDbfsA, 1}, {"dynamic_range", DynamicRangeDb, 1}}},
+    {"Crosstalk",
+     [](LoopModel& m) { m.CrosstalkDb = -60; },
+     {{"crosstalk_100hz", [](const LoopModel& m) { return m.CrosstalkDb; }, 1},
+      {"crosstalk_1khz", [](const LoopModel& m) { return m.CrosstalkDb; }, 1},
+      {"crosstalk_10khz", [](const LoopModel& m) { return m.CrosstalkDb; }, 1}}},
+    {"CaptureClockFaster",
+     [](LoopModel& m) { m.RatePpm = 100; },
+     {{"clock", [](const LoopModel& m) { return m.RatePpm; }, 2}}},
+    {"CaptureClockSlower",
+     [](LoopModel& m) { m.RatePpm = -250; },
+     {{"clock", [](const LoopModel& m) { return m.RatePpm; }, 2}}},
+    // The cable loses its frames counted from when it opened, not from the
+    // stimulus: 9 or 10 of them fall in the 10 s tone.
+    {"OneLostFrameASecond",
+     [](LoopModel& m) { m.GlitchS = 1; },
+     {{"glitches", [](const LoopModel&) { return 9.5; }, 0.5}}},
+};
+
+void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.Name; }
+
+class ReportCommand : public ::testing::TestWithParam<ReportCase> {};
+
+TEST_P(ReportCommand, FindsTheVirtualCablesTruthOnBothChannels) {
+  const ReportCase& c = GetParam();
+  LoopModel m = DefaultCable();
+  c.Change(m);
+  const ScopedEnv virtualSetup("BREVANTO_VIRTUAL", VirtualSetting(m));
+  const CliResult r = RunCli({"report", "--fast"});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  const std::map<std::string, double> figures = Figures(r.Out);
+  for (const Expected& e : c.Figures) {
+    for (const char* side : {"_left", "_right"}) {
+      const std::string key = e.Figure + std::string(side);
+      ASSERT_EQ(figures.count(key), 1u) << key << "\n" << r.Out;
+      EXPECT_NEAR(figures.at(key), e.Truth(m), e.Tolerance) << key;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cable, ReportCommand, ::testing::ValuesIn(Cases),
+                         [](const auto& info) { return info.param.Name; });
+
+TEST(ReportCommand, RefusesASilentCableWithStatusOne) {
+  const ScopedEnv virtualSetup("BREVANTO_VIRTUAL", "gain_db=-200,noise_db=-300");
+  const CliResult r = RunCli({"report", "--fast"});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Out, "");
+  EXPECT_NE(r.Err.find("Nothing comes back"), std::string::npos) << r.Err;
+}
+
+TEST(ReportCommand, NamesEachFigureOutsideItsLimitsWithStatusThree) {
+  const TempDir dir;
+  WriteFile(dir / "limits.txt",
+            "# a QA bench's gate\n"
+            "latency 0 1\n"
+            "noise_left -200 -50\n"
+            "\n"
+            "thd_db_right -200 -150\n");
+  const CliResult r = RunCli({"report", "--fast", "--limits", dir / "limits.txt"});
+  EXPECT_EQ(r.Status, 3) << r.Err;
+  EXPECT_NE(r.Err.find("outside limits: latency_left 5"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("outside limits: latency_right 5"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("outside limits: thd_db_right"), std::string::npos) << r.Err;
+  EXPECT_EQ(r.Err.find("noise_left"), std::string::npos) << r.Err;
+}
+
+TEST(ReportCommand, WritesTheSameFiguresToHtmlAndJson) {
+  const TempDir dir;
+  const CliResult r = RunCli({"report", "--fast", "--html", dir / "r.html", "--json", dir / "r.json"});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  const std::map<std::string, double> figures = Figures(r.Out);
+  const nlohmann::json json = nlohmann::json::parse(ReadFile(dir / "r.json"));
+  EXPECT_EQ(json["recording_device"], "Virtual Loopback");
+  ASSERT_EQ(json["figures"].size(), figures.size());
+  // stdout keeps six significant digits.
+  for (const auto& f : json["figures"]) {
+    const double value = f["value"].get<double>();
+    EXPECT_NEAR(value, figures.at(f["key"]), 1e-5 * std::max(1.0, std::abs(value))) << f;
+  }
+  EXPECT_EQ(json["curves"].size(), 12u);
+
+  const std::string html = ReadFile(dir / "r.html");
+  EXPECT_NE(html.find("<td>Virtual Output"), std::string::npos);
+  EXPECT_NE(html.find("<code>thd_db_left</code>"), std::string::npos);
+  size_t plots = 0;
+  for (size_t at = 0; (at = html.find("data:image/png;base64,", at)) != std::string::npos; ++at) ++plots;
+  EXPECT_EQ(plots, 4u);
+}
+
+struct BadLimits {
+  const char* Text;
+  const char* Message;
+};
+
+class MalformedLimits : public ::testing::TestWithParam<BadLimits> {};
+
+TEST_P(MalformedLimits, StopBeforeMeasuringWithStatusTwoNamingTheLine) {
+  const TempDir dir;
+  WriteFile(dir / "limits.txt", GetParam().Text);
+  const CliResult r = RunCli({"report", "--fast", "--limits", dir / "limits.txt"});
+  EXPECT_EQ(r.Status, 2);
+  EXPECT_NE(r.Err.find(GetParam().Message), std::string::npos) << r.Err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Report, MalformedLimits,
+                         ::testing::Values(BadLimits{"thd_db 0\n", "line 1: expected 'name min max'"},
+                                           BadLimits{"latency 0 1\nthd -1 0\n", "line 2: no figure is called 'thd'"},
+                                           BadLimits{"noise_left -90 x\n", "line 1: 'x' is not a number"},
+                                           BadLimits{"noise 0 -1\n", "line 1: min 0 is above max -1"},
+                                           BadLimits{"noise 0 1 2\n", "line 1: expected 'name min max'"}));
+
+}  // namespace
+}  // namespace brevanto::test
