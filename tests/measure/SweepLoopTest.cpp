@@ -43,9 +43,10 @@ TEST(SweepLoop, PartialSweepThroughASlowLoopHearsEveryToneAtFullScale) {
     GTEST_SKIP() << "no loop: run through tests/measure/sweep-loop-test.sh";
   }
   ScriptedPrompter prompter;
-  Workbench bench(WorkbenchTime::Real, prompter, [](Clock&) { return std::make_unique<AlsaDeviceLayer>(); });
-  bench.StartUp({.ReadSettings = false, .StartTick = false, .EnterOutputFolder = false, .OpenRecordingDevice = false});
-  Engine& engine = bench.GetEngine();
+  Workbench workbench(WorkbenchTime::Real, prompter, [](Clock&) { return std::make_unique<AlsaDeviceLayer>(); });
+  workbench.StartUp(
+      {.ReadSettings = false, .StartTick = false, .CheckOutputFolder = false, .OpenRecordingDevice = false});
+  Engine& engine = workbench.GetEngine();
   {
     auto lock = engine.Lock();
     SignalState& s = engine.State();
@@ -54,19 +55,19 @@ TEST(SweepLoop, PartialSweepThroughASlowLoopHearsEveryToneAtFullScale) {
     ASSERT_GE(output, 0) << "ALSA lists no pulse playback device";
     ASSERT_GE(input, 0) << "ALSA lists no pulse capture device";
     SetGeneratorMode(s, GeneratorMode::Sine);
-    ASSERT_EQ(bench.Out().OpenPlaybackDevice(s, output).Code, DeviceOk);
-    ASSERT_EQ(bench.In().OpenRecordingDevice(s, 2, input).Code, DeviceOk);
+    ASSERT_EQ(workbench.Out().OpenPlaybackDevice(s, output).Code, DeviceOk);
+    ASSERT_EQ(workbench.In().OpenRecordingDevice(s, 2, input).Code, DeviceOk);
   }
-  bench.StartTick();
-  bench.RunFor(500);
+  workbench.StartTick();
+  workbench.RunFor(500);
 
   SineSweep sweep(
       engine, prompter, [] { return std::string("stamp"); }, FormatSettings{});
   sweep.MeasureOnly(FirstAndLastTen());
   sweep.ToggleStart();
-  bench.SetTimers({{}, [&sweep] { sweep.StatusTick(); }});
+  workbench.SetTimers({{}, [&sweep] { sweep.StatusTick(); }});
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(bench.RunFor(60000, [&sweep] { return !sweep.Running(); })) << "the sweep did not end";
+  ASSERT_TRUE(workbench.RunFor(60000, [&sweep] { return !sweep.Running(); })) << "the sweep did not end";
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   RecordProperty("seconds", std::to_string(seconds));
 
