@@ -5,7 +5,7 @@
 #include "cli/CliErrors.h"
 #include "cli/CommandSession.h"
 #include "cli/Commands.h"
-#include "files/AtomicFile.h"
+#include "files/OutputFile.h"
 #include "files/OutputFolder.h"
 
 namespace brevanto {

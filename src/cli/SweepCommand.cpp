@@ -59,7 +59,8 @@ Command SweepCommand() {
           "hears at each step. Prints 'points N', the number of points measured.\n"
           "\n",
       .Options = OptionList({DeviceOptions(),
-                             {CsvOption("  --csv FILE      write the sweep as CSV, as the sweep window saves it\n"),
+                             {CsvOption("  --csv FILE      write the sweep as CSV, as the sweep window saves it\n"
+                                        "                  (- for standard output)\n"),
                               BmpOption("  --bmp FILE      write the sweep plot as a Windows bitmap\n")}}),
       .Run = RunSweep,
   };

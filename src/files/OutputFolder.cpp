@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "files/AtomicFile.h"
+#include "files/OutputFile.h"
 
 namespace brevanto {
 
