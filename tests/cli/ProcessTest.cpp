@@ -19,7 +19,9 @@ constexpr size_t BlockSize = 17640;
 
 class Process {
  public:
-  Process(const std::vector<std::string>& args, const TempDir& dir) : out_(dir / "stdout"), err_(dir / "stderr") {
+  // `out`: where standard output goes, a file of `dir` unless given.
+  Process(const std::vector<std::string>& args, const TempDir& dir, const std::string& out = {})
+      : out_(out.empty() ? dir / "stdout" : out), err_(dir / "stderr"), readOut_(out.empty()) {
     pid_ = fork();
     if (pid_ == 0) {
       freopen(out_.c_str(), "w", stdout);
@@ -39,7 +41,7 @@ class Process {
     waitpid(pid_, &status, 0);
     CliResult r;
     r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.Out = ReadFile(out_);
+    if (readOut_) r.Out = ReadFile(out_);
     r.Err = ReadFile(err_);
     return r;
   }
@@ -47,6 +49,7 @@ class Process {
  private:
   pid_t pid_ = -1;
   std::string out_, err_;
+  bool readOut_;
 };
 
 TEST(Process, ReportsThroughExitStatusAndStreams) {
@@ -64,6 +67,27 @@ TEST(Process, ReportsThroughExitStatusAndStreams) {
   EXPECT_EQ(recorded.Out, dir / "record001.wav\n");
   EXPECT_EQ(recorded.Err, "");
   EXPECT_EQ(ReadFile(dir / "record001.wav").size(), WavHeaderSize + 10 * BlockSize);
+}
+
+// Output nobody received is a failure, not a success.
+TEST(Process, StandardOutputThatCanNotBeWrittenFails) {
+  const TempDir dir;
+  const CliResult r = Process({"devices", "--fast"}, dir, "/dev/full").Wait();
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find("No space left on device"), std::string::npos) << r.Err;
+}
+
+// The plot is drawn without a display whatever platform the environment
+// names, and the table is safe before the picture is drawn.
+TEST(Process, DrawsThePlotHeadlessOnAnyPlatform) {
+  const TempDir dir;
+  const ScopedEnv platform("QT_QPA_PLATFORM", "xcb");
+  const ScopedEnv display("DISPLAY", ":97");  // no such display
+  const CliResult r =
+      Process({"average", "--fast", "--seconds", "0.5", "--csv", dir / "a.csv", "--bmp", dir / "a.bmp"}, dir).Wait();
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(CsvLines(ReadFile(dir / "a.csv")).size(), 1860u);
+  EXPECT_EQ(ReadFile(dir / "a.bmp").substr(0, 2), "BM");
 }
 
 // Ctrl-C ends the run but not the file: the header declares the blocks
