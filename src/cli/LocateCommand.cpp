@@ -1,5 +1,7 @@
+#include "cli/CliErrors.h"
 #include "cli/CommandSession.h"
 #include "cli/Commands.h"
+#include "files/Settings.h"
 #include "measure/Localization.h"
 
 namespace brevanto {
@@ -37,14 +39,18 @@ int RunLocate(const CliOptions& options, CliIo& io) {
   localization.Close();
 
   io.Out << "dt_ms " << localization.DelayText() << '\n' << "x_cm " << localization.PositionText() << '\n';
+  // What was measured is printed either way; a position without pulses is
+  // no position.
+  if (!localization.Heard()) throw RunError("no pulse heard: check the loudspeakers, the microphone and its level");
   return 0;
 }
 
 CommandOption SpeedOption() {
   return {"--speed", "  --speed C       speed of sound in m/s (default: the stored setting, else 340)\n", true,
           [](CliOptions& o, auto& n, auto& v) {
-            const double speed = NumberValue(n, v);
-            if (!(speed > 0 && speed <= 100000)) WrongValue(n, v, "the speed of sound must be above 0 m/s");
+            if (!SoundSpeedFrom(NumberValue(n, v))) {
+              WrongValue(n, v, std::string("the speed of sound must be ") + SoundSpeedRange);
+            }
             o.SpeedText = v;
           }};
 }
@@ -63,6 +69,9 @@ Command LocateCommand() {
           "difference of their travel times. Prints the last measurement:\n"
           "'dt_ms' the time difference in ms and 'x_cm' the microphone's offset\n"
           "from the midpoint in cm, positive towards the right loudspeaker.\n"
+          "When no pulse was heard (a silent recording, no pulse above the\n"
+          "noise, or a time difference at the 10 ms limit of the search), it\n"
+          "still prints them, says 'no pulse heard' and exits with status 1.\n"
           "\n",
       .Options = OptionList(
           {DeviceOptions(), {SecondsOption(2, "  --seconds S     how long to measure (default 2)\n"), SpeedOption()}}),

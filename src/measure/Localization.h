@@ -1,7 +1,7 @@
 #pragma once
 // The microphone localization test without its window: the speed box, the
-// pulse measurement and delay text of the main refresh, and the 100 ms
-// position update.
+// pulse measurement and delay text of the main refresh, whether pulses were
+// heard at all, and the 100 ms position update.
 
 #include <string>
 
@@ -15,6 +15,13 @@ namespace brevanto {
 // (m/s) and the pulse spacing; m/s times ms is mm, hence the division by 10.
 // The caller holds the engine lock.
 float UpdateMicPosition(SignalState& s);
+
+// Whether the last MeasurePulseDelay found two pulses: each peak stands
+// well above its block's level (a silent or noisy recording has none that
+// does), and the spacing lies inside the search window, not at its 10 ms
+// limit where a search that found nothing ends. The caller holds the
+// engine lock.
+bool PulsesHeard(const SignalState& s);
 
 class Localization {
  public:
@@ -36,6 +43,9 @@ class Localization {
   const std::string& SpeedText() const { return speedText_; }
   const std::string& DelayText() const { return delayText_; }
   const std::string& PositionText() const { return positionText_; }
+  // From the last Refresh; the figures are shown either way, and beside
+  // them "no pulse" when this is false.
+  bool Heard() const { return heard_; }
 
  private:
   Engine& engine_;
@@ -45,6 +55,7 @@ class Localization {
   std::string speedText_ = "340";
   std::string delayText_ = "000";
   std::string positionText_;
+  bool heard_ = false;
 };
 
 }  // namespace brevanto

@@ -48,6 +48,7 @@ TEST(VirtualConfig, BadPairIsAnErrorThatNamesItsKey) {
       {"gain_db=1,,hp_hz=2", "''"},
       {"lp_hz=5k", "lp_hz"},
       {"speakers_m=1,mic_cm=50", "mic_cm"},
+      {"mic_cm=10,gain_db=0,mic_cm=-30", "mic_cm: given more than once"},
   };
   for (const auto& c : cases) {
     try {

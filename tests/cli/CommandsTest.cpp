@@ -2,9 +2,11 @@
 // against what the virtual devices were set up to do.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <numbers>
 
 #include "CliTestSupport.h"
@@ -104,6 +106,16 @@ TEST(LocateCommand, TakesTheStoredSpeedOfSound) {
   EXPECT_NEAR(xCm, 25 * 172.0 / 171.5, 1.0) << r.Out;  // read back rounded to 172
 }
 
+// A muted microphone hears no pulse: the figures are printed, and the run fails.
+TEST(LocateCommand, NoPulseHeardFailsAndStillPrintsTheFigures) {
+  const ScopedEnv virtualSetup("BREVANTO_VIRTUAL", "gain_db=-200");
+  const CliResult r = RunCli({"locate", "--fast", "--recording", "1", "--seconds", "0.5"});
+  EXPECT_EQ(r.Status, ExitFailure);
+  EXPECT_NE(r.Out.find("dt_ms "), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("x_cm "), std::string::npos) << r.Out;
+  EXPECT_NE(r.Err.find("no pulse heard"), std::string::npos) << r.Err;
+}
+
 // The samples a sine of `hz` has at frame n of an unbroken stream.
 int16_t SineSample(double hz, size_t n) {
   return static_cast<int16_t>(std::lrint(32767 * std::sin(2 * std::numbers::pi * hz * n / 44100)));
@@ -191,20 +203,32 @@ TEST_P(UnwritableOutput, FailsWithStatusOneNamingThePath) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, UnwritableOutput,
-    ::testing::Values(UnwritableCase{{"sweep", "--fast", "--csv", "DIR/missing/sweep.csv"}, "does not exist"},
-                      UnwritableCase{{"sweep", "--fast", "--bmp", "DIR/plain/sweep.bmp"}, "does not exist"},
+    ::testing::Values(UnwritableCase{{"sweep", "--fast", "--csv", "DIR/missing/sweep.csv"}, "no folder"},
+                      UnwritableCase{{"sweep", "--fast", "--bmp", "DIR/plain/sweep.bmp"}, "no folder"},
                       UnwritableCase{{"average", "--fast", "--csv", "DIR"}, "is a folder"},
+                      // Found before a long measurement, not after it.
+                      UnwritableCase{{"sweep", "--fast", "--csv", "DIR/" + std::string(300, 'x') + ".csv"},
+                                     "File name too long"},
                       UnwritableCase{{"record", "--fast", "--folder", "DIR/missing"}, "no such folder"}));
 
-// A plot that can not be written (here a file name longer than the file
-// system allows) costs the plot, not the measurement's table.
+// A plot that can not be written (here larger than the process may write)
+// costs the plot, not the measurement's table, and says why.
 TEST(AverageCommand, FailedPlotStillWritesTheTable) {
   const TempDir dir;
-  const std::string tooLong = dir / (std::string(300, 'x') + ".bmp");
-  const CliResult r = RunCli({"average", "--fast", "--seconds", "0.5", "--bmp", tooLong, "--csv", dir / "a.csv"});
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit lowered = saved;
+  lowered.rlim_cur = 200000;  // the table's 70 kB, not the picture's 860 kB
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &lowered);
+  const CliResult r = RunCli({"average", "--fast", "--seconds", "0.5", "--bmp", dir / "a.bmp", "--csv", dir / "a.csv"});
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(r.Status, ExitFailure);
-  EXPECT_NE(r.Err.find(tooLong), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find(dir / "a.bmp"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("File too large"), std::string::npos) << r.Err;
   EXPECT_EQ(CsvLines(ReadFile(dir / "a.csv")).size(), 1860u);
+  EXPECT_FALSE(std::filesystem::exists(dir / "a.bmp"));
 }
 
 }  // namespace
