@@ -111,5 +111,50 @@ TEST(Process, InterruptedRecordingKeepsAValidFile) {
   EXPECT_EQ(U32At(wav, 4), wav.size() - 8);
 }
 
+// The folder deleted under a running recording: status 1, the reason, and
+// where what was recorded is kept.
+TEST(Process, RecordingWhoseFolderVanishesFailsNamingTheCopy) {
+  const TempDir dir;
+  std::filesystem::create_directory(dir / "takes");
+  const ScopedEnv tmpdir("TMPDIR", dir.Path());
+  const Process recording({"record", "--source", "generator", "--seconds", "60", "--folder", dir / "takes"}, dir);
+  for (int i = 0; i < 100 && ReadFile(dir / "takes/record001.wav").size() < WavHeaderSize + 5 * BlockSize; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  std::filesystem::remove_all(dir / "takes");
+  const CliResult r = recording.Wait();
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Out, "");
+  EXPECT_NE(r.Err.find("was removed while recording"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find(dir / "record001.wav keeps what was recorded"), std::string::npos) << r.Err;
+  EXPECT_GE(U32At(ReadFile(dir / "record001.wav"), 40), 5 * BlockSize);
+}
+
+// A recording killed outright still reads as audio up to its last second.
+TEST(Process, KilledRecordingKeepsAllButTheLastSecond) {
+  const TempDir dir;
+  const Process recording({"record", "--source", "generator", "--seconds", "60", "--folder", dir.Path()}, dir);
+  const std::string wavPath = dir / "record001.wav";
+  // Five seconds from the first block on.
+  for (int i = 0; i < 100 && ReadFile(wavPath).size() <= WavHeaderSize; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  recording.Signal(SIGKILL);
+  recording.Wait();
+
+  const std::string command =
+      "python3 -c \"import wave, sys; w = wave.open(sys.argv[1]); "
+      "print(w.getnframes() / w.getframerate())\" " +
+      wavPath;
+  FILE* reader = popen(command.c_str(), "r");
+  ASSERT_NE(reader, nullptr);
+  char seconds[64] = {};
+  const bool read = std::fgets(seconds, sizeof seconds, reader) != nullptr;
+  EXPECT_EQ(pclose(reader), 0);
+  ASSERT_TRUE(read);
+  EXPECT_GE(std::stod(seconds), 3.9) << seconds;
+}
+
 }  // namespace
 }  // namespace brevanto::test
