@@ -16,6 +16,7 @@
 #include "app/WindowOptions.h"
 #include "app/Workbench.h"
 #include "cli/CommandLine.h"
+#include "ui/CloseOnSignals.h"
 #include "ui/ErrorHandler.h"
 #include "ui/MainWindow.h"
 #include "ui/MeasureWindows.h"
@@ -74,6 +75,7 @@ int RunWindow(int argc, char** argv, const WindowOptions& shot) {
   controller.SetMeasureWindows(&measureWindows);
   window.show();
   window.StartTimers();
+  const CloseOnSignals closeOnSignals(window);
 
   int status = 0;
   if (screenshot) {
