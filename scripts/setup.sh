@@ -22,7 +22,7 @@ PACKAGES=(
 )
 # A desktop already runs its own sound server; only the tests start private ones.
 if $for_tests; then
-  PACKAGES+=(alsa-utils pulseaudio pipewire wireplumber pipewire-pulse dbus-daemon)
+  PACKAGES+=(alsa-utils pulseaudio pipewire wireplumber pipewire-pulse dbus-daemon python3)
 fi
 
 SUDO=""

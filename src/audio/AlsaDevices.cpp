@@ -320,7 +320,7 @@ std::vector<AlsaDeviceEntry> AlsaDeviceLayer::Entries(bool capture) {
       entries.push_back({pcm, {ProductName(c.Name), cell.Answer.Formats, pcm}});
     } else if (c.Server && cell.Answer.Error != -ENOENT) {
       // ENOENT: ALSA has no such device here; anything else is the server.
-      problems.push_back("the sound server behind ALSA's " + Quoted(c.Pcm) + " device cannot be reached (" +
+      problems.push_back("the sound server behind ALSA's " + Quoted(c.Pcm) + " device can not be reached (" +
                          snd_strerror(cell.Answer.Error) + ")");
     }
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 #include "audio/Biquad.h"
@@ -73,6 +74,7 @@ const std::map<std::string, Rule>& Rules() {
 VirtualConfig ParseVirtualConfig(const std::string& text) {
   VirtualConfig config;
   if (Trim(text).empty()) return config;
+  std::set<std::string> seen;
   size_t start = 0;
   while (start <= text.size()) {
     const size_t comma = std::min(text.find(',', start), text.size());
@@ -83,6 +85,8 @@ VirtualConfig ParseVirtualConfig(const std::string& text) {
     const std::string key = Trim(item.substr(0, eq));
     const auto rule = Rules().find(key);
     if (rule == Rules().end()) Fail(key, "unknown key");
+    // Which of two values was meant is anyone's guess.
+    if (!seen.insert(key).second) Fail(key, "given more than once");
     const double v = ParseNumber(key, Trim(item.substr(eq + 1)));
     if (!rule->second.Valid(v)) Fail(key, "must be " + std::string(rule->second.Expect));
     config.*(rule->second.Field) = v;

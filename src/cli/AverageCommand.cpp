@@ -42,6 +42,17 @@ int RunAverage(const CliOptions& options, CliIo& io) {
   return 0;
 }
 
+// Under one 100 ms block nothing would be averaged, and a table of nothing
+// would pass for a measurement.
+CommandOption AverageSecondsOption() {
+  CommandOption seconds = SecondsOption(5, "  --seconds S     how long to average, at least 0.1 (default 5)\n");
+  seconds.Set = [](CliOptions& o, auto& n, auto& v) {
+    o.Seconds = SecondsValue(n, v);
+    if (o.Seconds < 0.1) WrongValue(n, v, "at least 0.1 s (one 100 ms block) is needed to average anything");
+  };
+  return seconds;
+}
+
 }  // namespace
 
 Command AverageCommand() {
@@ -57,9 +68,10 @@ Command AverageCommand() {
           "\n",
       .Options = OptionList(
           {DeviceOptions(),
-           {VolumeOption(), SecondsOption(5, "  --seconds S     how long to average (default 5)\n")},
+           {VolumeOption(), AverageSecondsOption()},
            GeneratorOptions(),
-           {CsvOption("  --csv FILE      write the averaged spectra as CSV, as the averaging window saves them\n"),
+           {CsvOption("  --csv FILE      write the averaged spectra as CSV, as the averaging window saves them\n"
+                      "                  (- for standard output)\n"),
             BmpOption("  --bmp FILE      write the averaged spectrum plot as a Windows bitmap\n"), JsonOption()}}),
       .Notes =
           "\n"

@@ -6,6 +6,7 @@
 
 #include "cli/CliErrors.h"
 #include "cli/Commands.h"
+#include "files/OutputFile.h"
 #include "files/StartFolder.h"
 #include "measure/DecimalText.h"
 
@@ -180,11 +181,15 @@ CommandOption SecondsOption(double defaultSeconds, const std::string& help) {
 }
 
 CommandOption CsvOption(const std::string& help) {
-  return {"--csv", help, true, [](CliOptions& o, auto& n, auto& v) { o.CsvPath = PathValue(n, v); }};
+  return {"--csv", help, true,
+          [](CliOptions& o, auto& n, auto& v) { o.CsvPath = v == StandardOutputPath ? v : PathValue(n, v); }};
 }
 
 CommandOption BmpOption(const std::string& help) {
-  return {"--bmp", help, true, [](CliOptions& o, auto& n, auto& v) { o.BmpPath = PathValue(n, v); }};
+  return {"--bmp", help, true, [](CliOptions& o, auto& n, auto& v) {
+            if (v == StandardOutputPath) WrongValue(n, v, "a bitmap can not go to standard output; give a file name");
+            o.BmpPath = PathValue(n, v);
+          }};
 }
 
 long long RecordBlocks(double seconds) { return std::llround(seconds * 10); }

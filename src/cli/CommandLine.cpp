@@ -1,10 +1,15 @@
 #include "cli/CommandLine.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 
+#include "app/WindowOptions.h"
 #include "cli/CliErrors.h"
 #include "cli/CliOptions.h"
 #include "cli/CliPrompter.h"
@@ -36,7 +41,9 @@ std::string ProgramHelp() {
          "--fast runs a command on the built-in virtual devices (set up by\n"
          "BREVANTO_VIRTUAL) on simulated time, as fast as the machine allows.\n"
          "Exit status: 0 success, 1 failure while running, 2 wrong option or\n"
-         "value, 130 interrupted.\n";
+         "value, 130 interrupted.\n"
+         "\n" +
+         WindowOptionsHelp;
 }
 
 std::string CommandHelp(const Command& command) {
@@ -54,12 +61,30 @@ std::string CommandPrefix(const std::vector<std::string>& args) {
   return "brevanto: ";
 }
 
+// Everything printed reaches standard output, or the reason it did not
+// (0 when it did).
+int FlushStandardOutput() {
+  errno = 0;
+  std::cout.flush();
+  const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) || !std::cout;
+  return failed ? (errno != 0 ? errno : EIO) : 0;
+}
+
 }  // namespace
 
 int RunCommandLine(int argc, char** argv) {
   if (argc < 2) return -1;
+  // A reader that went away (a closed pipe) is a write error to report,
+  // not a silent end.
+  signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string> args(argv + 1, argv + argc);
-  return RunCommandLine(args, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
+  const int status = RunCommandLine(args, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
+  // A failure the command told already needs no second line.
+  if (const int err = status == ExitSuccess ? FlushStandardOutput() : 0; err != 0) {
+    std::cerr << CommandPrefix(args) << "can not write to standard output: " << std::strerror(err) << '\n';
+    return ExitFailure;
+  }
+  return status;
 }
 
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
@@ -75,7 +100,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     }
     io.Json = options.Json;
     const int status = FindCommand(options.Command)->Run(options, io);
-    out.flush();
+    if (!out.flush()) throw RunError(std::string("can not write to standard output: ") + std::strerror(errno));
     return status;
   } catch (const UsageError& e) {
     err << prefix << OneLine(e.what()) << '\n';

@@ -1,29 +1,22 @@
 #include "cli/ExportFiles.h"
 
-#include <unistd.h>
-
 #include <QGuiApplication>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "cli/CliErrors.h"
+#include "files/OutputFile.h"
 #include "graph/BitmapFile.h"
 #include "graph/GraphState.h"
 
 namespace brevanto {
 
 void CheckOutputPath(const std::string& option, const std::string& path) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::path target(path);
-  if (fs::is_directory(target, error)) throw RunError(option + " " + path + ": is a folder, not a file");
-  const fs::path folder = target.parent_path();
-  if (!fs::is_directory(folder, error)) throw RunError(option + " " + path + ": the folder does not exist");
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-    throw RunError(option + " " + path + ": the folder is not writable");
+  try {
+    CheckOutputFile(path);
+  } catch (const FileError& e) {
+    throw RunError(option + ": " + e.what());
   }
 }
 
@@ -32,13 +25,14 @@ void CheckExportPaths(const std::string& csvPath, const std::string& bmpPath) {
   if (!bmpPath.empty()) CheckOutputPath("--bmp", bmpPath);
 }
 
+// Always on the offscreen platform: drawing into images needs no display,
+// and whatever platform the environment names (one whose display can not be
+// opened aborts the process) must not cost the measurement.
 PlotText::PlotText() {
   if (QGuiApplication::instance()) return;
-  // No display is needed for drawing into images.
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char name[] = "brevanto";
-  static char* argv[] = {name, nullptr};
+  static int argc = 3;
+  static char name[] = "brevanto", platform[] = "-platform", offscreen[] = "offscreen";
+  static char* argv[] = {name, platform, offscreen, nullptr};
   app_ = std::make_unique<QGuiApplication>(argc, argv);
 }
 
@@ -71,7 +65,7 @@ void SavePlotBitmap(const std::string& path, MeasureResults& results) {
 }  // namespace
 
 void WriteExports(MeasureResults& results, const std::string& csvPath, const std::string& bmpPath) {
-  WriteEach({{bmpPath, [&] { SavePlotBitmap(bmpPath, results); }}, {csvPath, [&] { results.SaveCsv(csvPath); }}});
+  WriteEach({{csvPath, [&] { results.SaveCsv(csvPath); }}, {bmpPath, [&] { SavePlotBitmap(bmpPath, results); }}});
 }
 
 }  // namespace brevanto

@@ -15,7 +15,8 @@
 namespace brevanto {
 
 // Fails early, before a long measurement, when `path` could not be written:
-// its folder is missing or not writable, or it names a folder.
+// its folder is missing or not writable, its name too long, or it names a
+// folder or a file that may not be written.
 void CheckOutputPath(const std::string& option, const std::string& path);
 // The same for the --csv and --bmp paths a command was given.
 void CheckExportPaths(const std::string& csvPath, const std::string& bmpPath);
@@ -44,11 +45,11 @@ struct OutputFile {
 // failure.
 void WriteEach(const std::vector<OutputFile>& files);
 
-// Writes the measurement's plot to `bmpPath` as the window's bitmap export
-// does, then its table to `csvPath`, each only when its path is given: the
-// bitmap first, as the window draws before any save. Both are written even
-// when one fails, so a measurement is never lost for a plot that could not
-// be saved; then RunError names each failure.
+// Writes the measurement's table to `csvPath` ("-": standard output), then
+// its plot to `bmpPath` as the window's bitmap export does, each only when
+// its path is given: the table first, as it is what the measurement is
+// for. Both are written even when one fails, so a measurement is never lost
+// for a plot that could not be saved; then RunError names each failure.
 void WriteExports(MeasureResults& results, const std::string& csvPath, const std::string& bmpPath);
 
 }  // namespace brevanto

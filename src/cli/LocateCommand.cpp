@@ -1,7 +1,9 @@
 #include <nlohmann/json.hpp>
 
+#include "cli/CliErrors.h"
 #include "cli/CommandSession.h"
 #include "cli/Commands.h"
+#include "files/Settings.h"
 #include "measure/DecimalText.h"
 #include "measure/Localization.h"
 
@@ -46,14 +48,18 @@ int RunLocate(const CliOptions& options, CliIo& io) {
                   {"x_cm", number(localization.PositionText())},
                   {"pulse_heard", localization.Heard()}},
                  "dt_ms " + localization.DelayText() + "\n" + "x_cm " + localization.PositionText() + "\n");
+  // What was measured is printed either way; a position without pulses is
+  // no position.
+  if (!localization.Heard()) throw RunError("no pulse heard: check the loudspeakers, the microphone and its level");
   return 0;
 }
 
 CommandOption SpeedOption() {
   return {"--speed", "  --speed C       speed of sound in m/s (default: the stored setting, else 340)\n", true,
           [](CliOptions& o, auto& n, auto& v) {
-            const double speed = NumberValue(n, v);
-            if (!(speed > 0 && speed <= 100000)) WrongValue(n, v, "the speed of sound must be above 0 m/s");
+            if (!SoundSpeedFrom(NumberValue(n, v))) {
+              WrongValue(n, v, std::string("the speed of sound must be ") + SoundSpeedRange);
+            }
             o.SpeedText = v;
           }};
 }
@@ -72,7 +78,10 @@ Command LocateCommand() {
           "difference of their travel times. Prints the last measurement:\n"
           "'dt_ms' the time difference in ms and 'x_cm' the microphone's offset\n"
           "from the midpoint in cm, positive towards the right loudspeaker.\n"
-          "--json adds whether the last block held a pulse on both channels.\n"
+          "When no pulse was heard (a silent recording, no pulse above the\n"
+          "noise, or a time difference at the 10 ms limit of the search), it\n"
+          "still prints them, says 'no pulse heard' and exits with status 1.\n"
+          "--json adds pulse_heard, whether both pulses were heard.\n"
           "\n",
       .Options = OptionList({DeviceOptions(),
                              {VolumeOption(), SecondsOption(2, "  --seconds S     how long to measure (default 2)\n"),

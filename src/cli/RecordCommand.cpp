@@ -7,7 +7,7 @@
 #include "cli/CliErrors.h"
 #include "cli/CommandSession.h"
 #include "cli/Commands.h"
-#include "files/AtomicFile.h"
+#include "files/OutputFile.h"
 #include "files/OutputFolder.h"
 
 namespace brevanto {
@@ -112,6 +112,7 @@ int RunRecord(const CliOptions& options, CliIo& io) {
     });
   }
   uint64_t written = 0;
+  bool troubled = false;
   {
     auto lock = engine.Lock();
     SignalState& s = engine.State();
@@ -119,10 +120,15 @@ int RunRecord(const CliOptions& options, CliIo& io) {
     // Hands over a message the recorder kept from the tick.
     recorder.RefreshRecordLength(s);
     written = limit.Written();
+    troubled = !recorder.Trouble().empty();
+    // Where what was recorded is now: a copy when the file was removed.
+    path = s.RecordFilePath;
   }
-  if (written != blocks) {
+  if (written != blocks || troubled) {
+    std::error_code error;
+    const bool kept = std::filesystem::is_regular_file(path, error);
     throw RunError("the recording stopped after " + std::to_string(written) + " of " + std::to_string(blocks) +
-                   " blocks; " + path + " keeps what was recorded");
+                   " blocks; " + (kept ? path + " keeps what was recorded" : "nothing of it was kept"));
   }
   io.PrintResult({{"path", path}, {"blocks", written}, {"seconds", static_cast<double>(written) / 10}}, path + "\n");
   return 0;

@@ -6,7 +6,7 @@
 #include "cli/CommandSession.h"
 #include "cli/Commands.h"
 #include "cli/ExportFiles.h"
-#include "files/AtomicFile.h"
+#include "files/OutputFile.h"
 #include "measure/ReportRun.h"
 #include "report/ReportFiles.h"
 #include "report/ReportLimits.h"
@@ -14,10 +14,6 @@
 namespace brevanto {
 
 namespace {
-
-// --json - : the report as JSON on standard output, as --json gives every
-// other command's result.
-const std::string StandardOutput = "-";
 
 // The stimulus and the longest latency take 18.3 s; the limit only guards
 // against a run that never ends.
@@ -54,9 +50,8 @@ report::ReportContext ContextOf(CommandSession& session) {
 // for one unwritable path.
 void WriteReportFiles(const report::Report& r, const report::ReportContext& context, const CliOptions& options) {
   const PlotText text;
-  WriteEach({{options.HtmlPath, [&] { ReplaceFileContent(options.HtmlPath, report::ReportHtml(r, context)); }},
-             {options.JsonPath == StandardOutput ? "" : options.JsonPath,
-              [&] { ReplaceFileContent(options.JsonPath, report::ReportJson(r, context)); }}});
+  WriteEach({{options.HtmlPath, [&] { WriteOutputFile(options.HtmlPath, report::ReportHtml(r, context)); }},
+             {options.JsonPath, [&] { WriteOutputFile(options.JsonPath, report::ReportJson(r, context)); }}});
 }
 
 // How often the devices ran dry or over, which explains glitches that the
@@ -85,8 +80,9 @@ void TellTrouble(std::ostream& err, const DeviceTrouble& before, const DeviceTro
 int RunReport(const CliOptions& options, CliIo& io) {
   const std::vector<report::Limit> limits = ReadLimits(options.LimitsPath);
   if (!options.HtmlPath.empty()) CheckOutputPath("--html", options.HtmlPath);
-  const bool jsonOut = options.JsonPath == StandardOutput;
-  if (!options.JsonPath.empty() && !jsonOut) CheckOutputPath("--json", options.JsonPath);
+  // --json -: the report's JSON on standard output, in place of its lines.
+  const bool jsonOut = options.JsonPath == StandardOutputPath;
+  if (!options.JsonPath.empty()) CheckOutputPath("--json", options.JsonPath);
   CommandSession& session = io.Session(options.Fast);
   session.OpenPlayback(options.PlaybackDevice(), options.VolumePercent);
   session.OpenRecording(options.RecordingDevice());
@@ -105,9 +101,7 @@ int RunReport(const CliOptions& options, CliIo& io) {
   }
   const report::Report& r = *run.Result();
   if (r.Refusal) throw RunError(*r.Refusal);
-  if (jsonOut) {
-    io.Out << report::ReportJson(r, ContextOf(session)) << '\n';
-  } else {
+  if (!jsonOut) {
     for (const report::Figure& f : r.Figures) io.Out << FigureLine(f) << '\n';
   }
   for (const report::Warning& w : r.Warnings) io.Err << "warning: " << w.Text << '\n';
@@ -142,7 +136,7 @@ Command ReportCommand() {
             {"--json",
              "  --json FILE     write the report as JSON ('-': on standard output, instead\n"
              "                  of the figure lines)\n",
-             true, [](CliOptions& o, auto& n, auto& v) { o.JsonPath = v == StandardOutput ? v : PathValue(n, v); }},
+             true, [](CliOptions& o, auto& n, auto& v) { o.JsonPath = v == StandardOutputPath ? v : PathValue(n, v); }},
             {"--limits", "  --limits FILE   'name min max' lines; exit 3 when a figure is outside\n", true,
              [](CliOptions& o, auto& n, auto& v) { o.LimitsPath = PathValue(n, v); }}}}),
       .Notes =

@@ -130,10 +130,12 @@ Command SweepCommand() {
           "exit status 1.\n"
           "Ctrl-C stops the sweep and writes the points so far (exit status 130).\n"
           "\n",
-      .Options = OptionList(
-          {DeviceOptions(),
-           {VolumeOption(), CsvOption("  --csv FILE      write the sweep as CSV, as the sweep window saves it\n"),
-            BmpOption("  --bmp FILE      write the sweep plot as a Windows bitmap\n"), JsonOption()}}),
+      .Options =
+          OptionList({DeviceOptions(),
+                      {VolumeOption(),
+                       CsvOption("  --csv FILE      write the sweep as CSV, as the sweep window saves it\n"
+                                 "                  (- for standard output)\n"),
+                       BmpOption("  --bmp FILE      write the sweep plot as a Windows bitmap\n"), JsonOption()}}),
       .Run = RunSweep,
   };
 }

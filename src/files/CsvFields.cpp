@@ -1,6 +1,6 @@
 #include "files/CsvFields.h"
 
-#include "files/AtomicFile.h"
+#include "files/OutputFile.h"
 
 namespace brevanto {
 
@@ -29,7 +29,7 @@ std::string CsvNumber(double value, int decimals, const FormatSettings& settings
 
 void WriteCsvFile(const std::string& path, const std::string& table) {
   if (path.empty()) return;
-  ReplaceFileContent(path, table);
+  WriteOutputFile(path, table);
 }
 
 }  // namespace brevanto

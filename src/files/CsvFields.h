@@ -3,8 +3,9 @@
 // separated by the locale's list separator, numbers carry its decimal
 // separator, lines end in CR LF and there is no byte-order mark.
 //
-// A table is built as text first and written in one go, so a failed save
-// leaves any earlier file of that name as it was and never a partial table.
+// A table is built as text first and written in one go (WriteOutputFile), so
+// a failed save leaves any earlier file of that name as it was and never a
+// partial table.
 
 #include <string>
 
@@ -21,8 +22,9 @@ std::string CsvTextField(const std::string& text, const FormatSettings& settings
 // A number rounded to `decimals` decimals, in fixed notation without grouping.
 std::string CsvNumber(double value, int decimals, const FormatSettings& settings);
 
-// Writes a table to `path`, replacing it; nothing when the path is empty (no
-// name was chosen). Throws FileError naming the path when it cannot be written.
+// Writes a table to `path` ("-": standard output); nothing when the path is
+// empty (no name was chosen). Throws FileError naming the path and the reason
+// when it can not be written.
 void WriteCsvFile(const std::string& path, const std::string& table);
 
 }  // namespace brevanto

@@ -1,10 +1,12 @@
 #pragma once
 // Conversion of the last recording to MP3 by the external encoder "lame",
 // and the state of the conversion window without any window: the two combo
-// box texts, the file label, whether Convert is enabled, and whether an
-// encoder is still running (the window shows the busy cursor while it is).
+// box texts, the file label, whether Convert is enabled, whether an encoder
+// is still running (the window shows the busy cursor while it is) and how
+// it ended, and cancelling one that runs too long.
 
 #include <sys/types.h>
+#include <time.h>
 
 #include <array>
 #include <optional>
@@ -37,8 +39,20 @@ char Mp3ModeLetter(const std::string& text);
 std::vector<std::string> Mp3Command(int bitRate, char mode, const std::string& inputName,
                                     const std::string& outputName);
 
+// The program `name` as an absolute path from the folders of `searchPath`
+// (PATH's form), skipping empty and relative entries: those would name
+// folders relative to wherever the program runs, such as the output folder.
+// Nothing when no folder holds an executable file of that name.
+std::optional<std::string> FindProgram(const std::string& name, const std::string& searchPath);
+
 class Mp3Converter {
  public:
+  Mp3Converter() = default;
+  // An encoder still running goes on to finish its file, unwatched.
+  ~Mp3Converter();
+  Mp3Converter(const Mp3Converter&) = delete;
+  Mp3Converter& operator=(const Mp3Converter&) = delete;
+
   // Every showing starts from 128 kbit/s stereo and offers the last
   // recording, if there is one.
   void FormShow(const std::string& recordFilePath);
@@ -48,19 +62,37 @@ class Mp3Converter {
   const std::string& LabelText() const { return labelText_; }
   bool ConvertEnabled() const { return convertEnabled_; }
 
-  // Starts the encoder on the recording in `outputFolder` without waiting
-  // for it. A bit-rate text that is not a number, or an encoder that can
-  // not be started, is reported and nothing runs. True when it started.
+  // Starts the encoder, found on PATH first, on the recording in
+  // `outputFolder` without waiting for it. A bit-rate text that is not a
+  // number, or an encoder that is not installed or can not be started, is
+  // reported and nothing runs. True when it started. How it ends is told
+  // through `prompter` too.
   bool Convert(const std::string& recordFilePath, const std::string& outputFolder, Prompter& prompter);
 
-  // True while an encoder started here is still running; finished ones are
-  // collected, so none is left behind as a zombie.
+  // True while an encoder started here is still running. Finished ones are
+  // collected, so none is left behind as a zombie; one that failed is
+  // reported with the last lines it wrote on its error output, and the
+  // MP3 file it left is removed.
   bool Busy();
 
+  // Ends every encoder still running and removes what it had written, for
+  // a conversion that runs too long. False when none was running.
+  bool Cancel();
+
  private:
+  struct Encoder {
+    pid_t Pid;
+    int ErrorOutput;  // a file without a name that holds what it wrote on stderr
+    std::string Mp3Path;
+    std::optional<struct timespec> Mp3Before;  // the MP3 file's time of change before the run, if it existed
+    Prompter* Tell;
+  };
+  void Finished(const Encoder& encoder, int status);
+  void RemoveOutput(const Encoder& encoder);
+
   std::string labelText_;
   bool convertEnabled_ = false;
-  std::vector<pid_t> running_;
+  std::vector<Encoder> running_;
 };
 
 }  // namespace brevanto

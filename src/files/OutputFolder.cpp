@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "files/AtomicFile.h"
+#include "files/OutputFile.h"
 #include "files/StartFolder.h"
 
 namespace brevanto {

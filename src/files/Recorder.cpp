@@ -1,11 +1,15 @@
 #include "files/Recorder.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 #include "engine/Blocks.h"
 #include "files/FileNames.h"
@@ -34,14 +38,47 @@ bool WriteAll(int fd, const void* data, size_t size) {
   return true;
 }
 
-bool RewriteHeader(int fd, uint32_t wavDataSize) {
-  const WavHeader header = BuildWavHeader(wavDataSize, SampleRateHz);
+// The header's sizes are brought up to date this often: one second of audio.
+constexpr uint32_t HeaderCheckpointBytes = 10 * BlockBytes;
+// Where the RIFF size and the data size stand in the header.
+constexpr off_t RiffSizeOffset = 4, DataSizeOffset = 40;
+
+bool PwriteAll(int fd, const void* data, size_t size, off_t offset) {
   for (;;) {
-    const ssize_t n = ::pwrite(fd, header.data(), header.size(), 0);
-    if (n == static_cast<ssize_t>(header.size())) return true;
+    const ssize_t n = ::pwrite(fd, data, size, offset);
+    if (n == static_cast<ssize_t>(size)) return true;
     if (n >= 0) errno = EIO;
     if (errno != EINTR) return false;
   }
+}
+
+bool RewriteHeader(int fd, uint32_t wavDataSize) {
+  const WavHeader header = BuildWavHeader(wavDataSize, SampleRateHz);
+  return PwriteAll(fd, header.data(), header.size(), 0);
+}
+
+// Only the two size fields, each written whole, so a reader between them
+// still sees a header that agrees with data it may read.
+bool RewriteSizes(int fd, uint32_t wavDataSize) {
+  const WavHeader header = BuildWavHeader(wavDataSize, SampleRateHz);
+  return PwriteAll(fd, header.data() + DataSizeOffset, 4, DataSizeOffset) &&
+         PwriteAll(fd, header.data() + RiffSizeOffset, 4, RiffSizeOffset);
+}
+
+// Copies `size` bytes of `from` from its start into `to`.
+bool CopyContent(int from, int to, uint64_t size) {
+  std::vector<char> buffer(1 << 20);
+  for (uint64_t at = 0; at < size;) {
+    const ssize_t n =
+        ::pread(from, buffer.data(), std::min<uint64_t>(buffer.size(), size - at), static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || !WriteAll(to, buffer.data(), static_cast<size_t>(n))) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    at += static_cast<uint64_t>(n);
+  }
+  return true;
 }
 
 }  // namespace
@@ -92,7 +129,8 @@ std::optional<int> Recorder::NextRecordFileName(SignalState& s, int first) {
 }
 
 Recorder::OpenResult Recorder::OpenRecordFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  // Readable too: a file removed while recording is copied out of it.
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     if (errno == EEXIST) return OpenResult::NameTaken;
     prompter_.Message("Can not create " + path + ": " + ErrnoText(errno));
@@ -107,13 +145,21 @@ Recorder::OpenResult Recorder::OpenRecordFile(const std::string& path) {
     return OpenResult::Failed;
   }
   fd_ = fd;
-  wavDataSize_ = 0;
+  wavDataSize_ = headerDataSize_ = 0;
   filePath_ = path;
+  trouble_.clear();
   return OpenResult::Opened;
 }
 
 void Recorder::StopRecording(SignalState& s) {
   if (!s.Recording) return;
+  if (FileRemoved()) {
+    std::string why;
+    const std::string kept = KeepRemovedFile(why);
+    if (!kept.empty()) s.RecordFilePath = kept;
+    trouble_ = why;
+    prompter_.Message(why);
+  }
   s.Recording = false;
   if (!CloseRecordFile()) prompter_.Message("Can not finish " + filePath_ + ": " + ErrnoText(errno));
 }
@@ -145,11 +191,60 @@ void Recorder::AppendRecordBlock(SignalState& s, RecordSource source, int slot, 
     return;
   }
   wavDataSize_ += BlockBytes;
+  if (wavDataSize_ - headerDataSize_ >= HeaderCheckpointBytes) CheckpointHeader(s);
+}
+
+void Recorder::CheckpointHeader(SignalState& s) {
+  if (FileRemoved()) {
+    std::string why;
+    const std::string kept = KeepRemovedFile(why);
+    if (!kept.empty()) s.RecordFilePath = kept;
+    return StopOnTick(s, why);
+  }
+  if (!RewriteSizes(fd_, wavDataSize_)) {
+    return StopOnTick(s, "The recording stopped: can not write " + filePath_ + ": " + ErrnoText(errno) +
+                             ". The file keeps what was recorded before.");
+  }
+  headerDataSize_ = wavDataSize_;
+}
+
+bool Recorder::FileRemoved() const {
+  struct stat st {};
+  return fd_ >= 0 && ::fstat(fd_, &st) == 0 && st.st_nlink == 0;
+}
+
+std::string Recorder::KeepRemovedFile(std::string& why) {
+  why = "The recording stopped: " + filePath_ + " was removed while recording (or its folder was). ";
+  std::error_code error;
+  const std::string folder = std::filesystem::temp_directory_path(error).string();
+  for (int first = 1; !folder.empty();) {
+    const std::optional<int> n = NextRecordNumber(folder, first);
+    if (!n) break;
+    const std::string path = RecordFilePathFor(folder, *n, ".wav");
+    const int to = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (to < 0 && errno == EEXIST) {
+      first = *n + 1;
+      continue;
+    }
+    const WavHeader header = BuildWavHeader(wavDataSize_, SampleRateHz);
+    const bool copied = to >= 0 && CopyContent(fd_, to, WavHeaderBytes + uint64_t{wavDataSize_}) &&
+                        PwriteAll(to, header.data(), header.size(), 0);
+    const int err = errno;
+    if (to >= 0 && ::close(to) == 0 && copied) {
+      why += "What was recorded is kept in " + path + ".";
+      return path;
+    }
+    if (to >= 0) ::unlink(path.c_str());  // created above: ours to remove
+    why += "It could not be kept: can not write " + path + ": " + ErrnoText(err) + ".";
+    return {};
+  }
+  why += "It could not be kept: no temporary folder to copy it to.";
+  return {};
 }
 
 void Recorder::StopOnTick(SignalState& s, const std::string& why) {
   s.Recording = false;
-  pendingMessage_ = why;
+  pendingMessage_ = trouble_ = why;
   if (!CloseRecordFile()) pendingMessage_ += " Can not finish the file: " + ErrnoText(errno);
 }
 

@@ -8,6 +8,12 @@
 // its size, stops the recording on the tick; the file is finished with the
 // blocks written so far and the message waits for the UI thread's next
 // RefreshRecordLength, which hands it to the Prompter.
+//
+// Every second of audio the header's sizes are brought up to date, so a
+// recording cut short by a crash or a power cut loses at most that second.
+// A file removed while it is being written (its folder deleted) is noticed
+// then too: what was recorded is copied to the system's temporary folder,
+// and RecordFilePath names the copy.
 
 #include <cstdint>
 #include <optional>
@@ -69,19 +75,32 @@ class Recorder final : public RecorderPort {
   // `index` of `slot`, written straight from the engine's memory.
   void AppendRecordBlock(SignalState& s, RecordSource source, int slot, int index) override;
 
+  // Why the last recording ended otherwise than asked (a write error, the
+  // size limit, a removed file); empty when it ended as asked.
+  const std::string& Trouble() const { return trouble_; }
+
  private:
   // Sizes into the header, then close; false with errno set when the header
   // could not be written.
   bool CloseRecordFile();
   void StopOnTick(SignalState& s, const std::string& why);
+  // The header's sizes as the data stand; stops the recording when they
+  // can not be written or the file is gone.
+  void CheckpointHeader(SignalState& s);
+  bool FileRemoved() const;
+  // Copies the removed file's content to a new recordNNN.wav in the
+  // temporary folder; its path, or empty with `why` set.
+  std::string KeepRemovedFile(std::string& why);
 
   const Clock& clock_;
   Prompter& prompter_;
   const uint32_t maxDataBytes_;
   int fd_ = -1;
   uint32_t wavDataSize_ = 0;
+  uint32_t headerDataSize_ = 0;  // the data size the header declares now
   std::string filePath_;
   std::string pendingMessage_;
+  std::string trouble_;
 };
 
 }  // namespace brevanto

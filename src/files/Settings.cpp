@@ -44,13 +44,21 @@ bool ReadSpeed(const QVariant& v, float& out) {
   const std::optional<QString> text = TextOf(v);
   bool ok = false;
   const double value = text ? text->trimmed().toDouble(&ok) : 0;
-  // A speed that is not finite would turn every distance into nonsense.
-  if (!ok || !std::isfinite(value)) return false;
-  out = static_cast<float>(std::nearbyint(value));  // halves to even
-  return true;
+  const std::optional<float> speed = ok ? SoundSpeedFrom(std::nearbyint(value)) : std::nullopt;  // halves to even
+  if (speed) out = *speed;
+  return speed.has_value();
 }
 
 }  // namespace
+
+std::optional<float> SoundSpeedFrom(double metresPerSecond) {
+  constexpr float MaxSpeed = 100000;
+  // Checked in double first: converting a value beyond float's range is undefined.
+  if (!(metresPerSecond > 0 && metresPerSecond <= MaxSpeed)) return std::nullopt;
+  const float speed = static_cast<float>(metresPerSecond);
+  if (!(speed > 0)) return std::nullopt;  // too small for single precision
+  return speed;
+}
 
 void ReadSettings(SignalState& s, Prompter& prompter) {
   s.ColorScheme = 1;
@@ -66,7 +74,7 @@ void ReadSettings(SignalState& s, Prompter& prompter) {
     return ReportWrongType(prompter, settings, color, "a whole number");
   }
   if (settings.contains(speed) && !ReadSpeed(settings.value(speed), s.SoundSpeed)) {
-    return ReportWrongType(prompter, settings, speed, "a number");
+    return ReportWrongType(prompter, settings, speed, (std::string("a speed of sound ") + SoundSpeedRange).c_str());
   }
 }
 

@@ -4,16 +4,26 @@
 // Mireldon/Brevanto.conf in the XDG config folder): "Output Folder"
 // (text), "Color" (32-bit integer) and "Sound Speed" (double).
 
+#include <optional>
+
 #include "engine/Prompter.h"
 #include "engine/SignalState.h"
 
 namespace brevanto {
 
+// A speed of sound as the program keeps it (single precision), when it is
+// one it can compute with: finite, above 0 and at most 100000 m/s once
+// converted. The speed box, the settings reader and the command line all
+// take a speed through this.
+std::optional<float> SoundSpeedFrom(double metresPerSecond);
+inline constexpr const char* SoundSpeedRange = "above 0 and at most 100000 m/s";
+
 // Once at start-up. Missing values, and a missing or unreadable file, keep
 // the defaults (ColorScheme 1, SoundSpeed 340). Values are read in the order
 // above; a value that does not hold its type is reported through `prompter`
 // and it and the ones after it keep their defaults. The speed is rounded to
-// a whole number, halves to the even neighbour.
+// a whole number, halves to the even neighbour; one outside SoundSpeedFrom's
+// range is reported as a value of the wrong type.
 void ReadSettings(SignalState& s, Prompter& prompter);
 
 // At close: all three values, whether changed or not. A file that can not

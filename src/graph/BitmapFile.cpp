@@ -1,8 +1,8 @@
 #include "graph/BitmapFile.h"
 
-#include <stdexcept>
+#include <QBuffer>
 
-#include <QSaveFile>
+#include "files/OutputFile.h"
 
 namespace brevanto {
 
@@ -63,24 +63,28 @@ std::vector<uint8_t> EncodeBmp24(const QImage& source) {
   return out;
 }
 
+namespace {
+
+void WritePicture(const std::string& path, std::string_view bytes) {
+  if (path == StandardOutputPath) {
+    throw FileError("Can not write a picture to standard output (\"-\"); give a file name");
+  }
+  WriteOutputFile(path, bytes);
+}
+
+}  // namespace
+
 void SaveBitmapFile(Canvas& canvas, const std::string& path) {
   const std::vector<uint8_t> bytes = EncodeBmp24(canvas.Image());
-  // QSaveFile writes a temporary file in the target's folder and renames it
-  // on commit, so a failed save leaves any earlier file untouched.
-  QSaveFile file(QString::fromStdString(path));
-  const bool written = file.open(QIODevice::WriteOnly) &&
-                       file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) ==
-                           static_cast<qint64>(bytes.size()) &&
-                       file.commit();
-  if (!written) {
-    throw std::runtime_error("Cannot write the bitmap file " + path + ": " + file.errorString().toStdString());
-  }
+  WritePicture(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
 void SavePngFile(Canvas& canvas, const std::string& path) {
-  if (!canvas.Image().save(QString::fromStdString(path), "PNG")) {
-    throw std::runtime_error("Cannot write the PNG file " + path);
-  }
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!canvas.Image().save(&buffer, "PNG")) throw FileError("Can not encode the PNG picture for " + path);
+  WritePicture(path, {png.constData(), static_cast<size_t>(png.size())});
 }
 
 }  // namespace brevanto

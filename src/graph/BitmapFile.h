@@ -16,13 +16,13 @@ namespace brevanto {
 // each row padded to a multiple of 4 bytes.
 std::vector<uint8_t> EncodeBmp24(const QImage& image);
 
-// Writes the canvas as a .bmp file. The file appears complete or not at all:
-// it is written beside the target and renamed over it. Throws
-// std::runtime_error naming the path when it cannot be written.
+// Writes the canvas as a .bmp file through WriteOutputFile (a regular file
+// appears complete or not at all). Standard output ("-") is refused: a
+// picture is no text for a terminal or a pipe of text. Throws FileError
+// naming the path and the reason when it can not be written.
 void SaveBitmapFile(Canvas& canvas, const std::string& path);
 
-// Writes the canvas as a PNG file; throws std::runtime_error naming the path
-// when it cannot be written.
+// The same as a PNG file.
 void SavePngFile(Canvas& canvas, const std::string& path);
 
 }  // namespace brevanto

@@ -30,7 +30,7 @@ const QString& PlotFontFamily() {
     const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(PlotFontFile));
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     if (id < 0 || families.isEmpty())
-      throw std::runtime_error(std::string("Cannot load the plot font ") + PlotFontFile);
+      throw std::runtime_error(std::string("Can not load the plot font ") + PlotFontFile);
     return families.front();
   }();
   return family;

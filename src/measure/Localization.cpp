@@ -1,10 +1,9 @@
 #include "measure/Localization.h"
 
-#include <algorithm>
-#include <array>
-#include <cstdlib>
+#include <cmath>
 
 #include "engine/Measurements.h"
+#include "files/Settings.h"
 #include "measure/DecimalText.h"
 
 namespace brevanto {
@@ -12,27 +11,33 @@ namespace brevanto {
 namespace {
 
 constexpr float PulseSpacingMs = 20.0f;
-constexpr int PulseOverNoise = 10;  // 20 dB
-constexpr int QuietestPulse = 33;   // -60 dB of full scale
+// The pulse search looks at most this far either side of 20 ms.
+constexpr float SearchLimitMs = 10.0f;
+// A peak this many times the block's RMS level is a pulse: white noise
+// peaks at about 4 times it over a block, a pulse 20 samples wide of the
+// two in a block at more than 10 times.
+constexpr double PeakOverRms = 6.0;
 
-bool PulseIn(const Block& block) {
-  std::array<int, BlockFramesConst> magnitudes;
-  std::transform(block.begin(), block.end(), magnitudes.begin(), [](int16_t v) { return std::abs(int{v}); });
-  const auto middle = magnitudes.begin() + magnitudes.size() / 2;
-  std::nth_element(magnitudes.begin(), middle, magnitudes.end());
-  const int median = *middle;
-  const int peak = *std::max_element(middle, magnitudes.end());
-  return peak >= QuietestPulse && peak >= PulseOverNoise * median;
+bool StandsOut(const Block& block, int peakAt) {
+  double sum = 0;
+  for (const int16_t v : block) sum += static_cast<double>(v) * v;
+  const double rms = std::sqrt(sum / static_cast<double>(block.size()));
+  const double peak = std::abs(block[static_cast<size_t>(peakAt)]);
+  return peak > 0 && peak >= PeakOverRms * rms;
 }
 
 }  // namespace
-
-bool PulsesHeard(const SignalState& s) { return PulseIn(s.AnalysisL[2]) && PulseIn(s.AnalysisR[2]); }
 
 float UpdateMicPosition(SignalState& s) {
   const float deltaMs = PulseSpacingMs - s.PulseDelayMs;
   s.MicPosition = s.SoundSpeed * 0.5f * deltaMs / 10.0f;
   return s.MicPosition;
+}
+
+bool PulsesHeard(const SignalState& s) {
+  // The last sample's worth short of the limit, so rounding can not hide it.
+  const bool inside = std::abs(PulseSpacingMs - s.PulseDelayMs) < SearchLimitMs - static_cast<float>(MsPerSample);
+  return inside && StandsOut(s.AnalysisL[2], s.PulsePeakL) && StandsOut(s.AnalysisR[2], s.PulsePeakR);
 }
 
 Localization::Localization(Engine& engine, Prompter& prompter, FormatSettings format)
@@ -57,8 +62,13 @@ void Localization::SpeedTextChanged(const std::string& text) {
     prompter_.Message("'" + text + "' is not a valid floating point value");
     return;
   }
+  const std::optional<float> valid = SoundSpeedFrom(*speed);
+  if (!valid) {
+    prompter_.Message("'" + text + "' is no speed of sound: enter a value " + SoundSpeedRange + ".");
+    return;
+  }
   auto lock = engine_.Lock();
-  engine_.State().SoundSpeed = static_cast<float>(*speed);
+  engine_.State().SoundSpeed = *valid;
 }
 
 void Localization::Refresh() {

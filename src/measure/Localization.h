@@ -1,7 +1,7 @@
 #pragma once
 // The microphone localization test without its window: the speed box, the
-// pulse measurement and delay text of the main refresh, and the 100 ms
-// position update.
+// pulse measurement and delay text of the main refresh, whether pulses were
+// heard at all, and the 100 ms position update.
 
 #include <string>
 
@@ -16,11 +16,11 @@ namespace brevanto {
 // The caller holds the engine lock.
 float UpdateMicPosition(SignalState& s);
 
-// Whether the recording device's latest block holds a pulse on each
-// channel: its peak stands at least 20 dB above the channel's median
-// magnitude (the noise between pulses) and above -60 dB of full scale.
-// Without them the delay measured is that of noise or silence. The caller
-// holds the engine lock.
+// Whether the last MeasurePulseDelay found two pulses: each peak stands
+// well above its block's level (a silent or noisy recording has none that
+// does), and the spacing lies inside the search window, not at its 10 ms
+// limit where a search that found nothing ends. The caller holds the
+// engine lock.
 bool PulsesHeard(const SignalState& s);
 
 class Localization {
@@ -44,7 +44,8 @@ class Localization {
   const std::string& SpeedText() const { return speedText_; }
   const std::string& DelayText() const { return delayText_; }
   const std::string& PositionText() const { return positionText_; }
-  // At the last Refresh.
+  // From the last Refresh; the figures are shown either way, and beside
+  // them "no pulse" when this is false.
   bool Heard() const { return heard_; }
 
  private:

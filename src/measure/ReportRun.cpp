@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/StimulusTap.h"
-#include "files/AtomicFile.h"
+#include "files/OutputFile.h"
 
 namespace brevanto {
 
@@ -151,8 +151,8 @@ namespace brevanto {
 
 void ReportRun::SaveFiles(const std::string& htmlPath) const {
   if (!result_) return;
-  ReplaceFileContent(htmlPath, report::ReportHtml(*result_, context_));
-  ReplaceFileContent(report::JsonPathBeside(htmlPath), report::ReportJson(*result_, context_));
+  WriteOutputFile(htmlPath, report::ReportHtml(*result_, context_));
+  WriteOutputFile(report::JsonPathBeside(htmlPath), report::ReportJson(*result_, context_));
 }
 
 SaveRequest ReportRun::SaveFilesRequest() {

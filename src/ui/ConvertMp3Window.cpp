@@ -45,9 +45,13 @@ ConvertMp3Window::ConvertMp3Window(Engine& engine, Prompter& prompter, QWidget* 
   btnConvert_->setObjectName("BtnConvert");
   QPushButton* btnClose = PlaceButton(this, 184, 94, 60, 25, "Close", "Close");
   btnClose->setObjectName("BtnClose");
+  btnCancel_ = PlaceButton(this, 123, 130, 60, 25, "Cancel", "Stop the running conversion");
+  btnCancel_->setObjectName("BtnCancel");
+  btnCancel_->setEnabled(false);
 
   connect(btnConvert_, &QPushButton::clicked, this, [this] { BtnConvertClick(); });
   connect(btnClose, &QPushButton::clicked, this, [this] { close(); });
+  connect(btnCancel_, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
   timer1_.setInterval(100);
   connect(&timer1_, &QTimer::timeout, this, [this] { Timer1Timer(); });
 }
@@ -90,9 +94,15 @@ void ConvertMp3Window::BtnConvertClick() {
   if (converter_.Convert(recording, folder, prompter_)) SetBusyCursor(true);
 }
 
+void ConvertMp3Window::BtnCancelClick() {
+  converter_.Cancel();
+  SetBusyCursor(false);
+}
+
 void ConvertMp3Window::Timer1Timer() { SetBusyCursor(converter_.Busy()); }
 
 void ConvertMp3Window::SetBusyCursor(bool busy) {
+  btnCancel_->setEnabled(busy);
   if (busy == busyCursor_) return;
   if (busy) {
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -1,7 +1,7 @@
 #pragma once
 // TFConvertMP3: the MP3 conversion window. The conversion rules live in the
 // files module's Mp3Converter; this window binds its two boxes, label and
-// button, and shows the busy cursor while an encoder it started runs.
+// buttons, and shows the busy cursor while an encoder it started runs.
 
 #include <QComboBox>
 #include <QLabel>
@@ -25,6 +25,8 @@ class ConvertMp3Window final : public QWidget {
   bool Timer1Running() const { return timer1_.isActive(); }
 
   void BtnConvertClick();
+  // Ends a conversion that runs too long; enabled while one runs.
+  void BtnCancelClick();
   void Timer1Timer();
 
  protected:
@@ -41,6 +43,7 @@ class ConvertMp3Window final : public QWidget {
   QComboBox* cmbBoxMode_;
   QLabel* labFileName_;
   QPushButton* btnConvert_;
+  QPushButton* btnCancel_;
   QTimer timer1_;
   bool busyCursor_ = false;
 };

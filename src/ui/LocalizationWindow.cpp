@@ -84,6 +84,10 @@ LocalizationWindow::LocalizationWindow(Engine& engine, Prompter& prompter, const
   PlaceEditLabel(this, *labEditVelocity_, "Speed of Sound, m/s ", 0);
   editPulseDelay_ = PlaceReadOnlyEdit(this, 414, 90, 43, 24, "000", DelayPixelSize, "Pulse Delay");
   editPulseDelay_->setObjectName("EditPulseDelay");
+  labNoPulse_ = PlaceLabel(this, 520, 95, "no pulse", 13);
+  labNoPulse_->setObjectName("LabNoPulse");
+  labNoPulse_->setStyleSheet("color: #C00000");
+  labNoPulse_->hide();  // until a refresh has measured
   labEditXi_ = PlaceReadOnlyEdit(this, 276, 223, 79, 53, "", PositionPixelSize, "Microphone Distance");
   labEditXi_->setObjectName("LabEditXi");
   PlaceEditLabel(this, *labEditXi_, "X (cm) =", 21);
@@ -120,6 +124,7 @@ void LocalizationWindow::BuildPictures() {
 void LocalizationWindow::Refresh() {
   localization_.Refresh();
   ShowWhole(*editPulseDelay_, QString::fromStdString(localization_.DelayText()), DelayPixelSize);
+  labNoPulse_->setVisible(!localization_.Heard());
 }
 
 void LocalizationWindow::Timer1Timer() {

@@ -3,6 +3,7 @@
 // live in Localization; this window shows its texts, forwards the speed box
 // and runs the 100 ms Timer1 that updates the microphone position.
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
@@ -37,6 +38,7 @@ class LocalizationWindow final : public QWidget {
   QLineEdit* labEditVelocity_;
   QLineEdit* editPulseDelay_;
   QLineEdit* labEditXi_;
+  QLabel* labNoPulse_;
   QTimer timer1_;
 };
 

@@ -66,6 +66,7 @@ TEST(VirtualConfig, BadPairIsAnErrorThatNamesItsKey) {
       {"rate_ppm=1001", "rate_ppm"},
       {"glitch_s=0.001", "glitch_s"},
       {"glitch_s=-1", "glitch_s"},
+      {"mic_cm=10,gain_db=0,mic_cm=-30", "mic_cm: given more than once"},
   };
   for (const auto& c : cases) {
     try {

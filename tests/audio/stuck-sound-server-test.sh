@@ -124,10 +124,10 @@ kill -CONT "$daemon"
 stop_sound_server
 daemon=""
 listing=$("$brevanto" devices 2>"$work/err")
-grep -q "cannot be reached" "$work/err" || fail "devices without a server says nothing on standard error"
+grep -q "can not be reached" "$work/err" || fail "devices without a server says nothing on standard error"
 grep -q "Virtual Output" <<<"$listing" || fail "devices without a server lists no virtual device"
 listing=$(BREVANTO_AUDIO=alsa "$brevanto" devices 2>"$work/err")
-grep -q "cannot be reached" "$work/err" && grep -q "no device found" "$work/err" ||
+grep -q "can not be reached" "$work/err" && grep -q "no device found" "$work/err" ||
   fail "devices on ALSA alone without a server does not say why it lists nothing: $(cat "$work/err")"
 
 if [ "$failures" -gt 0 ]; then exit 1; fi

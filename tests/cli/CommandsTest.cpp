@@ -2,10 +2,12 @@
 // against what the virtual devices were set up to do.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <iomanip>
 #include <nlohmann/json.hpp>
 #include <numbers>
@@ -196,8 +198,18 @@ TEST(LocateCommand, JsonSaysWhetherPulsesWereHeard) {
   }
   const ScopedEnv farAway("BREVANTO_VIRTUAL", "mic_cm=30,gain_db=-150");
   const CliResult r = RunCli({"locate", "--fast", "--recording", "1", "--json"});
-  ASSERT_EQ(r.Status, 0) << r.Err;
+  ASSERT_EQ(r.Status, ExitFailure) << r.Err;
   EXPECT_FALSE(nlohmann::json::parse(r.Out).at("pulse_heard").get<bool>()) << r.Out;
+}
+
+// A muted microphone hears no pulse: the figures are printed, and the run fails.
+TEST(LocateCommand, NoPulseHeardFailsAndStillPrintsTheFigures) {
+  const ScopedEnv virtualSetup("BREVANTO_VIRTUAL", "gain_db=-200");
+  const CliResult r = RunCli({"locate", "--fast", "--recording", "1", "--seconds", "0.5"});
+  EXPECT_EQ(r.Status, ExitFailure);
+  EXPECT_NE(r.Out.find("dt_ms "), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("x_cm "), std::string::npos) << r.Out;
+  EXPECT_NE(r.Err.find("no pulse heard"), std::string::npos) << r.Err;
 }
 
 // The samples a sine of `hz` has at frame n of an unbroken stream.
@@ -303,20 +315,32 @@ TEST_P(UnwritableOutput, FailsWithStatusOneNamingThePath) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, UnwritableOutput,
-    ::testing::Values(UnwritableCase{{"sweep", "--fast", "--csv", "DIR/missing/sweep.csv"}, "does not exist"},
-                      UnwritableCase{{"sweep", "--fast", "--bmp", "DIR/plain/sweep.bmp"}, "does not exist"},
+    ::testing::Values(UnwritableCase{{"sweep", "--fast", "--csv", "DIR/missing/sweep.csv"}, "no folder"},
+                      UnwritableCase{{"sweep", "--fast", "--bmp", "DIR/plain/sweep.bmp"}, "no folder"},
                       UnwritableCase{{"average", "--fast", "--csv", "DIR"}, "is a folder"},
+                      // Found before a long measurement, not after it.
+                      UnwritableCase{{"sweep", "--fast", "--csv", "DIR/" + std::string(300, 'x') + ".csv"},
+                                     "File name too long"},
                       UnwritableCase{{"record", "--fast", "--folder", "DIR/plain/takes"}, "Can not create"}));
 
-// A plot that can not be written (here a file name longer than the file
-// system allows) costs the plot, not the measurement's table.
+// A plot that can not be written (here larger than the process may write)
+// costs the plot, not the measurement's table, and says why.
 TEST(AverageCommand, FailedPlotStillWritesTheTable) {
   const TempDir dir;
-  const std::string tooLong = dir / (std::string(300, 'x') + ".bmp");
-  const CliResult r = RunCli({"average", "--fast", "--seconds", "0.5", "--bmp", tooLong, "--csv", dir / "a.csv"});
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit lowered = saved;
+  lowered.rlim_cur = 200000;  // the table's 70 kB, not the picture's 860 kB
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &lowered);
+  const CliResult r = RunCli({"average", "--fast", "--seconds", "0.5", "--bmp", dir / "a.bmp", "--csv", dir / "a.csv"});
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(r.Status, ExitFailure);
-  EXPECT_NE(r.Err.find(tooLong), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find(dir / "a.bmp"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("File too large"), std::string::npos) << r.Err;
   EXPECT_EQ(CsvLines(ReadFile(dir / "a.csv")).size(), 1860u);
+  EXPECT_FALSE(std::filesystem::exists(dir / "a.bmp"));
 }
 
 }  // namespace

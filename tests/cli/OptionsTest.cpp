@@ -53,6 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArguments{{"sweep", "--volume", "101"}, "--volume '101'"},
                       BadArguments{{"average", "--volume", "loud"}, "--volume 'loud'"},
                       BadArguments{{"record", "--volume", "50"}, "--volume does not apply to 'record'"},
+                      BadArguments{{"locate", "--speed", "1e39"}, "--speed '1e39'"},
+                      BadArguments{{"average", "--seconds", "0.05"}, "--seconds '0.05'"},
+                      BadArguments{{"average", "--bmp", "-"}, "--bmp '-'"},
                       BadArguments{{"record", "--seconds", "0.25"}, "--seconds '0.25'"},
                       BadArguments{{"record", "--source", "mic"}, "--source 'mic'"},
                       BadArguments{{"record", "--source", "generator", "--recording", "1"}, "--recording"},
@@ -100,6 +103,9 @@ TEST(Options, HelpForTheProgramAndEachCommand) {
     EXPECT_EQ(help.Status, 0);
     EXPECT_EQ(help.Out.rfind("Usage: brevanto " + command, 0), 0u) << help.Out;
     EXPECT_EQ(help.Err, "");
+  }
+  for (const char* option : {"--screenshot FILE", "--after SECONDS", "--play", "--version"}) {
+    EXPECT_NE(program.Out.find(option), std::string::npos) << option;
   }
   // Help wins over what would be an error, so a half-typed line can ask for it.
   EXPECT_EQ(RunCli({"record", "--help", "--seconds", "0.25"}).Status, 0);

@@ -19,7 +19,9 @@ constexpr size_t BlockSize = 17640;
 
 class Process {
  public:
-  Process(const std::vector<std::string>& args, const TempDir& dir) : out_(dir / "stdout"), err_(dir / "stderr") {
+  // `out`: where standard output goes, a file of `dir` unless given.
+  Process(const std::vector<std::string>& args, const TempDir& dir, const std::string& out = {})
+      : out_(out.empty() ? dir / "stdout" : out), err_(dir / "stderr"), readOut_(out.empty()) {
     pid_ = fork();
     if (pid_ == 0) {
       freopen(out_.c_str(), "w", stdout);
@@ -39,7 +41,7 @@ class Process {
     waitpid(pid_, &status, 0);
     CliResult r;
     r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.Out = ReadFile(out_);
+    if (readOut_) r.Out = ReadFile(out_);
     r.Err = ReadFile(err_);
     return r;
   }
@@ -47,6 +49,7 @@ class Process {
  private:
   pid_t pid_ = -1;
   std::string out_, err_;
+  bool readOut_;
 };
 
 // Where the system refuses real-time scheduling (no privilege), the tick
@@ -73,6 +76,27 @@ TEST(Process, ReportsThroughExitStatusAndStreams) {
   EXPECT_EQ(recorded.Out, dir / "record001.wav\n");
   EXPECT_EQ(WithoutPriorityNotice(recorded.Err), "");
   EXPECT_EQ(ReadFile(dir / "record001.wav").size(), WavHeaderSize + 10 * BlockSize);
+}
+
+// Output nobody received is a failure, not a success.
+TEST(Process, StandardOutputThatCanNotBeWrittenFails) {
+  const TempDir dir;
+  const CliResult r = Process({"devices", "--fast"}, dir, "/dev/full").Wait();
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find("No space left on device"), std::string::npos) << r.Err;
+}
+
+// The plot is drawn without a display whatever platform the environment
+// names, and the table is safe before the picture is drawn.
+TEST(Process, DrawsThePlotHeadlessOnAnyPlatform) {
+  const TempDir dir;
+  const ScopedEnv platform("QT_QPA_PLATFORM", "xcb");
+  const ScopedEnv display("DISPLAY", ":97");  // no such display
+  const CliResult r =
+      Process({"average", "--fast", "--seconds", "0.5", "--csv", dir / "a.csv", "--bmp", dir / "a.bmp"}, dir).Wait();
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(CsvLines(ReadFile(dir / "a.csv")).size(), 1860u);
+  EXPECT_EQ(ReadFile(dir / "a.bmp").substr(0, 2), "BM");
 }
 
 // Ctrl-C ends the run but not the file: the header declares the blocks
@@ -129,6 +153,51 @@ TEST(Process, InterruptedReportStopsCleanly) {
   EXPECT_NE(r.Err.find("interrupted"), std::string::npos) << r.Err;
   EXPECT_EQ(r.Out, "");
   EXPECT_FALSE(std::filesystem::exists(dir / "r.html"));
+}
+
+// The folder deleted under a running recording: status 1, the reason, and
+// where what was recorded is kept.
+TEST(Process, RecordingWhoseFolderVanishesFailsNamingTheCopy) {
+  const TempDir dir;
+  std::filesystem::create_directory(dir / "takes");
+  const ScopedEnv tmpdir("TMPDIR", dir.Path());
+  const Process recording({"record", "--source", "generator", "--seconds", "60", "--folder", dir / "takes"}, dir);
+  for (int i = 0; i < 100 && ReadFile(dir / "takes/record001.wav").size() < WavHeaderSize + 5 * BlockSize; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  std::filesystem::remove_all(dir / "takes");
+  const CliResult r = recording.Wait();
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Out, "");
+  EXPECT_NE(r.Err.find("was removed while recording"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find(dir / "record001.wav keeps what was recorded"), std::string::npos) << r.Err;
+  EXPECT_GE(U32At(ReadFile(dir / "record001.wav"), 40), 5 * BlockSize);
+}
+
+// A recording killed outright still reads as audio up to its last second.
+TEST(Process, KilledRecordingKeepsAllButTheLastSecond) {
+  const TempDir dir;
+  const Process recording({"record", "--source", "generator", "--seconds", "60", "--folder", dir.Path()}, dir);
+  const std::string wavPath = dir / "record001.wav";
+  // Five seconds from the first block on.
+  for (int i = 0; i < 100 && ReadFile(wavPath).size() <= WavHeaderSize; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  recording.Signal(SIGKILL);
+  recording.Wait();
+
+  const std::string command =
+      "python3 -c \"import wave, sys; w = wave.open(sys.argv[1]); "
+      "print(w.getnframes() / w.getframerate())\" " +
+      wavPath;
+  FILE* reader = popen(command.c_str(), "r");
+  ASSERT_NE(reader, nullptr);
+  char seconds[64] = {};
+  const bool read = std::fgets(seconds, sizeof seconds, reader) != nullptr;
+  EXPECT_EQ(pclose(reader), 0);
+  ASSERT_TRUE(read);
+  EXPECT_GE(std::stod(seconds), 3.9) << seconds;
 }
 
 }  // namespace

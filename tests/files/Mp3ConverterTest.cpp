@@ -134,6 +134,62 @@ TEST(Mp3Convert, EncoderGetsPlainArgumentsInTheOutputFolderAndBusyFollowsIt) {
   EXPECT_TRUE(prompter.Messages.empty());
 }
 
+// Writes a stand-in encoder `body` as the program "lame" in `folder`.
+void WriteEncoder(const std::string& folder, const std::string& body) {
+  WriteFile(folder + "/lame", "#!/bin/sh\n" + body);
+  chmod((folder + "/lame").c_str(), 0755);
+}
+
+// An empty or relative PATH entry names the folder the encoder runs in: a
+// "lame" placed in the output folder must never run.
+TEST(Mp3Convert, EncoderIsFoundOnlyInAbsolutePathFolders) {
+  TempDir bin, music;
+  WriteEncoder(music.Path(), "touch pwned\n");
+  EXPECT_EQ(FindProgram("lame", ":.:" + bin.Path()), std::nullopt);
+  WriteEncoder(bin.Path(), "exit 0\n");
+  EXPECT_EQ(FindProgram("lame", "::relative:" + bin.Path()), bin / "lame");
+
+  PathPrefix path(":", true);
+  ScriptedPrompter prompter;
+  Mp3Converter converter;
+  converter.FormShow(music / "record001.wav");
+  EXPECT_FALSE(converter.Convert(music / "record001.wav", music.Path(), prompter));
+  ASSERT_EQ(prompter.Messages.size(), 1u);
+  EXPECT_NE(prompter.Messages[0].find("install the lame package"), std::string::npos) << prompter.Messages[0];
+  EXPECT_FALSE(std::filesystem::exists(music / "pwned"));
+}
+
+// A failing encoder is told with its last error lines, and the broken MP3
+// it left goes; one that runs too long can be cancelled.
+TEST(Mp3Convert, FailureIsToldWithTheEncodersWordsAndCancelStopsIt) {
+  TempDir bin, music;
+  PathPrefix path(bin.Path());
+  ScriptedPrompter prompter;
+  Mp3Converter converter;
+  converter.FormShow(music / "record001.wav");
+
+  WriteEncoder(bin.Path(),
+               "printf 'LAME 3.100\\nprogress\\rWarning: odd input\\nError: can not read record001.wav\\n' >&2\n"
+               "printf 'ID3 tag' > record001.mp3\n"
+               "exit 3\n");
+  ASSERT_TRUE(converter.Convert(music / "record001.wav", music.Path(), prompter));
+  EXPECT_TRUE(WaitUntil([&] { return !converter.Busy(); }));
+  ASSERT_EQ(prompter.Messages.size(), 1u);
+  EXPECT_NE(prompter.Messages[0].find("exit status 3"), std::string::npos) << prompter.Messages[0];
+  EXPECT_NE(prompter.Messages[0].find("Warning: odd input / Error: can not read record001.wav"), std::string::npos)
+      << prompter.Messages[0];
+  EXPECT_FALSE(std::filesystem::exists(music / "record001.mp3"));
+
+  WriteEncoder(bin.Path(), "printf 'part' > record001.mp3\nexec sleep 60\n");
+  ASSERT_TRUE(converter.Convert(music / "record001.wav", music.Path(), prompter));
+  EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(music / "record001.mp3"); }));
+  EXPECT_TRUE(converter.Busy());
+  EXPECT_TRUE(converter.Cancel());
+  EXPECT_FALSE(converter.Busy());
+  EXPECT_FALSE(std::filesystem::exists(music / "record001.mp3"));
+  EXPECT_FALSE(converter.Cancel());
+}
+
 int RunToEnd(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -126,6 +126,47 @@ TEST_F(RecorderTest, BlocksAreWrittenInOrderAndSizesOnlyAtStop) {
   EXPECT_EQ(ReadFile(s.RecordFilePath).size(), 44u + 3 * 17640);
 }
 
+// A crash mid-recording loses at most the last second: the header's sizes
+// follow the data every ten blocks.
+TEST_F(RecorderTest, SizesFollowTheDataEverySecond) {
+  Recorder recorder(clock, prompter);
+  ASSERT_TRUE(recorder.StartRecording(s));
+  for (int i = 0; i < 25; ++i) recorder.AppendRecordBlock(s, RecordSource::Generator, 1, 0);
+  const std::string wav = ReadFile(s.RecordFilePath);
+  EXPECT_EQ(wav.size(), 44u + 25 * 17640);
+  EXPECT_EQ(U32At(wav, 40), 20u * 17640);
+  EXPECT_EQ(U32At(wav, 4), 36u + 20 * 17640);
+  recorder.StopRecording(s);
+  EXPECT_EQ(U32At(ReadFile(s.RecordFilePath), 40), 25u * 17640);
+  EXPECT_EQ(recorder.Trouble(), "");
+}
+
+// A file removed while recording (its folder deleted) is noticed within a
+// second; what was recorded is copied to the temporary folder and named.
+TEST_F(RecorderTest, RemovedFileIsKeptInTheTemporaryFolder) {
+  const TempDir temp;
+  setenv("TMPDIR", temp.Path().c_str(), 1);
+  struct Unset {
+    ~Unset() { unsetenv("TMPDIR"); }
+  } unset;
+  Recorder recorder(clock, prompter);
+  ASSERT_TRUE(recorder.StartRecording(s));
+  FillGeneratorBlock(0, 5);
+  for (int i = 0; i < 5; ++i) recorder.AppendRecordBlock(s, RecordSource::Generator, 1, 0);
+  std::filesystem::remove(s.RecordFilePath);
+  for (int i = 0; i < 5; ++i) recorder.AppendRecordBlock(s, RecordSource::Generator, 1, 0);
+  EXPECT_FALSE(s.Recording);
+  EXPECT_EQ(s.RecordFilePath, temp / "record001.wav");
+  const std::string wav = ReadFile(temp / "record001.wav");
+  ASSERT_EQ(wav.size(), 44u + 10 * 17640);
+  EXPECT_EQ(U32At(wav, 40), 10u * 17640);
+  EXPECT_EQ(wav.substr(44, 17640), GeneratorBytes(0));
+  recorder.RefreshRecordLength(s);
+  ASSERT_EQ(prompter.Messages.size(), 1u);
+  EXPECT_NE(prompter.Messages[0].find("kept in " + temp / "record001.wav"), std::string::npos) << prompter.Messages[0];
+  EXPECT_NE(recorder.Trouble(), "");
+}
+
 TEST_F(RecorderTest, RecordingLeftRunningIsFinishedWhenTheRecorderGoes) {
   {
     Recorder recorder(clock, prompter);

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "TestSupport.h"
-#include "files/AtomicFile.h"
+#include "files/OutputFile.h"
 #include "files/OutputFolder.h"
 #include "files/StartFolder.h"
 
@@ -81,6 +81,17 @@ TEST_F(SettingsTest, SpeedIsRoundedHalfToEven) {
     Store({{"Sound Speed", stored}});
     ReadSettings(s, prompter);
     EXPECT_EQ(s.SoundSpeed, speed) << stored;
+  }
+}
+
+TEST_F(SettingsTest, SpeedOutsideItsRangeKeepsTheDefaultAndStatesTheRange) {
+  for (const char* stored : {"inf", "1e39", "0.4", "-340", "100001"}) {
+    prompter.Messages.clear();
+    Store({{"Sound Speed", stored}});
+    ReadSettings(s, prompter);
+    EXPECT_EQ(s.SoundSpeed, 340.0f) << stored;
+    ASSERT_EQ(prompter.Messages.size(), 1u) << stored;
+    EXPECT_NE(prompter.Messages[0].find("above 0 and at most 100000 m/s"), std::string::npos) << prompter.Messages[0];
   }
 }
 

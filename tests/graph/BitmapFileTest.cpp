@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QImage>
 
 namespace brevanto {
@@ -76,6 +77,12 @@ TEST_F(BitmapFileTest, SavedFileReadsBackPixelForPixelAndLeavesNoTemporaryFile) 
     for (int x = 0; x < 3; ++x) EXPECT_EQ(loaded.pixel(x, y) & 0xFFFFFFu, canvas.Pixel(x, y));
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+
+  // A new picture's permissions are those of any new file: never more than the umask allows.
+  const mode_t oldMask = ::umask(022);
+  SaveBitmapFile(canvas, (dir_ / "new.bmp").string());
+  ::umask(oldMask);
+  EXPECT_EQ(fs::status(dir_ / "new.bmp").permissions(), fs::perms(0644));
 }
 
 TEST_F(BitmapFileTest, FailedSaveThrowsNamingThePathAndWritesNothing) {

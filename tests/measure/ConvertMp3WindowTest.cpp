@@ -92,6 +92,18 @@ TEST_F(ConvertMp3, BusyCursorShowsExactlyWhileTheEncoderRunsAndTheWindowIsOpen) 
   std::string line;
   std::getline(args, line);
   EXPECT_EQ(line, "-b 192 -m j record012.wav record012.mp3");
+
+  // Cancel, enabled only while an encoder runs, ends one that hangs.
+  EXPECT_FALSE(window().findChild<QPushButton*>("BtnCancel")->isEnabled());
+  ::setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+  window().BtnConvertClick();
+  ::setenv("PATH", oldPath.c_str(), 1);
+  window().Timer1Timer();
+  EXPECT_TRUE(window().findChild<QPushButton*>("BtnCancel")->isEnabled());
+  window().BtnCancelClick();
+  EXPECT_FALSE(window().Model().Busy());
+  EXPECT_FALSE(window().BusyCursorShown());
+  EXPECT_FALSE(window().findChild<QPushButton*>("BtnCancel")->isEnabled());
   window().close();
 }
 

@@ -7,7 +7,7 @@
 
 #include "FileBytes.h"
 #include "TempDir.h"
-#include "files/AtomicFile.h"
+#include "files/OutputFile.h"
 #include "measure/AveragedSpectra.h"
 #include "measure/SweepResults.h"
 

@@ -41,6 +41,40 @@ TEST_F(LocalizationRules, DelayAndPositionTexts) {
   }
 }
 
+// Pulses in the recording device's block: the left one at `left`, the
+// right one at `right` (frames), each `amplitude` high, over `noise`.
+void PutPulses(SignalState& s, int left, int right, int16_t amplitude, int noise = 0) {
+  for (size_t n = 0; n < s.AnalysisL[2].size(); ++n) {
+    const auto hiss = static_cast<int16_t>(noise ? (static_cast<int>(n * 7919 % 2001) - 1000) * noise / 1000 : 0);
+    s.AnalysisL[2][n] = s.AnalysisR[2][n] = hiss;
+  }
+  s.AnalysisL[2][static_cast<size_t>(left)] = amplitude;
+  s.AnalysisR[2][static_cast<size_t>(right)] = amplitude;
+}
+
+TEST_F(LocalizationRules, NoPulseHeardInSilenceNoiseOrAtTheSearchLimit) {
+  struct Case {
+    int left, right;
+    int16_t amplitude;
+    int noise;
+    bool heard;
+  } cases[] = {
+      {100, 100 + 882, 20000, 30, true},   // 20 ms apart over a little noise
+      {100, 100 + 900, 20000, 0, true},    // 0.4 ms off
+      {0, 0, 0, 0, false},                 // a muted microphone
+      {100, 100 + 882, 400, 1000, false},  // nothing above the noise
+      {100, 100 + 441, 20000, 0, false},   // 10 ms: the search's limit
+      {100, 100 + 1323, 20000, 0, false},  // 30 ms: the other limit
+  };
+  for (const Case& c : cases) {
+    PutPulses(s(), c.left, c.right, c.amplitude, c.noise);
+    test.Refresh();
+    EXPECT_EQ(test.Heard(), c.heard) << c.left << " " << c.right << " " << c.amplitude << " " << c.noise;
+    // The figures are shown whether heard or not.
+    EXPECT_NE(test.DelayText(), "000");
+  }
+}
+
 TEST_F(LocalizationRules, TextsBeforeTheFirstRefresh) {
   EXPECT_EQ(test.DelayText(), "000");
   EXPECT_EQ(test.SpeedText(), "340");
@@ -65,16 +99,29 @@ TEST_F(LocalizationRules, SpeedTextThatIsNoNumberKeepsTheSpeedAndIsReported) {
   }
 }
 
-TEST_F(LocalizationRules, SpeedAcceptsDecimalsSignsAndNoRangeCheck) {
+TEST_F(LocalizationRules, SpeedAcceptsDecimalsAndExponents) {
   struct Case {
     const char* text;
     float speed;
-  } cases[] = {{"343.5", 343.5f}, {" 331 ", 331.0f}, {"0", 0.0f}, {"-340", -340.0f}, {"3.4e2", 340.0f}};
+  } cases[] = {{"343.5", 343.5f}, {" 331 ", 331.0f}, {"+3.4e2", 340.0f}, {"100000", 100000.0f}};
   for (const Case& c : cases) {
     test.SpeedTextChanged(c.text);
     EXPECT_EQ(s().SoundSpeed, c.speed) << c.text;
   }
   EXPECT_TRUE(prompter.Messages.empty());
+}
+
+// A speed the position can not be computed with (1e39 is beyond single
+// precision and gave an infinite position, stored and then refused at the
+// next start) keeps the speed, and the message states the range.
+TEST_F(LocalizationRules, SpeedOutsideItsRangeKeepsTheSpeedAndStatesTheRange) {
+  for (const char* text : {"0", "-340", "100000.5", "1e39", "1e-50"}) {
+    prompter.Messages.clear();
+    test.SpeedTextChanged(text);
+    EXPECT_EQ(s().SoundSpeed, 340.0f) << text;
+    ASSERT_EQ(prompter.Messages.size(), 1u) << text;
+    EXPECT_NE(prompter.Messages[0].find("above 0 and at most 100000 m/s"), std::string::npos) << prompter.Messages[0];
+  }
 }
 
 TEST(LocalizationDecimalComma, SpeedAndTextsUseTheLocaleSeparator) {
