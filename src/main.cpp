@@ -108,11 +108,14 @@ int main(int argc, char** argv) {
   // other argument list is the command line's.
   if (argc > 1 && !brevanto::IsWindowOption(argv[1])) return brevanto::RunCommandLine(argc, argv);
   std::string problem;
-  const std::optional<brevanto::WindowOptions> options =
+  std::optional<brevanto::WindowOptions> options =
       brevanto::ParseWindowOptions(std::vector<std::string>(argv + 1, argv + argc), problem);
   if (!options) {
     std::cerr << "brevanto: " << problem << "\n" << brevanto::WindowUsage << "\n";
     return 2;
+  }
+  if (!options->ScreenshotFile.empty()) {
+    options->ScreenshotFile = brevanto::ResolveUserPath(options->ScreenshotFile);  // as meant where typed
   }
   if (options->Version) {
     std::cout << "brevanto " BREVANTO_VERSION "\n";

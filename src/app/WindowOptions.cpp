@@ -1,7 +1,5 @@
 #include "app/WindowOptions.h"
 
-#include "files/StartFolder.h"
-
 #include <algorithm>
 #include <cstdlib>
 
@@ -51,7 +49,7 @@ std::optional<WindowOptions> ParseWindowOptions(const std::vector<std::string>& 
         problem = "--screenshot needs the name of the PNG file to write";
         return std::nullopt;
       }
-      options.ScreenshotFile = ResolveUserPath(args[++i]);  // as typed where the program started
+      options.ScreenshotFile = args[++i];
     } else if (arg == "--after") {
       const std::optional<double> seconds = hasValue ? AfterSeconds(args[i + 1]) : std::nullopt;
       if (!seconds) {
