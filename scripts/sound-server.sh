@@ -48,3 +48,17 @@ stop_sound_server() {
   fi
   unset SOUND_SERVER_DIR BREVANTO_PULSE_SINK BREVANTO_PULSE_SOURCE
 }
+
+# For a test script with a daemon of its own: skips the test (exit 77)
+# where pulseaudio is missing, which CI does not allow; then clears what
+# would send Brevanto elsewhere and points it at the null sink and its
+# monitor.
+use_private_sound_server() {
+  if ! command -v pulseaudio >/dev/null; then
+    [ "${CI:-}" = true ] && { echo "CI needs pulseaudio (scripts/setup.sh --test)"; exit 1; }
+    echo "no pulseaudio: skipped"
+    exit 77
+  fi
+  unset BREVANTO_AUDIO BREVANTO_VIRTUAL
+  export PULSE_SINK=bench PULSE_SOURCE=bench.monitor
+}

@@ -14,15 +14,9 @@ set -uo pipefail
 
 brevanto="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
-if ! command -v pulseaudio >/dev/null; then
-  [ "${CI:-}" = true ] && { echo "CI needs pulseaudio (scripts/setup.sh)"; exit 1; }
-  echo "no pulseaudio: skipped"
-  exit 77
-fi
 # shellcheck source=../../scripts/sound-server.sh
 source "$here/../../scripts/sound-server.sh"
-unset BREVANTO_AUDIO BREVANTO_VIRTUAL
-export PULSE_SINK=bench PULSE_SOURCE=bench.monitor
+use_private_sound_server
 
 work=$(mktemp -d)
 daemon=""
