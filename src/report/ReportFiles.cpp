@@ -43,9 +43,9 @@ std::string Number(double v) {
   return text;
 }
 
-std::string PlotPng(const Report& r, const PlotSpec& spec) {
+std::string PlotPng(const Report& r, const PlotSpec& plotSpec) {
   Canvas canvas(PlotWidth, PlotHeight);
-  DrawReportPlot(canvas, r, spec, MeasurePlotGraph(LightScheme));
+  DrawReportPlot(canvas, r, plotSpec, MeasurePlotGraph(LightScheme));
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
@@ -119,8 +119,9 @@ std::string ReportHtml(const Report& r, const ReportContext& context) {
     html << "<h2>Figures</h2>\n";
     FigureRows(html, r);
     html << "<h2>Plots</h2>\n";
-    for (const PlotSpec& spec : ReportPlots()) {
-      html << "<img alt=\"" << Escaped(spec.Title) << "\" src=\"data:image/png;base64," << PlotPng(r, spec) << "\">\n";
+    for (const PlotSpec& plotSpec : ReportPlots()) {
+      html << "<img alt=\"" << Escaped(plotSpec.Title) << "\" src=\"data:image/png;base64," << PlotPng(r, plotSpec)
+           << "\">\n";
     }
   }
   html << "</body>\n</html>\n";

@@ -108,16 +108,16 @@ const std::vector<PlotSpec>& ReportPlots() {
   return plots;
 }
 
-void DrawReportPlot(Canvas& canvas, const Report& r, const PlotSpec& spec, const GraphState& graph) {
+void DrawReportPlot(Canvas& canvas, const Report& r, const PlotSpec& plotSpec, const GraphState& graph) {
   DrawPlotFrame(canvas, graph, PlotWidth, PlotHeight, Left, Top, Right, Bottom);
   std::vector<const Curve*> curves;
   for (Channel c : Channels) {
-    if (const Curve* curve = r.FindCurve(spec.Curve, c)) curves.push_back(curve);
+    if (const Curve* curve = r.FindCurve(plotSpec.Curve, c)) curves.push_back(curve);
   }
   const DbRange range = RangeOf(curves);
   DrawGrid(canvas, range, curves.empty() ? "dB" : curves.front()->Unit);
   canvas.SetFontSize(8);
-  canvas.TextOut(Left + 40, 5, spec.Title);
+  canvas.TextOut(Left + 40, 5, plotSpec.Title);
   if (curves.empty()) {
     canvas.TextOut((Left + Right) / 2 - 20, (Top + Bottom) / 2, "no data");
     return;

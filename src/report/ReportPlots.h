@@ -24,9 +24,9 @@ struct PlotSpec {
 // In the order the window and the HTML file show them.
 const std::vector<PlotSpec>& ReportPlots();
 
-// Draws the plot of `spec` for both channels onto a PlotWidth x
+// Draws the plot of `plotSpec` for both channels onto a PlotWidth x
 // PlotHeight canvas; a report without the curve draws the frame and "no
 // data".
-void DrawReportPlot(Canvas& canvas, const Report& r, const PlotSpec& spec, const GraphState& graph);
+void DrawReportPlot(Canvas& canvas, const Report& r, const PlotSpec& plotSpec, const GraphState& graph);
 
 }  // namespace brevanto::report
