@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Brevanto and its tests with AddressSanitizer and
 # UndefinedBehaviorSanitizer (float-to-integer overflow included) and runs
-# the whole test suite, as test.sh does, on its own private PulseAudio. Any
+# the test suite, as test.sh does (but the real-time sound-server loops), on
+# its own private PulseAudio. Any
 # finding fails the test that meets it. Benchmarks are left out: they run
 # nothing the tests do not. BREVANTO_WERROR as in test.sh.
 set -euo pipefail
@@ -25,4 +26,8 @@ export LSAN_OPTIONS="suppressions=$PWD/scripts/asan-leaks.supp print_suppression
 export ASAN_OPTIONS="abort_on_error=1 detect_leaks=1 strict_string_checks=1 detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build-asan --output-on-failure -j 2
+# The loops through real sound servers run against the clock; slowed down
+# two- to threefold by the sanitizers they would report a busy machine, not
+# a fault. test.sh runs them at full speed.
+ctest --test-dir build-asan --output-on-failure -j 2 -E '^(AlsaLoop\.|PipeWireLoop$|ReportPulseLoop$|StuckSoundServer$)'
+
