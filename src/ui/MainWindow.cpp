@@ -168,13 +168,18 @@ void SyncBar(QSlider* bar, const BarView& view) {
   SyncEnabled(bar, view.Enabled);
 }
 
-void SyncButton(QAbstractButton* button, const ButtonView& view) {
+// Caption, enabled state and check mark; the caller decides on showing.
+void SyncButtonState(QAbstractButton* button, const ButtonView& view) {
   if (!SameText(button->text(), view.Caption)) {
     button->setText(QString::fromStdString(view.Caption));
     if (qobject_cast<QRadioButton*>(button)) button->adjustSize();
   }
   SyncEnabled(button, view.Enabled);
   if (button->isCheckable() && button->isChecked() != view.Checked) button->setChecked(view.Checked);
+}
+
+void SyncButton(QAbstractButton* button, const ButtonView& view) {
+  SyncButtonState(button, view);
   SyncVisible(button, view.Visible);
 }
 
@@ -199,10 +204,13 @@ void SyncSelector(QComboBox* box, QPushButton* button, QLabel* picture, const De
     box->addItems(items);
   }
   if (box->currentIndex() != view.CurrentIndex) box->setCurrentIndex(view.CurrentIndex);
-  SyncButton(button, view.OpenButton);
   SyncPicture(picture, view.Picture);
-  for (QWidget* w : {static_cast<QWidget*>(box), static_cast<QWidget*>(button), static_cast<QWidget*>(picture)})
-    SyncVisible(w, view.Visible);
+  // The selector's own showing hides its button too: setting the button from
+  // two views would hide and show it again on every refresh.
+  SyncButtonState(button, view.OpenButton);
+  SyncVisible(button, view.Visible && view.OpenButton.Visible);
+  SyncVisible(box, view.Visible);
+  SyncVisible(picture, view.Visible);
 }
 
 }  // namespace

@@ -335,6 +335,31 @@ TEST_F(MainWindowTest, RefreshDrawsThePlotsInPlaceAndTheViewsShowCopies) {
   }
 }
 
+// Counts the showing and hiding of every widget it watches.
+class ShowHideCounter : public QObject {
+ public:
+  explicit ShowHideCounter(QWidget& root) {
+    for (QWidget* w : root.findChildren<QWidget*>()) w->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) ++Changes;
+    return false;
+  }
+  int Changes = 0;
+};
+
+// Once the window shows the state, refreshing the same state shows or hides
+// nothing: each change costs the window system a round trip.
+TEST_F(MainWindowTest, ASteadyRefreshShowsAndHidesNothing) {
+  window_.show();
+  window_.Sync();
+  ShowHideCounter counter(window_);
+  for (int i = 0; i < 3; ++i) window_.RunRefresh();
+  EXPECT_EQ(counter.Changes, 0);
+  EXPECT_TRUE(window_.Panels[1].BtnAInOpen->isHidden());
+  EXPECT_FALSE(window_.Panels[2].BtnAInOpen->isHidden());
+}
+
 TEST(StatusPictures, EveryStateHasItsOwnPicture) {
   const StatusPicture all[] = {StatusPicture::DeviceOn, StatusPicture::DeviceOff, StatusPicture::RecorderReady,
                                StatusPicture::RecorderRunning, StatusPicture::RecorderUnavailable};
