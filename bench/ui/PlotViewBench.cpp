@@ -44,8 +44,8 @@ void BM_MainWindowRefreshShown(benchmark::State& bench) {
   auto refresh = [&] {
     for (int panel = 1; panel <= 2; ++panel) {
       plots.RefreshPanel(engine, panel);
-      views[2 * panel - 2].SetImage(plots.WaveImage(panel));
-      views[2 * panel - 1].SetImage(plots.SpectrumImage(panel));
+      views[2 * panel - 2].Show(plots.WaveImage(panel));
+      views[2 * panel - 1].Show(plots.SpectrumImage(panel));
     }
   };
   refresh();  // the first refresh gives every view its buffer

@@ -504,8 +504,8 @@ void MainWindow::RunStatus() {
 
 void MainWindow::ShowPlots() {
   for (int i = 1; i <= 2; ++i) {
-    Panels[i].WaveImage->SetImage(plots_.WaveImage(i));
-    Panels[i].SpectrumImage->SetImage(plots_.SpectrumImage(i));
+    Panels[i].WaveImage->Show(plots_.WaveImage(i));
+    Panels[i].SpectrumImage->Show(plots_.SpectrumImage(i));
   }
 }
 

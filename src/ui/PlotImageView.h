@@ -1,10 +1,9 @@
 #pragma once
-// Shows one finished plot image, copied in one piece, so the screen never
-// shows a plot half drawn.
-//
-// The view keeps pixels of its own rather than a shared copy of the
-// caller's image: a shared copy would make the caller's next drawing detach
-// (allocate and copy) its whole image on every refresh.
+// Shows a plot image that its owner draws on the window thread. The view
+// paints straight from that image: nothing is copied or shared between
+// refreshes, so the next drawing neither allocates nor copies. The screen
+// never shows a plot half drawn, since drawing and painting both run on the
+// window thread and a paint comes only after the drawing returned.
 
 #include <QImage>
 #include <QWidget>
@@ -15,15 +14,15 @@ class PlotImageView : public QWidget {
   Q_OBJECT
  public:
   explicit PlotImageView(QWidget* parent = nullptr) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
-  // Copies the image's pixels into the view's own buffer and repaints.
-  void SetImage(const QImage& image);
-  const QImage& Image() const { return image_; }
+  // Shows `image` from now on; it must outlive the view or the next Show.
+  void Show(const QImage& image);
+  const QImage* Shown() const { return image_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QImage image_;
+  const QImage* image_ = nullptr;
 };
 
 }  // namespace brevanto

@@ -321,17 +321,17 @@ TEST_F(MainWindowTest, RecordButtonAndPicturesFollowTheSourceButtons) {
   EXPECT_TRUE(Shows(window_.ImageRecord, StatusPicture::RecorderReady));
 }
 
-// The views keep copies of their own: the next refresh draws into the same
-// pixels again instead of copying every plot away from a view that shares it.
-TEST_F(MainWindowTest, RefreshDrawsThePlotsInPlaceAndTheViewsShowCopies) {
+// The views show the plots themselves: the next refresh draws into the same
+// pixels again, and nothing shares them that would make it copy them away.
+TEST_F(MainWindowTest, RefreshDrawsThePlotsInPlaceAndTheViewsShowThem) {
   window_.RunRefresh();
   const uchar* drawnAt = plots_.WaveImage(2).constBits();
   window_.RunRefresh();
   EXPECT_EQ(plots_.WaveImage(2).constBits(), drawnAt);
   for (int panel = 1; panel <= 2; ++panel) {
     EXPECT_TRUE(plots_.WaveImage(panel).isDetached() && plots_.SpectrumImage(panel).isDetached()) << panel;
-    EXPECT_EQ(window_.Panels[panel].WaveImage->Image(), plots_.WaveImage(panel)) << panel;
-    EXPECT_EQ(window_.Panels[panel].SpectrumImage->Image(), plots_.SpectrumImage(panel)) << panel;
+    EXPECT_EQ(window_.Panels[panel].WaveImage->Shown(), &plots_.WaveImage(panel)) << panel;
+    EXPECT_EQ(window_.Panels[panel].SpectrumImage->Shown(), &plots_.SpectrumImage(panel)) << panel;
   }
 }
 
