@@ -38,6 +38,9 @@ QLineEdit* PlaceReadOnlyEdit(QWidget* parent, int x, int y, int w, int h, const 
 // otherwise in the largest smaller size that fits, so a long value is never
 // scrolled out of sight (a box scrolls to its end and hides the sign).
 void ShowWhole(QLineEdit& edit, const QString& text, int pixelSize) {
+  // The timer shows the same text ten times a second, mostly while hidden;
+  // measuring fonts for it again would be wasted work.
+  if (edit.text() == text) return;
   // The room a line edit leaves for text: its frame, its fixed inner margin
   // of 2 pixels a side, and one pixel for the cursor.
   const int frame = edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &edit);
