@@ -11,6 +11,16 @@ namespace {
 const float Ln10 = static_cast<float>(std::log(10.0L));
 const float LnFloor = static_cast<float>(std::log(LevelFloorExact));
 
+// Rounds a value worked out in double as its long double form `exact` would
+// round. The two differ by some 1e-12 pixels, which can change the integer
+// only within a hair of a half; only there is the slow long double form
+// worked out. A non-finite value also takes that way.
+template <typename Exact>
+int RoundAsLongDouble(double fast, Exact exact) {
+  if (std::abs(fast - std::floor(fast) - 0.5) > 1e-6) return RoundHalfEven(fast);
+  return RoundHalfEven(exact());
+}
+
 }  // namespace
 
 std::string Str(long double x, int width, int decimals) {
@@ -55,11 +65,15 @@ LogAxes LogAxes::For(int left, int top, int right, int bottom) {
 
 int LogAxes::LogX(float hertz) const { return LogXOfLn(std::log(static_cast<long double>(hertz))); }
 
-int LogAxes::LogXOfLn(long double lnHertz) const { return Left + RoundHalfEven((lnHertz - Ln10) * Sx); }
+int LogAxes::LogXOfLn(long double lnHertz) const {
+  const double fast = (static_cast<double>(lnHertz) - Ln10) * Sx;
+  return Left + RoundAsLongDouble(fast, [&] { return (lnHertz - Ln10) * Sx; });
+}
 
 int LogAxes::DbY(float magnitude) const {
   if (!(magnitude >= LevelFloor)) return Bottom;
-  return Bottom - RoundHalfEven((std::log(static_cast<long double>(magnitude)) - LnFloor) * Sy);
+  const double fast = (std::log(static_cast<double>(magnitude)) - LnFloor) * Sy;
+  return Bottom - RoundAsLongDouble(fast, [&] { return (std::log(static_cast<long double>(magnitude)) - LnFloor) * Sy; });
 }
 
 int LogAxes::GridX(long double v) const { return Left + RoundHalfEven(std::log(v) * Sx); }

@@ -2,11 +2,13 @@
 // Plot arithmetic shared by every plot: rounding, number texts, the label
 // tables and the logarithmic frequency and level axes.
 //
-// Products and logarithms are evaluated in long double before rounding;
-// scale factors are kept in single precision, because the pixel positions
-// depend on exactly those precisions.
+// Pixel positions depend on the precision they are worked out in:
+// logarithms as in long double, scale factors in single precision. Products
+// of a scale factor with a sample, an index or another float are exact in
+// double, so they are worked out there and round the same.
 
 #include <cmath>
+#include <concepts>
 #include <string>
 
 #include "engine/SignalState.h"
@@ -18,8 +20,9 @@ namespace brevanto {
 // sample never turns into undefined behaviour; the canvas clips them.
 // Inline and through llrint, because the plots round some 50000 times per
 // refresh and nearbyint is many times slower.
-inline int RoundHalfEven(long double value) {
-  constexpr long double CoordLimit = 1 << 24;  // far outside any bitmap, sums stay in int
+template <std::floating_point Real>
+int RoundHalfEven(Real value) {
+  constexpr Real CoordLimit = 1 << 24;  // far outside any bitmap, sums stay in int
   if (!(value >= -CoordLimit)) return value < 0 ? -static_cast<int>(CoordLimit) : 0;
   if (value > CoordLimit) return static_cast<int>(CoordLimit);
   // The default rounding mode rounds halves to even; nothing here changes it.

@@ -56,13 +56,13 @@ void DrawLinearCurve(Canvas& canvas, const SpectrumRow& magnitudes, const Spectr
   const int l = graph.PlotLeft, t = graph.PlotTop, b = graph.PlotBottom;
   // The curve stays below the top edge: a row on or above it is drawn one below.
   auto row = [&](float magnitude) {
-    const int y = b - RoundHalfEven(static_cast<long double>(ys) * magnitude);
+    const int y = b - RoundHalfEven(static_cast<double>(ys) * magnitude);
     return y <= t ? t + 1 : y;
   };
   canvas.MoveTo(l, row(magnitudes[0]));
   for (int i = 1; i <= binCount; ++i) {
     const size_t bin = static_cast<size_t>(i);
-    canvas.LineTo(l + RoundHalfEven(static_cast<long double>(xs) * frequencies[bin]), row(magnitudes[bin]));
+    canvas.LineTo(l + RoundHalfEven(static_cast<double>(xs) * frequencies[bin]), row(magnitudes[bin]));
   }
 }
 

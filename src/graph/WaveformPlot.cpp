@@ -26,7 +26,7 @@ struct TraceRows {
   bool LowerLast;
 
   int Row(int16_t sample, float a) const {
-    int y = Base - RoundHalfEven(static_cast<long double>(sample) * a);
+    int y = Base - RoundHalfEven(static_cast<double>(sample) * a);
     if (LowerLast) {
       if (y < Upper) y = Upper;
       if (y > Lower) y = Lower;
@@ -42,7 +42,7 @@ void DrawTrace(Canvas& canvas, const Block& samples, int sampleCount, float px, 
                const TraceRows& rows) {
   canvas.MoveTo(left, rows.Row(samples[0], a));
   for (int i = 0; i < sampleCount; ++i) {
-    canvas.LineTo(left + RoundHalfEven(static_cast<long double>(i) * px), rows.Row(samples[static_cast<size_t>(i)], a));
+    canvas.LineTo(left + RoundHalfEven(static_cast<double>(i) * px), rows.Row(samples[static_cast<size_t>(i)], a));
   }
 }
 

@@ -66,5 +66,36 @@ TEST(PlotMathTest, FrequencyColumnsOnBothPlotSizes) {
   EXPECT_EQ(test.DbY(32767), 16);
 }
 
+// Rows and columns are worked out in double and must round exactly as their
+// long double forms, also for values a few steps from a half.
+TEST(PlotMathTest, RowsAndColumnsRoundAsInLongDouble) {
+  const float ln10 = static_cast<float>(std::log(10.0L));
+  const float lnFloor = static_cast<float>(std::log(LevelFloorExact));
+  for (const LogAxes& axes : {LogAxes::For(25, 16, 455, 275), LogAxes::For(25, 16, 657, 403)}) {
+    auto row = [&](float m) { return axes.Bottom - RoundHalfEven((std::log(static_cast<long double>(m)) - lnFloor) * axes.Sy); };
+    auto column = [&](long double ln) { return axes.Left + RoundHalfEven((ln - ln10) * axes.Sx); };
+    std::vector<float> magnitudes;
+    std::vector<long double> logs;
+    for (int pixel = -20; pixel < 700; ++pixel) {
+      const long double tieM = std::exp((pixel + 0.5L) / axes.Sy + lnFloor);
+      const long double tieLn = (pixel + 0.5L) / axes.Sx + ln10;
+      float m = std::nextafter(static_cast<float>(tieM), 0.0f);
+      long double ln = std::nextafter(tieLn, 0.0L);
+      for (int step = 0; step < 3; ++step) {
+        magnitudes.push_back(m);
+        logs.push_back(ln);
+        m = std::nextafter(m, 1e30f);
+        ln = std::nextafter(ln, 1e30L);
+      }
+    }
+    for (float m = LevelFloor; m < 70000; m *= 1.0001f) magnitudes.push_back(m);
+    for (float m : magnitudes) {
+      if (m < LevelFloor) continue;  // on the floor row
+      ASSERT_EQ(axes.DbY(m), row(m)) << m;
+    }
+    for (long double ln : logs) ASSERT_EQ(axes.LogXOfLn(ln), column(ln)) << static_cast<double>(ln);
+  }
+}
+
 }  // namespace
 }  // namespace brevanto
