@@ -195,11 +195,23 @@ void Canvas::EndText() {
   }
 }
 
+const QStaticText& Canvas::LaidOut(std::string_view text) {
+  // Labels change with the scales; a bound keeps the table small.
+  constexpr size_t Limit = 512;
+  auto key = std::make_pair(fontPoints_, std::string(text));
+  auto found = laidOut_.find(key);
+  if (found != laidOut_.end()) return found->second;
+  if (laidOut_.size() >= Limit) laidOut_.clear();
+  QStaticText laidOut(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  laidOut.setTextFormat(Qt::PlainText);
+  laidOut.prepare(QTransform(), PlotFont(fontPoints_));
+  return laidOut_.emplace(std::move(key), std::move(laidOut)).first->second;
+}
+
 void Canvas::TextOut(int x, int y, std::string_view text) {
   QPainter& painter = TextPainter();
   painter.setPen(QColor::fromRgb(Opaque(fontColor_)));
-  const QFontMetrics metrics = painter.fontMetrics();
-  painter.drawText(x, y + metrics.ascent(), QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  painter.drawStaticText(x, y, LaidOut(text));
 }
 
 int Canvas::TextWidth(std::string_view text) {

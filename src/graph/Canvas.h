@@ -12,10 +12,14 @@
 // so every machine draws the same pixels; it needs a QGuiApplication.
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include <QImage>
+#include <QStaticText>
 
 class QPainter;
 
@@ -61,12 +65,16 @@ class Canvas {
  private:
   void FillRow(uint32_t* bits, int y, int x1, int x2, uint32_t argb) const;
   QPainter& TextPainter();
+  const QStaticText& LaidOut(std::string_view text);
   void EndText();
   uint32_t* Bits();
 
   QImage image_;
   int width_, height_;
   std::unique_ptr<QPainter> textPainter_;
+  // A plot draws the same few labels on every refresh; laying a text out
+  // (shaping it) costs far more than drawing it, so each is laid out once.
+  std::map<std::pair<int, std::string>, QStaticText, std::less<>> laidOut_;
   int penX_ = 0, penY_ = 0;
   Rgb penColor_ = 0x000000;
   int penWidth_ = 1;
