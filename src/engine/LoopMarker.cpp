@@ -20,8 +20,12 @@ constexpr float LeastClick = 64;
 constexpr int Chunk = 245;
 constexpr int QuietChunks = 9;
 constexpr int HeardChunks = 3 * BlockFramesConst / Chunk;
-// The click's peak lies within a few frames of its first loud frame, even
-// through a low-pass; the second click is looked for as far either side.
+// A click comes back spread over a few frames before and after its peak
+// (a sound server's resampler rings on both sides). Its first loud frame
+// is judged against the quiet before this many frames; its peak, the
+// frame reported, lies within that many frames after the first loud one.
+constexpr int ClickSpread = 64;
+// The second click is looked for this far either side of its place.
 constexpr int PeakSpan = 8;
 constexpr int Frames = BlockFramesConst;
 
@@ -60,25 +64,37 @@ float PeakOf(const LoopTrack& loop, int from, int to) {
   return *std::max_element(loop.Heard.begin() + from, loop.Heard.begin() + to);
 }
 
-// A click at `at` whose twin follows LoopClickGap frames later.
-bool HasTwin(const LoopTrack& loop, int at) {
-  const float peak = PeakOf(loop, at, at + PeakSpan);
-  const int twin = at + LoopClickGap;
-  return PeakOf(loop, twin - PeakSpan, twin + PeakSpan) >= peak / 2;
+int PeakFrame(const LoopTrack& loop, int from, int to) {
+  return static_cast<int>(std::max_element(loop.Heard.begin() + from, loop.Heard.begin() + to) - loop.Heard.begin());
 }
 
-// The first click of the marker in the middle block of Heard, judged with
-// the block before it (the quiet) and the block after it (the twin), as a
-// frame of Heard; -1 when there is none.
+// A click peaking at `peak`: it has died away halfway to its twin, which
+// follows LoopClickGap frames later. A tone that starts after silence has
+// neither.
+bool IsMarkerClick(const LoopTrack& loop, int peak) {
+  const float height = loop.Heard[peak];
+  const int twin = peak + LoopClickGap;
+  if (ClickRatio * PeakOf(loop, peak + LoopClickGap / 2, twin - ClickSpread) > height) return false;
+  return PeakOf(loop, twin - PeakSpan, twin + PeakSpan) >= height / 2;
+}
+
+// The peak of the marker's first click when its first loud frame lies in
+// the middle block of Heard, judged with the block before it (the quiet)
+// and the block after it (the twin), as a frame of Heard; -1 when there is
+// none.
 int FindClick(const LoopTrack& loop) {
   std::array<float, HeardChunks> chunkPeak{};
   for (int c = 0; c < HeardChunks; ++c) chunkPeak[c] = PeakOf(loop, c * Chunk, (c + 1) * Chunk);
   for (int at = Frames; at < 2 * Frames; ++at) {
-    const int chunk = at / Chunk;
-    float quiet = *std::max_element(chunkPeak.begin() + chunk - QuietChunks, chunkPeak.begin() + chunk);
-    if (at > chunk * Chunk) quiet = std::max(quiet, PeakOf(loop, chunk * Chunk, at));
     const float v = loop.Heard[at];
-    if (v >= LeastClick && v >= ClickRatio * quiet && HasTwin(loop, at)) return at;
+    if (v < LeastClick) continue;
+    const int quietEnd = at - ClickSpread;
+    const int chunk = quietEnd / Chunk;
+    float quiet = *std::max_element(chunkPeak.begin() + chunk - QuietChunks, chunkPeak.begin() + chunk);
+    if (quietEnd > chunk * Chunk) quiet = std::max(quiet, PeakOf(loop, chunk * Chunk, quietEnd));
+    if (v < ClickRatio * quiet) continue;
+    const int peak = PeakFrame(loop, at, at + ClickSpread + PeakSpan);
+    if (IsMarkerClick(loop, peak)) return peak;
   }
   return -1;
 }
