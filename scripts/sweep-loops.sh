@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
 # Real-time sine sweeps through a private PulseAudio daemon, the way a user
-# runs them: RUNS full sweeps through a plain null-sink loop and RUNS more
-# through the same loop with 100 ms of added latency (module-loopback into
-# a second null sink). Both loops are lossless, so every point should read
-# full scale: a CSV row more than 0.1 dB from 0 dB is a bad point. Prints,
-# for each sweep, its duration, exit status and bad points, then the totals.
+# runs them: RUNS full sweeps through each of three loops.
+#  plain      the null sink's own monitor;
+#  loop100ms  the same looped with 100 ms of added latency into a second
+#             null sink (module-loopback at a fixed rate, as a loop through
+#             one sound card runs);
+#  adaptive   that loop with the loopback's rate control on, which shifts
+#             the pitch by up to 0.02% and so takes up to 1 dB off 20 kHz
+#             in a 100 ms block: the sweep must flag, not store, such points.
+# The first two are lossless, so every point should read full scale: a CSV
+# row more than 0.1 dB from 0 dB is a bad point. Prints, for each sweep, its
+# duration, exit status, bad points and what the sweep flagged, then the
+# totals.
 #
 #   bash scripts/sweep-loops.sh [RUNS]      (default 5; a sweep takes 2-3 minutes)
 set -euo pipefail
@@ -27,7 +34,10 @@ finish() {
 trap finish EXIT
 
 pactl load-module module-null-sink sink_name=sweep_hear >/dev/null
-pactl load-module module-loopback source="$BREVANTO_PULSE_SINK.monitor" sink=sweep_hear latency_msec=100 >/dev/null
+pactl load-module module-loopback source="$BREVANTO_PULSE_SINK.monitor" sink=sweep_hear latency_msec=100 \
+  adjust_time=0 >/dev/null
+pactl load-module module-null-sink sink_name=sweep_drift >/dev/null
+pactl load-module module-loopback source="$BREVANTO_PULSE_SINK.monitor" sink=sweep_drift latency_msec=100 >/dev/null
 
 brevanto="./$build/brevanto"
 index_of_pulse() {
@@ -40,29 +50,48 @@ if [ -z "$playback" ] || [ -z "$recording" ]; then
   exit 1
 fi
 
+# The frequencies the sweep's --json output in $1 flags, one a line; every
+# one of them when it heard no signal at all.
+flagged_frequencies() {
+  if grep -q '"no_signal":true' "$1"; then
+    echo all
+    return
+  fi
+  grep -o '"\(floor\|unheard\)_hz":\[[^]]*\]' "$1" | sed 's/.*\[//; s/\]//' | tr ',' '\n' | awk 'NF { print $1 + 0 }'
+}
+
 # sweep LABEL SOURCE: RUNS sweeps recorded from SOURCE.
 sweep() {
-  local label="$1" source="$2" bad_total=0 rows_total=0
+  local label="$1" source="$2" bad_total=0 silent_total=0 rows_total=0
   echo "== $label (recording from $source)"
   for run in $(seq "$runs"); do
     local csv="$work/$label-$run.csv" start end status=0
     start=$(date +%s.%N)
     PULSE_SINK="$BREVANTO_PULSE_SINK" PULSE_SOURCE="$source" \
-      "$brevanto" sweep --playback "$playback" --recording "$recording" --csv "$csv" \
+      "$brevanto" sweep --playback "$playback" --recording "$recording" --csv "$csv" --json \
       >"$work/out" 2>"$work/err" || status=$?
     end=$(date +%s.%N)
-    local rows bad
+    local rows counts bad silent
     [ -f "$csv" ] || : >"$csv"
     rows=$(tail -n +3 "$csv" | wc -l)
-    bad=$(tail -n +3 "$csv" | tr -d '\r' | awk -F, '{ d = $3 < 0 ? -$3 : $3; if (d > 0.1) n++ } END { print n + 0 }')
+    # A bad point the sweep did not flag is stored silently: the fault that
+    # must never happen.
+    counts=$(tail -n +3 "$csv" | tr -d '\r' | awk -F, -v flagged="$(flagged_frequencies "$work/out")" '
+      BEGIN { n = split(flagged, f, "\n"); for (i = 1; i <= n; i++) isFlagged[f[i] + 0] = 1 }
+      { d = $3 < 0 ? -$3 : $3
+        if (d > 0.1) { bad++; if (flagged != "all" && !(($1 + 0) in isFlagged)) silent++ } }
+      END { print bad + 0, silent + 0 }')
+    read -r bad silent <<<"$counts"
     bad_total=$((bad_total + bad))
+    silent_total=$((silent_total + silent))
     rows_total=$((rows_total + rows))
-    printf 'run %d: %s s, exit %d, %d of %d points bad\n' "$run" \
-      "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }')" "$status" "$bad" "$rows"
+    printf 'run %d: %s s, exit %d, %d of %d points bad, %d of them not flagged\n' "$run" \
+      "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }')" "$status" "$bad" "$rows" "$silent"
     if [ -s "$work/err" ]; then sed 's/^/  /' "$work/err"; fi
   done
-  echo "$label: $bad_total of $rows_total points bad"
+  echo "$label: $bad_total of $rows_total points bad, $silent_total of them not flagged"
 }
 
 sweep plain "$BREVANTO_PULSE_SINK.monitor"
 sweep loop100ms sweep_hear.monitor
+sweep adaptive sweep_drift.monitor

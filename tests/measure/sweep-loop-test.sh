@@ -26,8 +26,11 @@ trap unload EXIT
 suffix=$$
 modules+=("$(pactl load-module module-null-sink sink_name="sweep_play_$suffix")")
 modules+=("$(pactl load-module module-null-sink sink_name="sweep_hear_$suffix")")
+# At a fixed rate, as a loop through one sound card runs: the loopback's
+# own rate control would shift the pitch by up to 0.02%, which a 100 ms
+# block hears as up to 1 dB less at 20 kHz (the sweep flags such points).
 modules+=("$(pactl load-module module-loopback source="sweep_play_$suffix.monitor" sink="sweep_hear_$suffix" \
-  latency_msec="$latency")")
+  latency_msec="$latency" adjust_time=0)")
 
 export PULSE_SINK="sweep_play_$suffix" PULSE_SOURCE="sweep_hear_$suffix.monitor" BREVANTO_SWEEP_LOOP=1
 "$tests" --gtest_filter='SweepLoop.*'
