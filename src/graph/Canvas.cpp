@@ -195,28 +195,27 @@ void Canvas::EndText() {
   }
 }
 
-const QStaticText& Canvas::LaidOut(std::string_view text) {
+const Canvas::LaidOutText& Canvas::LaidOut(std::string_view text) {
   // Labels change with the scales; a bound keeps the table small.
   constexpr size_t Limit = 512;
   auto key = std::make_pair(fontPoints_, std::string(text));
   auto found = laidOut_.find(key);
   if (found != laidOut_.end()) return found->second;
   if (laidOut_.size() >= Limit) laidOut_.clear();
-  QStaticText laidOut(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-  laidOut.setTextFormat(Qt::PlainText);
-  laidOut.prepare(QTransform(), PlotFont(fontPoints_));
+  const QString string = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  const QFont font = PlotFont(fontPoints_);
+  LaidOutText laidOut{QStaticText(string), QFontMetrics(font).horizontalAdvance(string)};
+  laidOut.Text.setTextFormat(Qt::PlainText);
+  laidOut.Text.prepare(QTransform(), font);
   return laidOut_.emplace(std::move(key), std::move(laidOut)).first->second;
 }
 
 void Canvas::TextOut(int x, int y, std::string_view text) {
   QPainter& painter = TextPainter();
   painter.setPen(QColor::fromRgb(Opaque(fontColor_)));
-  painter.drawStaticText(x, y, LaidOut(text));
+  painter.drawStaticText(x, y, LaidOut(text).Text);
 }
 
-int Canvas::TextWidth(std::string_view text) {
-  const QFontMetrics metrics = TextPainter().fontMetrics();
-  return metrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-}
+int Canvas::TextWidth(std::string_view text) { return LaidOut(text).Width; }
 
 }  // namespace brevanto

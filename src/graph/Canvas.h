@@ -65,16 +65,21 @@ class Canvas {
  private:
   void FillRow(uint32_t* bits, int y, int x1, int x2, uint32_t argb) const;
   QPainter& TextPainter();
-  const QStaticText& LaidOut(std::string_view text);
+  struct LaidOutText {
+    QStaticText Text;
+    int Width;  // the advance, as TextWidth gives it
+  };
+  const LaidOutText& LaidOut(std::string_view text);
   void EndText();
   uint32_t* Bits();
 
   QImage image_;
   int width_, height_;
   std::unique_ptr<QPainter> textPainter_;
-  // A plot draws the same few labels on every refresh; laying a text out
-  // (shaping it) costs far more than drawing it, so each is laid out once.
-  std::map<std::pair<int, std::string>, QStaticText, std::less<>> laidOut_;
+  // A plot draws and measures the same few labels on every refresh; laying
+  // a text out (shaping it) costs far more than drawing it, so each is laid
+  // out once, by font size and text.
+  std::map<std::pair<int, std::string>, LaidOutText, std::less<>> laidOut_;
   int penX_ = 0, penY_ = 0;
   Rgb penColor_ = 0x000000;
   int penWidth_ = 1;
