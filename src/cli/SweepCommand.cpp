@@ -124,10 +124,9 @@ Command SweepCommand() {
           "latency, and takes each level from a block recorded after its tone arrived\n"
           "that holds that tone alone, so a slow loop makes a slower sweep. Prints\n"
           "'points N', the number of points measured (--json: each point of both\n"
-          "channels as well). Points at the -120 dB floor\n"
-          "while the rest hears signal, a sweep that hears no signal, and points that\n"
-          "could not be measured on such a block are named on standard error, with\n"
-          "exit status 1.\n"
+          "channels as well). Points at the -120 dB floor while the rest hears\n"
+          "signal, a sweep that hears no signal, and points that could not be\n"
+          "measured on such a block are named on standard error, with exit status 1.\n"
           "Ctrl-C stops the sweep and writes the points so far (exit status 130).\n"
           "\n",
       .Options =
