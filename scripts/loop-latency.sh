@@ -12,18 +12,8 @@ cd "$(dirname "$0")/.."
 clicks="${1:-10}"
 build="${BUILD_DIR:-build}"
 
-bash scripts/setup.sh --test
-cmake -S . -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target audio_loop_latency brevanto
-
 source scripts/sound-server.sh
-start_sound_server
-work=$(mktemp -d)
-finish() {
-  stop_sound_server
-  rm -rf "$work"
-}
-trap finish EXIT
+start_loop_bench audio_loop_latency brevanto
 export PULSE_SINK="$BREVANTO_PULSE_SINK" PULSE_SOURCE="$BREVANTO_PULSE_SOURCE"
 
 echo "== our streams"

@@ -42,10 +42,13 @@ start_sound_server() {
 
 stop_sound_server() {
   if [ -n "${SOUND_SERVER_DIR:-}" ] && [ -d "$SOUND_SERVER_DIR" ]; then
+    local pid
+    pid=$(cat "$PULSE_RUNTIME_PATH/pid" 2>/dev/null || true)
     pulseaudio --kill 2>/dev/null || true
-    # Let it go before its folder does.
+    # Let it go before its folder does. Watched by its pid: asking
+    # `pulseaudio --check` would make its runtime folder again.
     for _ in $(seq 30); do
-      pulseaudio --check 2>/dev/null || break
+      [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null || break
       sleep 0.1
     done
     rm -rf "$SOUND_SERVER_DIR"
@@ -65,4 +68,16 @@ use_private_sound_server() {
   fi
   unset BREVANTO_AUDIO BREVANTO_VIRTUAL
   export PULSE_SINK=bench PULSE_SOURCE=bench.monitor
+}
+
+# For a measuring script run from the top of the tree: installs what the
+# tests use, builds the given targets in $build, starts the private daemon
+# and makes a scratch folder $work, both gone when the script exits.
+start_loop_bench() {
+  bash scripts/setup.sh --test
+  cmake -S . -B "$build" -G Ninja >/dev/null
+  cmake --build "$build" --target "$@"
+  start_sound_server
+  work=$(mktemp -d)
+  trap 'stop_sound_server; rm -rf "$work"' EXIT
 }

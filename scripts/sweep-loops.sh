@@ -20,18 +20,8 @@ cd "$(dirname "$0")/.."
 runs="${1:-5}"
 build="${BUILD_DIR:-build}"
 
-bash scripts/setup.sh --test
-cmake -S . -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target brevanto
-
 source scripts/sound-server.sh
-start_sound_server
-work=$(mktemp -d)
-finish() {
-  stop_sound_server
-  rm -rf "$work"
-}
-trap finish EXIT
+start_loop_bench brevanto
 
 pactl load-module module-null-sink sink_name=sweep_hear >/dev/null
 pactl load-module module-loopback source="$BREVANTO_PULSE_SINK.monitor" sink=sweep_hear latency_msec=100 \

@@ -20,13 +20,16 @@ use_private_sound_server
 
 work=$(mktemp -d)
 daemon=""
+server_dir=""
 finish() {
   [ -n "$daemon" ] && kill -CONT "$daemon" 2>/dev/null
   stop_sound_server
-  rm -rf "$work"
+  # The clients that looked for the stopped server made its folder again.
+  rm -rf "$work" "$server_dir"
 }
 trap finish EXIT
 start_sound_server || exit 1
+server_dir=$SOUND_SERVER_DIR
 daemon=$(cat "$PULSE_RUNTIME_PATH/pid")
 
 failures=0
