@@ -60,13 +60,11 @@ void StoreHeard(LoopTrack& loop, const int16_t* block) {
   loop.HeardBlocks = std::min(loop.HeardBlocks + 1, 3);
 }
 
-float PeakOf(const LoopTrack& loop, int from, int to) {
-  return *std::max_element(loop.Heard.begin() + from, loop.Heard.begin() + to);
-}
-
 int PeakFrame(const LoopTrack& loop, int from, int to) {
   return static_cast<int>(std::max_element(loop.Heard.begin() + from, loop.Heard.begin() + to) - loop.Heard.begin());
 }
+
+float PeakOf(const LoopTrack& loop, int from, int to) { return loop.Heard[PeakFrame(loop, from, to)]; }
 
 // A click peaking at `peak`: it has died away halfway to its twin, which
 // follows LoopClickGap frames later. A tone that starts after silence has
