@@ -111,7 +111,9 @@ TEST(Mp3Convert, EncoderGetsPlainArgumentsInTheOutputFolderAndBusyFollowsIt) {
   WriteFile(script,
             "#!/bin/sh\n"
             "pwd > \"$(dirname \"$0\")/cwd\"\n"
-            "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args\"\n"
+            // Renamed into place: the test reads the file as soon as it exists.
+            "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args.part\"\n"
+            "mv \"$(dirname \"$0\")/args.part\" \"$(dirname \"$0\")/args\"\n"
             "while [ ! -e \"$(dirname \"$0\")/release\" ]; do sleep 0.01; done\n");
   chmod(script.c_str(), 0755);
   PathPrefix path(bin.Path());
