@@ -12,7 +12,7 @@ if [ "${1:-}" = "--test" ]; then
 fi
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev libgl-dev fonts-dejavu-core fonts-dejavu-extra
   libasound2-dev libasound2-plugins
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
