@@ -44,11 +44,14 @@ TEST(ThreadedReportRun, StopOrTheRunGoingWhileItsWorkerAnalysesIsSafe) {
   run->Stop();
   EXPECT_FALSE(run->Running());
   EXPECT_FALSE(run->Analysing());
-  // Started again at once, while the dropped analysis may still run.
+  // Started again at once, while the dropped analysis runs on, and gone
+  // while it may still run.
   ASSERT_FALSE(run->Start());
-  ASSERT_TRUE(loop.StepUntil(*run, [&] { return run->Analysing(); }));
+  loop.workbench.AdvanceMillis(1000);
+  run->Step();
+  EXPECT_TRUE(run->Running());
   EXPECT_FALSE(run->Result());
-  run.reset();  // waits for both workers
+  run.reset();
   loop.workbench.AdvanceMillis(500);
   EXPECT_TRUE(loop.prompter.Messages.empty());
 }
