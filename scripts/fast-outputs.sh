@@ -47,4 +47,6 @@ run record-json record --fast --seconds 1 --folder takes --json
 run report report --fast --html report.html --json report.json
 run report-json report --fast --json -
 BREVANTO_VIRTUAL=latency_ms=20,gain_db=-10,h2_db=-60,crosstalk_db=-70 run report-cable report --fast --json report.json
+run report-json-line report --fast --json
+run report-json-file report --fast --html report.html --json-file report.json
 echo "fast outputs in $out"

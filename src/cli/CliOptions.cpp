@@ -55,6 +55,10 @@ GeneratorMode Mode(const std::string& option, const std::string& value) {
 
 bool IsHelp(const std::string& word) { return word == "--help" || word == "-h"; }
 
+// "-" alone stands for standard output; anything else that starts with "-"
+// is meant as an option.
+bool IsOptionWord(const std::string& word) { return word.size() > 1 && word.front() == '-'; }
+
 const CommandOption* FindOption(const Command& command, const std::string& name) {
   for (const CommandOption& option : command.Options) {
     if (option.Name == name) return &option;
@@ -91,6 +95,16 @@ void ReadOptions(const Command& command, const std::vector<std::string>& args, s
     const std::string name = word.substr(0, eq);
     const CommandOption& option = OptionOf(command, word, name);
     std::string value;
+    if (option.SetOldValue && !option.TakesValue) {
+      if (eq != std::string::npos) {
+        option.SetOldValue(o, name, word.substr(eq + 1));
+      } else if (i + 1 < args.size() && !IsOptionWord(args[i + 1])) {
+        option.SetOldValue(o, name, args[++i]);
+      } else {
+        option.Set(o, name, value);
+      }
+      continue;
+    }
     if (eq != std::string::npos) {
       if (!option.TakesValue) throw UsageError("option " + name + " takes no value");
       value = word.substr(eq + 1);

@@ -36,8 +36,12 @@ struct CliOptions {
   RecordFrom Source = RecordFrom::Device;
   // Made absolute, so they mean what they meant where the user typed them.
   std::string CsvPath, BmpPath, Folder;
-  // The report's files and its limits.
+  // The report's files and its limits; JsonPath "-" is the older form of
+  // --json, which printed the file's indented JSON on standard output.
   std::string HtmlPath, JsonPath, LimitsPath;
+  // Said on standard error before the command runs: an older form of an
+  // option that still works, and what to write instead.
+  std::vector<std::string> Notes;
 
   // The first device of each list unless another was named.
   std::string PlaybackDevice() const { return Playback.value_or("0"); }
@@ -57,6 +61,10 @@ struct CommandOption {
   // The command's default, set before the line is read; none when the
   // default of CliOptions serves.
   std::function<void(CliOptions&)> SetDefault{};
+  // An option that was given a value and is now a flag (TakesValue false)
+  // keeps its older form for a while: a value given with "=", or a next
+  // word that is no option ("-" is none), goes here instead of to Set.
+  Setter SetOldValue{};
 };
 
 // A command's options from groups of them, in the order given.

@@ -17,7 +17,6 @@ namespace brevanto {
 namespace {
 
 constexpr int64_t SettleMs = 500;
-constexpr int64_t CaptureSilenceLimitMs = 3000;
 constexpr int MaxListedDevices = CapsRecords - 1;
 
 std::atomic<bool> interruptRequested{false};
@@ -225,8 +224,7 @@ void CommandSession::OpenListedRecording(const std::string& device) {
   const OpenStatus opened = workbench_->In().OpenRecordingDevice(s, 2, index);
   if (!s.RecDeviceOpen[2]) throw RunError("can not open recording device " + label + ": " + opened.Text);
   watchCapture_ = true;
-  lastBufferCounter_ = workbench_->In().BufferCounter(2);
-  lastDeliveryMs_ = workbench_->GetClock().NowMicros() / 1000;
+  captureStall_.Start(workbench_->In().BufferCounter(2), workbench_->GetClock().NowMicros());
 }
 
 void CommandSession::Settle() { Run(SettleMs, {}); }
@@ -251,8 +249,9 @@ bool CommandSession::Run(int64_t ms, const Timers& timers, const std::function<b
   // Checked after every timer step: the watch on the recording device, the
   // progress bar, Ctrl-C, and whether the measurement is done.
   const auto stop = [&] {
-    const int64_t nowMs = workbench_->GetClock().NowMicros() / 1000;
-    WatchCapture(nowMs);
+    const int64_t nowMicros = workbench_->GetClock().NowMicros();
+    const int64_t nowMs = nowMicros / 1000;
+    WatchCapture(nowMicros);
     if (bar) bar->Show(progress ? progress() : static_cast<double>(nowMs - startMs) / ms);
     if (interruptRequested.load()) throw Interrupted();
     return done && done();
@@ -260,22 +259,14 @@ bool CommandSession::Run(int64_t ms, const Timers& timers, const std::function<b
   return workbench_->RunFor(ms, stop);
 }
 
-void CommandSession::WatchCapture(int64_t nowMs) {
+void CommandSession::WatchCapture(int64_t nowMicros) {
   if (!watchCapture_) return;
   uint32_t counter = 0;
   {
     auto lock = workbench_->GetEngine().Lock();
     counter = workbench_->In().BufferCounter(2);
   }
-  if (counter != lastBufferCounter_) {
-    lastBufferCounter_ = counter;
-    lastDeliveryMs_ = nowMs;
-    return;
-  }
-  if (nowMs - lastDeliveryMs_ >= CaptureSilenceLimitMs) {
-    throw RunError("the recording device delivered no audio for " + std::to_string(CaptureSilenceLimitMs / 1000) +
-                   " s; is it still connected, and does its sound server answer?");
-  }
+  if (captureStall_.Stalled(counter, nowMicros)) throw RunError(StallWatch::Message);
 }
 
 }  // namespace brevanto

@@ -13,6 +13,7 @@
 #include "app/Workbench.h"
 #include "cli/ProgressBar.h"
 #include "engine/Prompter.h"
+#include "engine/StallWatch.h"
 
 namespace brevanto {
 
@@ -65,7 +66,7 @@ class CommandSession {
   // passed or, checked after every 100 ms, `done` returns true (then true
   // is returned). `progress` (0..1) feeds the bar. Throws Interrupted on
   // Ctrl-C, and RunError when the open recording device has delivered
-  // nothing for 3 s.
+  // nothing for 3 s (StallWatch).
   bool Run(int64_t ms, const Timers& timers, const std::function<bool()>& done = {}, ProgressBar* bar = nullptr,
            const std::function<double()>& progress = {});
 
@@ -76,13 +77,12 @@ class CommandSession {
  private:
   void OpenListedPlayback(const std::string& device, double volumePercent);
   void OpenListedRecording(const std::string& device);
-  void WatchCapture(int64_t nowMs);
+  void WatchCapture(int64_t nowMicros);
 
   bool fast_;
   std::unique_ptr<Workbench> workbench_;
   bool watchCapture_ = false;
-  uint32_t lastBufferCounter_ = 0;
-  int64_t lastDeliveryMs_ = 0;
+  StallWatch captureStall_;  // on the recording device's buffer counter
 };
 
 }  // namespace brevanto

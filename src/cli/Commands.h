@@ -34,6 +34,8 @@ struct CliIo {
   // `result` as one JSON object on one line. A command that takes --json
   // (JsonOption) prints its result through this.
   void PrintResult(const nlohmann::json& result, const std::string& text);
+  // The same with the object's keys in the order they were put in.
+  void PrintOrderedResult(const nlohmann::ordered_json& result, const std::string& text);
 
   std::ostream& Out;
   std::ostream& Err;

@@ -1,5 +1,6 @@
-#include <cstdio>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 #include "cli/CliErrors.h"
@@ -33,25 +34,20 @@ std::vector<report::Limit> ReadLimits(const std::string& path) {
   }
 }
 
-std::string FigureLine(const report::Figure& f) {
-  char value[32];
-  std::snprintf(value, sizeof value, "%.6g", f.Value);
-  return f.Key() + " " + value + (f.Unit.empty() ? "" : " " + f.Unit);
+// One "name value unit" line per figure.
+std::string FigureLines(const report::Report& r) {
+  std::string lines;
+  for (const report::Figure& f : r.Figures) {
+    lines += f.Key() + " " + report::FigureNumber(f.Value) + (f.Unit.empty() ? "" : " " + f.Unit) + "\n";
+  }
+  return lines;
 }
 
-report::ReportContext ContextOf(CommandSession& session) {
-  Engine& engine = session.GetEngine();
-  auto lock = engine.Lock();
-  const SignalState& s = engine.State();
-  return {s.PlaybackDeviceName, s.RecDeviceName[ReportRun::Slot], report::ReportDate()};
-}
-
-// Both files are written even when one fails, so the report is never lost
-// for one unwritable path.
-void WriteReportFiles(const report::Report& r, const report::ReportContext& context, const CliOptions& options) {
-  const PlotText text;
-  WriteEach({{options.HtmlPath, [&] { WriteOutputFile(options.HtmlPath, report::ReportHtml(r, context)); }},
-             {options.JsonPath, [&] { WriteOutputFile(options.JsonPath, report::ReportJson(r, context)); }}});
+// Only the page's plots need Qt, which starts for them alone.
+void SaveFiles(const report::Report& r, const report::ReportContext& context, const report::ReportPaths& paths) {
+  std::optional<PlotText> text;
+  if (!paths.Html.empty()) text.emplace();
+  report::SaveReportFiles(r, context, paths);
 }
 
 // How often the devices ran dry or over, which explains glitches that the
@@ -77,12 +73,46 @@ void TellTrouble(std::ostream& err, const DeviceTrouble& before, const DeviceTro
   }
 }
 
+// --json took the JSON file's path until it became the flag every command
+// has; that form works for a while yet, with a note saying what replaces it.
+CommandOption ReportJsonOption() {
+  CommandOption json = JsonOption();
+  json.SetOldValue = [](CliOptions& o, auto& n, auto& v) {
+    if (v == StandardOutputPath) {
+      o.JsonPath = v;
+      o.Notes.push_back("--json - is deprecated; use --json, which prints the report as one JSON object on one line");
+    } else {
+      o.JsonPath = PathValue(n, v);
+      o.Notes.push_back("--json FILE is deprecated; use --json-file FILE");
+    }
+  };
+  return json;
+}
+
+CommandOption JsonFileOption() {
+  return {"--json-file",
+          "  --json-file FILE\n"
+          "                  write the report as JSON (indented, as --json FILE did)\n",
+          true, [](CliOptions& o, auto& n, auto& v) {
+            if (v == StandardOutputPath) WrongValue(n, v, "for standard output, give --json");
+            o.JsonPath = PathValue(n, v);
+          }};
+}
+
+void CheckReportOptions(const CliOptions& o) {
+  if (o.Json && o.JsonPath == StandardOutputPath) {
+    throw UsageError("--json and --json - both print the report on standard output; give --json alone");
+  }
+}
+
 int RunReport(const CliOptions& options, CliIo& io) {
   const std::vector<report::Limit> limits = ReadLimits(options.LimitsPath);
-  if (!options.HtmlPath.empty()) CheckOutputPath("--html", options.HtmlPath);
-  // --json -: the report's JSON on standard output, in place of its lines.
-  const bool jsonOut = options.JsonPath == StandardOutputPath;
-  if (!options.JsonPath.empty()) CheckOutputPath("--json", options.JsonPath);
+  // The older "--json -": the JSON file's text on standard output, in place
+  // of the figure lines, as it was.
+  const bool fileJsonOut = options.JsonPath == StandardOutputPath;
+  const report::ReportPaths paths{options.HtmlPath, fileJsonOut ? "" : options.JsonPath};
+  if (!paths.Html.empty()) CheckOutputPath("--html", paths.Html);
+  if (!paths.Json.empty()) CheckOutputPath("--json-file", paths.Json);
   CommandSession& session = io.Session(options.Fast);
   session.OpenPlayback(options.PlaybackDevice(), options.VolumePercent);
   session.OpenRecording(options.RecordingDevice());
@@ -101,12 +131,14 @@ int RunReport(const CliOptions& options, CliIo& io) {
   }
   const report::Report& r = *run.Result();
   if (r.Refusal) throw RunError(*r.Refusal);
-  if (!jsonOut) {
-    for (const report::Figure& f : r.Figures) io.Out << FigureLine(f) << '\n';
+  if (fileJsonOut) {
+    io.Out << report::ReportJson(r, run.Context());
+  } else {
+    io.PrintOrderedResult(report::ReportJsonObject(r, run.Context()), FigureLines(r));
   }
   for (const report::Warning& w : r.Warnings) io.Err << "warning: " << w.Text << '\n';
   TellTrouble(io.Err, before, TroubleSoFar(session));
-  WriteReportFiles(r, ContextOf(session), options);
+  SaveFiles(r, run.Context(), paths);
 
   const std::vector<std::string> outside = report::OutsideLimits(r, limits);
   for (const std::string& o : outside) io.Err << "outside limits: " << o << '\n';
@@ -125,24 +157,25 @@ Command ReportCommand() {
           "Plays an 18 s test signal on the playback device, records the recording\n"
           "device, and measures the whole loop: level, latency, clock offset, glitches,\n"
           "frequency response, THD and THD+N, noise, dynamic range, IMD and crosstalk,\n"
-          "for each channel. Prints one 'name value unit' line per figure; warnings go\n"
-          "to standard error. Refuses (exit 1) when nothing comes back.\n"
+          "for each channel. Prints one 'name value unit' line per figure (with --json\n"
+          "the report as one JSON object); warnings go to standard error. Refuses\n"
+          "(exit 1) when nothing comes back.\n"
           "\n",
-      .Options = OptionList(
-          {DeviceOptions(),
-           {VolumeOption(),
-            {"--html", "  --html FILE     write the report as one HTML page\n", true,
-             [](CliOptions& o, auto& n, auto& v) { o.HtmlPath = PathValue(n, v); }},
-            {"--json",
-             "  --json FILE     write the report as JSON ('-': on standard output, instead\n"
-             "                  of the figure lines)\n",
-             true, [](CliOptions& o, auto& n, auto& v) { o.JsonPath = v == StandardOutputPath ? v : PathValue(n, v); }},
-            {"--limits", "  --limits FILE   'name min max' lines; exit 3 when a figure is outside\n", true,
-             [](CliOptions& o, auto& n, auto& v) { o.LimitsPath = PathValue(n, v); }}}}),
+      .Options = OptionList({DeviceOptions(),
+                             {VolumeOption(),
+                              {"--html", "  --html FILE     write the report as one HTML page\n", true,
+                               [](CliOptions& o, auto& n, auto& v) { o.HtmlPath = PathValue(n, v); }},
+                              ReportJsonOption(),
+                              JsonFileOption(),
+                              {"--limits", "  --limits FILE   'name min max' lines; exit 3 when a figure is outside\n",
+                               true, [](CliOptions& o, auto& n, auto& v) { o.LimitsPath = PathValue(n, v); }}}}),
       .Notes =
           "\n"
           "A limits name is a figure's key (thd_db_left) or its name for both channels\n"
-          "(thd_db). Exit status 3: a figure lies outside its limits or is missing.\n",
+          "(thd_db). Exit status 3: a figure lies outside its limits or is missing.\n"
+          "--json FILE and --json - still work for now, with a note: use --json-file\n"
+          "FILE and --json instead.\n",
+      .CheckOptions = CheckReportOptions,
       .Run = RunReport,
   };
 }

@@ -1,9 +1,10 @@
 #include "measure/ReportRun.h"
 
 #include <algorithm>
+#include <exception>
 
+#include "engine/StallWatch.h"
 #include "engine/StimulusTap.h"
-#include "files/OutputFile.h"
 
 namespace brevanto {
 
@@ -17,10 +18,6 @@ constexpr int64_t OffsetRoomFrames = report::ReportRate;
 // after silence, not after whatever the generator played before, even when
 // the devices can not tell when they played and recorded.
 constexpr int64_t LeadInFrames = 3 * BlockFramesConst;
-
-// A recording device that delivers nothing for this long has stopped (closed,
-// unplugged, or behind a stuck sound server): the run could never end.
-constexpr int64_t StalledMicros = 3000000;
 
 const char* const UnknownOffsetWarning =
     "The devices did not tell when they played and recorded: the latency includes the time between starting "
@@ -37,6 +34,24 @@ std::shared_ptr<const std::vector<int16_t>> WithLeadIn(const report::Stimulus& s
   return played;
 }
 
+// The analysis as a job of its own: it owns what it reads, so a run stopped
+// meanwhile, or gone, takes nothing from under it, and a failure becomes the
+// report's refusal rather than an exception on some other thread.
+report::Report AnalyseCapture(const std::shared_ptr<const report::Stimulus>& stimulus,
+                              const std::vector<int16_t>& capture, int64_t offset, bool offsetKnown) {
+  report::Report r;
+  try {
+    r = report::Analyze(*stimulus, capture, offset);
+  } catch (const std::exception& e) {
+    r.Refusal = std::string("The analysis failed: ") + e.what();
+    return r;
+  }
+  if (!offsetKnown) {
+    r.Warnings.push_back({report::WarningKind::UnknownTiming, report::Channel::Left, UnknownOffsetWarning});
+  }
+  return r;
+}
+
 std::string SegmentAt(int64_t frame) {
   for (const report::Segment& s : report::ReportSchedule()) {
     if (frame < s.End()) return s.Name;
@@ -46,7 +61,8 @@ std::string SegmentAt(int64_t frame) {
 
 }  // namespace
 
-ReportRun::ReportRun(Engine& engine) : engine_(engine) {}
+ReportRun::ReportRun(Engine& engine, std::unique_ptr<ReportAnalyser> analyser)
+    : engine_(engine), analyser_(std::move(analyser)) {}
 
 std::optional<std::string> ReportRun::Start() {
   if (running_) return std::nullopt;
@@ -63,9 +79,9 @@ std::optional<std::string> ReportRun::Start() {
     context_ = {s.PlaybackDeviceName, s.RecDeviceName[Slot], {}};
   }
   running_ = true;
+  analysing_ = false;
   checked_ = false;
-  keptFrames_ = 0;
-  keptAtMicros_ = engine_.GetClock().NowMicros();
+  stall_.Start(0, engine_.GetClock().NowMicros());
   progress_ = 0;
   stepName_ = report::ReportSchedule().front().Name;
   result_.reset();
@@ -74,10 +90,19 @@ std::optional<std::string> ReportRun::Start() {
 
 void ReportRun::Stop() {
   if (!running_) return;
+  if (analysing_) {
+    analyser_->Drop();
+    analysing_ = false;
+  } else {
+    StopTap();
+  }
+  running_ = false;
+}
+
+void ReportRun::StopTap() {
   auto lock = engine_.Lock();
   StopStimulusTap(engine_.State());
   engine_.State().Tap.Capture = {};
-  running_ = false;
 }
 
 ReportRun::Taken ReportRun::Look() {
@@ -102,14 +127,17 @@ std::vector<int16_t> ReportRun::CapturePrefix(int64_t frames) {
 
 void ReportRun::Step() {
   if (!running_) return;
+  if (analysing_) {
+    if (std::optional<report::Report> r = analyser_->Take()) {
+      analysing_ = false;
+      Finish(std::move(*r));
+    }
+    return;
+  }
   const Taken taken = Look();
-  const int64_t now = engine_.GetClock().NowMicros();
-  if (taken.Frames != keptFrames_) {
-    keptFrames_ = taken.Frames;
-    keptAtMicros_ = now;
-  } else if (now - keptAtMicros_ >= StalledMicros) {
+  if (stall_.Stalled(static_cast<uint64_t>(taken.Frames), engine_.GetClock().NowMicros())) {
     report::Report stalled;
-    stalled.Refusal = "The recording device delivered no audio for 3 s: the report stopped.";
+    stalled.Refusal = StallWatch::Message;
     Finish(std::move(stalled));
     return;
   }
@@ -128,13 +156,19 @@ void ReportRun::Step() {
     }
   }
   if (back < report::CaptureFrames()) return;
-  std::vector<int16_t> capture = CapturePrefix(offset + report::CaptureFrames());
-  Stop();
+  BeginAnalysis(taken, offset);
+}
+
+void ReportRun::BeginAnalysis(const Taken& taken, int64_t offset) {
+  auto capture = std::make_shared<const std::vector<int16_t>>(CapturePrefix(offset + report::CaptureFrames()));
+  StopTap();
   stepName_ = "Analysing";
-  report::Report r = report::Analyze(*stimulus_, capture, offset);
-  if (!taken.Offset)
-    r.Warnings.push_back({report::WarningKind::UnknownTiming, report::Channel::Left, UnknownOffsetWarning});
-  Finish(std::move(r));
+  analysing_ = true;
+  analyser_->Begin([stimulus = stimulus_, capture, offset, known = taken.Offset.has_value()] {
+    return AnalyseCapture(stimulus, *capture, offset, known);
+  });
+  // An analyser that ran it at once has the report now.
+  Step();
 }
 
 void ReportRun::Finish(report::Report r) {
@@ -151,8 +185,7 @@ namespace brevanto {
 
 void ReportRun::SaveFiles(const std::string& htmlPath) const {
   if (!result_) return;
-  WriteOutputFile(htmlPath, report::ReportHtml(*result_, context_));
-  WriteOutputFile(report::JsonPathBeside(htmlPath), report::ReportJson(*result_, context_));
+  report::SaveReportFiles(*result_, context_, {htmlPath, report::JsonPathBeside(htmlPath)});
 }
 
 SaveRequest ReportRun::SaveFilesRequest() {

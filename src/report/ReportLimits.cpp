@@ -34,12 +34,6 @@ double Number(int line, const std::string& word) {
   return v;
 }
 
-std::string Text(double v) {
-  std::ostringstream out;
-  out << v;
-  return out.str();
-}
-
 }  // namespace
 
 std::vector<Limit> ParseLimits(const std::string& text) {
@@ -47,9 +41,10 @@ std::vector<Limit> ParseLimits(const std::string& text) {
   std::istringstream lines(text);
   std::string line;
   for (int n = 1; std::getline(lines, line); ++n) {
-    std::istringstream words(line);
+    // No name or number holds a '#', so a comment may end any line.
+    std::istringstream words(line.substr(0, line.find('#')));
     std::string name, low, high, extra;
-    if (!(words >> name) || name.front() == '#') continue;
+    if (!(words >> name)) continue;
     if (!(words >> low >> high) || (words >> extra)) Fail(n, "expected 'name min max'");
     if (!Known(name)) Fail(n, "no figure is called '" + name + "'");
     const Limit limit{name, Number(n, low), Number(n, high)};
@@ -62,12 +57,12 @@ std::vector<Limit> ParseLimits(const std::string& text) {
 std::vector<std::string> OutsideLimits(const Report& r, const std::vector<Limit>& limits) {
   std::vector<std::string> outside;
   for (const Limit& limit : limits) {
-    const std::string range = " (limits " + Text(limit.Min) + " to " + Text(limit.Max) + ")";
+    const std::string range = " (limits " + FigureNumber(limit.Min) + " to " + FigureNumber(limit.Max) + ")";
     bool found = false;
     for (const Figure& f : r.Figures) {
       if (f.Key() != limit.Name && f.Name != limit.Name) continue;
       found = true;
-      if (f.Value < limit.Min || f.Value > limit.Max) outside.push_back(f.Key() + " " + Text(f.Value) + range);
+      if (f.Value < limit.Min || f.Value > limit.Max) outside.push_back(f.Key() + " " + FigureNumber(f.Value) + range);
     }
     if (!found) outside.push_back(limit.Name + " missing" + range);
   }

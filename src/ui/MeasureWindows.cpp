@@ -40,7 +40,7 @@ MeasureWindows::MeasureWindows(const Services& services, QWidget* owner) : owner
   averaging_ = std::make_unique<AveragingWindow>(plotServices, owner);
   localization_ = std::make_unique<LocalizationWindow>(services.Engine, services.Ask, services.Format, owner);
   mp3_ = std::make_unique<ConvertMp3Window>(services.Engine, services.Ask, owner);
-  report_ = std::make_unique<ReportWindow>(services.Engine, services.Ask, dialog, owner);
+  report_ = std::make_unique<ReportWindow>(services.Engine, services.Ask, dialog, services.Format, owner);
   if (owner) ownerCloseWatch_ = std::make_unique<CloseWatch>(*owner, [this] { CloseAll(); });
 }
 

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "CliTestSupport.h"
 
 namespace brevanto::test {
@@ -76,6 +78,37 @@ TEST(Process, ReportsThroughExitStatusAndStreams) {
   EXPECT_EQ(recorded.Out, dir / "record001.wav\n");
   EXPECT_EQ(WithoutPriorityNotice(recorded.Err), "");
   EXPECT_EQ(ReadFile(dir / "record001.wav").size(), WavHeaderSize + 10 * BlockSize);
+}
+
+// With --json every command prints its result as exactly one JSON object
+// on one line of the process's standard output, and nothing on standard
+// error. No Qt starts for it: Qt would warn of the runtime folder unset here.
+TEST(Process, EachCommandsJsonIsOneObjectOnOneLine) {
+  const TempDir dir;
+  const ScopedEnv runtime("XDG_RUNTIME_DIR", "");
+  struct Case {
+    std::vector<std::string> Args;
+    const char* Key;  // one key its object holds
+  };
+  const Case cases[] = {
+      {{"devices", "--fast", "--json"}, "devices"},
+      {{"sweep", "--fast", "--json"}, "points"},
+      {{"average", "--fast", "--seconds", "0.5", "--json"}, "count"},
+      {{"locate", "--fast", "--json"}, "dt_ms"},
+      {{"record", "--fast", "--seconds", "0.5", "--folder", dir.Path(), "--json"}, "path"},
+      {{"report", "--fast", "--json"}, "figures"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Args[0]);
+    const CliResult r = Process(c.Args, dir).Wait();
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "");
+    ASSERT_FALSE(r.Out.empty());
+    EXPECT_EQ(r.Out.find('\n'), r.Out.size() - 1);
+    const nlohmann::json result = nlohmann::json::parse(r.Out, nullptr, false);
+    ASSERT_TRUE(result.is_object()) << r.Out.substr(0, 200);
+    EXPECT_TRUE(result.contains(c.Key));
+  }
 }
 
 // Output nobody received is a failure, not a success.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -148,8 +149,9 @@ TEST(ReportCommand, NamesEachFigureOutsideItsLimitsWithStatusThree) {
 
 TEST(ReportCommand, WritesTheSameFiguresToHtmlAndJson) {
   const TempDir dir;
-  const CliResult r = RunCli({"report", "--fast", "--html", dir / "r.html", "--json", dir / "r.json"});
+  const CliResult r = RunCli({"report", "--fast", "--html", dir / "r.html", "--json-file", dir / "r.json"});
   ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Err, "");
   const std::map<std::string, double> figures = Figures(r.Out);
   const nlohmann::json json = nlohmann::json::parse(ReadFile(dir / "r.json"));
   EXPECT_EQ(json["recording_device"], "Virtual Loopback");
@@ -167,6 +169,39 @@ TEST(ReportCommand, WritesTheSameFiguresToHtmlAndJson) {
   size_t plots = 0;
   for (size_t at = 0; (at = html.find("data:image/png;base64,", at)) != std::string::npos; ++at) ++plots;
   EXPECT_EQ(plots, 4u);
+}
+
+// The minute the report was made, which differs between two runs now and
+// then.
+nlohmann::json Undated(nlohmann::json report) {
+  report.erase("date");
+  return report;
+}
+
+// --json prints the report as one JSON object on one line; the older
+// --json FILE and --json - still write and print the indented file, each
+// with one note on standard error.
+TEST(ReportCommand, JsonOnOneLineAndTheOlderFormsWithANote) {
+  const TempDir dir;
+  const CliResult line = RunCli({"report", "--fast", "--json", "--json-file", dir / "new.json"});
+  ASSERT_EQ(line.Status, 0) << line.Err;
+  EXPECT_EQ(line.Err, "");
+  EXPECT_EQ(std::count(line.Out.begin(), line.Out.end(), '\n'), 1);
+  const nlohmann::json file = nlohmann::json::parse(ReadFile(dir / "new.json"));
+  EXPECT_EQ(Undated(nlohmann::json::parse(line.Out)), Undated(file));
+
+  const CliResult oldFile = RunCli({"report", "--fast", "--json", dir / "old.json"});
+  ASSERT_EQ(oldFile.Status, 0) << oldFile.Err;
+  EXPECT_EQ(oldFile.Err, "brevanto report: --json FILE is deprecated; use --json-file FILE\n");
+  EXPECT_EQ(Figures(oldFile.Out).size(), file["figures"].size());
+  EXPECT_EQ(Undated(nlohmann::json::parse(ReadFile(dir / "old.json"))), Undated(file));
+
+  const CliResult oldOut = RunCli({"report", "--fast", "--json", "-"});
+  ASSERT_EQ(oldOut.Status, 0) << oldOut.Err;
+  EXPECT_NE(oldOut.Err.find("--json - is deprecated; use --json,"), std::string::npos) << oldOut.Err;
+  EXPECT_EQ(std::count(oldOut.Err.begin(), oldOut.Err.end(), '\n'), 1) << oldOut.Err;
+  EXPECT_EQ(oldOut.Out.rfind("{\n \"program\": \"Brevanto\",\n", 0), 0u);
+  EXPECT_EQ(Undated(nlohmann::json::parse(oldOut.Out)), Undated(file));
 }
 
 struct BadLimits {

@@ -37,6 +37,8 @@ expect "'Virtual Loopback'|'Virtual Room Mic'" sweep --fast --recording Vir
 expect "'Virtual Room Mic'" sweep --fast --recording "'virtual r"
 expect "'Virtual Output'" record --fast --playback = V
 expect "--json" devices --j
+expect "--json|--json-file" report --js
+expect "--json-file" report --json-
 expect "noise" record --mode n
 expect "sine|noise|pulses" record --mode = ""
 expect "" record --seconds ""
