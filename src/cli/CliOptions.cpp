@@ -122,7 +122,12 @@ double SecondsValue(const std::string& option, const std::string& value) {
 
 std::string PathValue(const std::string& option, const std::string& value) {
   if (value.empty()) WrongValue(option, value, "an empty path");
-  return ResolveUserPath(value);
+  try {
+    return ResolveUserPath(value);
+  } catch (const FileError& e) {
+    // Nothing wrong with what was typed: the run can not use it here.
+    throw RunError(option + ": " + e.what());
+  }
 }
 
 std::vector<CommandOption> OptionList(std::initializer_list<std::vector<CommandOption>> groups) {
