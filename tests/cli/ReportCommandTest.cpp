@@ -3,7 +3,10 @@
 // with what those settings give.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -169,9 +172,39 @@ TEST(ReportCommand, WritesTheSameFiguresToHtmlAndJson) {
   EXPECT_EQ(plots, 4u);
 }
 
+// A limits file as people save it: a byte-order mark, a comment after the
+// limits, a "+" before a number. Each limit is still applied.
+TEST(ReportCommand, TakesLimitsAsEditorsSaveThem) {
+  const TempDir dir;
+  WriteFile(dir / "limits.txt", "\xEF\xBB\xBFlatency +0 +1  # ms\r\nnoise -200 -50 # A-weighted\r\n");
+  const CliResult r = RunCli({"report", "--fast", "--limits", dir / "limits.txt"});
+  EXPECT_EQ(r.Status, 3) << r.Err;
+  EXPECT_NE(r.Err.find("outside limits: latency_left 5"), std::string::npos) << r.Err;
+  EXPECT_EQ(r.Err.find("noise"), std::string::npos) << r.Err;
+}
+
+// A gate whose limits can not be read would pass everything.
+TEST(ReportCommand, RefusesLimitsThatAreNoReadableFileWithStatusTwo) {
+  const TempDir dir;
+  WriteFile(dir / "locked.txt", "latency 0 1\n");
+  std::filesystem::permissions(dir / "locked.txt", std::filesystem::perms::none);
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {dir.Path(), "it is a folder"},
+      {dir / "none.txt", "No such file or directory"},
+      {"/dev/zero", "longer than 1 MB"},
+  };
+  if (geteuid() != 0) cases.push_back({dir / "locked.txt", "Permission denied"});  // root reads it all the same
+  for (const auto& [path, why] : cases) {
+    const CliResult r = RunCli({"report", "--fast", "--limits", path});
+    EXPECT_EQ(r.Status, 2) << path;
+    EXPECT_EQ(r.Out, "") << path;
+    EXPECT_NE(r.Err.find("--limits '" + path + "': " + why), std::string::npos) << r.Err;
+  }
+}
+
 struct BadLimits {
-  const char* Text;
-  const char* Message;
+  std::string Text;
+  std::string Message;
 };
 
 class MalformedLimits : public ::testing::TestWithParam<BadLimits> {};
@@ -182,6 +215,9 @@ TEST_P(MalformedLimits, StopBeforeMeasuringWithStatusTwoNamingTheLine) {
   const CliResult r = RunCli({"report", "--fast", "--limits", dir / "limits.txt"});
   EXPECT_EQ(r.Status, 2);
   EXPECT_NE(r.Err.find(GetParam().Message), std::string::npos) << r.Err;
+  // One line, whatever the file holds.
+  EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+  EXPECT_LT(r.Err.size(), 300u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Report, MalformedLimits,
@@ -189,7 +225,12 @@ INSTANTIATE_TEST_SUITE_P(Report, MalformedLimits,
                                            BadLimits{"latency 0 1\nthd -1 0\n", "line 2: no figure is called 'thd'"},
                                            BadLimits{"noise_left -90 x\n", "line 1: 'x' is not a number"},
                                            BadLimits{"noise 0 -1\n", "line 1: min 0 is above max -1"},
-                                           BadLimits{"noise 0 1 2\n", "line 1: expected 'name min max'"}));
+                                           BadLimits{"noise 0 1 2\n", "line 1: expected 'name min max'"},
+                                           BadLimits{std::string("latency 0 1\n\0\n", 14), "line 2: a NUL byte"},
+                                           BadLimits{std::string(100000, 'x') + " 0 1\n",
+                                                     "line 1: no figure is called '" + std::string(40, 'x') + "...'"},
+                                           BadLimits{"latency 0 " + std::string(100000, '9') + "x\n",
+                                                     "line 1: '" + std::string(40, '9') + "...' is not a number"}));
 
 }  // namespace
 }  // namespace brevanto::test
