@@ -79,5 +79,9 @@ const Command* FindCommand(const std::string& name);
 // The generator as the options ask, before the playback device opens so its
 // first blocks already carry that signal. The caller holds the engine lock.
 void SetGenerator(SignalState& s, const CliOptions& options);
+// Silence (a sine of 0 Hz from phase 0) for a command whose own signal
+// starts later than the playback device: until then nothing the user did
+// not ask for reaches the loudspeakers. The caller holds the engine lock.
+void SilenceGenerator(SignalState& s);
 
 }  // namespace brevanto

@@ -120,6 +120,11 @@ int RunReport(const CliOptions& options, CliIo& io) {
   const bool jsonOut = options.JsonPath == StandardOutputPath;
   if (!options.JsonPath.empty()) CheckOutputPath("--json", options.JsonPath);
   CommandSession& session = io.Session(options.Fast);
+  {
+    // Only the stimulus is played, after silence.
+    auto lock = session.GetEngine().Lock();
+    SilenceGenerator(session.GetEngine().State());
+  }
   session.OpenPlayback(options.PlaybackDevice(), options.VolumePercent);
   session.OpenRecording(options.RecordingDevice());
   session.StartTick();
