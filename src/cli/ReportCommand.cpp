@@ -141,7 +141,16 @@ int RunReport(const CliOptions& options, CliIo& io) {
     if (!finished) throw RunError("the report did not finish in time");
   }
   const report::Report& r = *run.Result();
-  if (r.Refusal) throw RunError(*r.Refusal);
+  if (r.Refusal) {
+    // A refusal is the run's record too: a script reading the files learns
+    // why there are no figures. A file that fails must not hide the reason.
+    try {
+      WriteReportFiles(r, ContextOf(session), options);
+    } catch (const std::exception& e) {
+      io.Err << "brevanto report: " << e.what() << '\n';
+    }
+    throw RunError(*r.Refusal);
+  }
   if (!jsonOut) {
     for (const report::Figure& f : r.Figures) io.Out << FigureLine(f) << '\n';
   }

@@ -18,6 +18,11 @@ constexpr int64_t OffsetRoomFrames = report::ReportRate;
 // the devices can not tell when they played and recorded.
 constexpr int64_t LeadInFrames = 3 * BlockFramesConst;
 
+// Once the loop check knows when the tone came back, the capture need only
+// hold the stimulus that much later, and this more: the loop's impulse
+// peaks a little after its tone starts, and the last segment rings on.
+constexpr int64_t ArrivalMarginFrames = report::ReportRate / 4;
+
 // A recording device that delivers nothing for this long has stopped (closed,
 // unplugged, or behind a stuck sound server): the run could never end.
 constexpr int64_t StalledMicros = 3000000;
@@ -64,6 +69,7 @@ std::optional<std::string> ReportRun::Start() {
   }
   running_ = true;
   checked_ = false;
+  neededFrames_ = report::CaptureFrames();
   keptFrames_ = 0;
   keptAtMicros_ = engine_.GetClock().NowMicros();
   progress_ = 0;
@@ -115,7 +121,7 @@ void ReportRun::Step() {
   }
   const int64_t offset = OffsetOrLeadIn(taken);
   const int64_t back = std::max<int64_t>(0, taken.Frames - offset);  // stimulus frames come back so far
-  progress_ = std::min(1.0, static_cast<double>(back) / static_cast<double>(report::CaptureFrames()));
+  progress_ = std::min(1.0, static_cast<double>(back) / static_cast<double>(neededFrames_));
   stepName_ = SegmentAt(back);
   if (!checked_ && back >= report::LoopCheckFrames()) {
     checked_ = true;
@@ -126,9 +132,13 @@ void ReportRun::Step() {
       Finish(std::move(refused));
       return;
     }
+    if (check.ArrivalFrames) {
+      neededFrames_ =
+          std::min(report::CaptureFrames(), report::StimulusFrames() + *check.ArrivalFrames + ArrivalMarginFrames);
+    }
   }
-  if (back < report::CaptureFrames()) return;
-  std::vector<int16_t> capture = CapturePrefix(offset + report::CaptureFrames());
+  if (back < neededFrames_) return;
+  std::vector<int16_t> capture = CapturePrefix(offset + neededFrames_);
   Stop();
   stepName_ = "Analysing";
   report::Report r = report::Analyze(*stimulus_, capture, offset);

@@ -69,6 +69,7 @@ class ReportRun {
   int64_t keptFrames_ = 0;    // capture frames kept at the last step that saw more
   int64_t keptAtMicros_ = 0;  // when that step was
   bool checked_ = false;
+  int64_t neededFrames_ = 0;  // stimulus frames back when the capture is complete
   double progress_ = 0;
   std::string stepName_;
   std::optional<report::Report> result_;

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "CliTestSupport.h"
 
 namespace brevanto::test {
@@ -84,6 +86,18 @@ TEST(Process, StandardOutputThatCanNotBeWrittenFails) {
   const CliResult r = Process({"devices", "--fast"}, dir, "/dev/full").Wait();
   EXPECT_EQ(r.Status, 1);
   EXPECT_NE(r.Err.find("No space left on device"), std::string::npos) << r.Err;
+}
+
+// A refused report still prints its record when asked for JSON on
+// standard output: the refusal, and no figures.
+TEST(Process, RefusedReportPrintsItsJsonToo) {
+  const TempDir dir;
+  const ScopedEnv virtualSetup("BREVANTO_VIRTUAL", "gain_db=-200");
+  const CliResult r = Process({"report", "--fast", "--json", "-"}, dir).Wait();
+  EXPECT_EQ(r.Status, 1);
+  const nlohmann::json json = nlohmann::json::parse(r.Out);
+  EXPECT_NE(json.at("refusal").get<std::string>().find("Nothing comes back"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Err.find("Nothing comes back"), std::string::npos) << r.Err;
 }
 
 // The plot is drawn without a display whatever platform the environment

@@ -74,6 +74,21 @@ const ReportCase Cases[] = {
       {"glitches", [](const LoopModel&) { return Is(0); }, 0},
       {"clock", [](const LoopModel&) { return Is(0); }, 2}}},
     {"LateCable", [](LoopModel& m) { m.LatencyMs = 37.3; }, {{"latency", LatencyMs, OneSampleMs}}},
+    // A sound server's loop with a generous buffer, or a network between:
+    // far beyond half a second, each figure still the cable's.
+    {"SlowLoop",
+     [](LoopModel& m) { m.LatencyMs = 750; },
+     {{"latency", LatencyMs, OneSampleMs},
+      {"response_plus", [](const LoopModel& m) { return ResponseExtreme(m, true); }, 0.1},
+      {"response_minus", [](const LoopModel& m) { return ResponseExtreme(m, false); }, 0.1},
+      {"glitches", [](const LoopModel&) { return Is(0); }, 0}}},
+    {"SlowerLoop",
+     [](LoopModel& m) { m.LatencyMs = 1500, m.H2Db = -50; },
+     {{"latency", LatencyMs, OneSampleMs},
+      {"response_plus", [](const LoopModel& m) { return ResponseExtreme(m, true); }, 0.1},
+      {"response_minus", [](const LoopModel& m) { return ResponseExtreme(m, false); }, 0.1},
+      {"thd_db", ThdDb, 0.5},
+      {"imd_db", ImdDb, 0.5}}},  // the last segment, which comes back last
     // A narrow band delays the impulse response's peak, so the latency is
     // only checked on the wide cables.
     {"NarrowCable",
@@ -125,13 +140,48 @@ TEST_P(ReportCommand, FindsTheVirtualCablesTruthOnBothChannels) {
 INSTANTIATE_TEST_SUITE_P(Cable, ReportCommand, ::testing::ValuesIn(Cases),
                          [](const auto& info) { return info.param.Name; });
 
+// The refusal is also the record the files keep, as sweep and locate
+// print theirs.
 TEST(ReportCommand, RefusesASilentCableWithStatusOne) {
   const ScopedEnv virtualSetup("BREVANTO_VIRTUAL", "gain_db=-200,noise_db=-300");
-  const CliResult r = RunCli({"report", "--fast"});
+  const TempDir dir;
+  const CliResult r = RunCli({"report", "--fast", "--json", dir / "r.json", "--html", dir / "r.html"});
   EXPECT_EQ(r.Status, 1);
   EXPECT_EQ(r.Out, "");
   EXPECT_NE(r.Err.find("Nothing comes back"), std::string::npos) << r.Err;
+  const nlohmann::json json = nlohmann::json::parse(ReadFile(dir / "r.json"));
+  EXPECT_NE(json.at("refusal").get<std::string>().find("Nothing comes back"), std::string::npos) << json;
+  EXPECT_TRUE(json.at("figures").empty());
+  EXPECT_NE(ReadFile(dir / "r.html").find("Nothing comes back"), std::string::npos);
 }
+
+struct RefusedCable {
+  const char* Setup;  // BREVANTO_VIRTUAL
+  const char* Said;
+};
+
+class RefusedLoop : public ::testing::TestWithParam<RefusedCable> {};
+
+// Each loop the report can not measure is refused with what was found,
+// not with "nothing comes back" when the tone did come back.
+TEST_P(RefusedLoop, SaysWhatCameBackWithStatusOne) {
+  const ScopedEnv virtualSetup("BREVANTO_VIRTUAL", GetParam().Setup);
+  const CliResult r = RunCli({"report", "--fast"});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Out, "");
+  EXPECT_NE(r.Err.find(GetParam().Said), std::string::npos) << r.Err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Report, RefusedLoop,
+    ::testing::Values(
+        RefusedCable{"latency_ms=2500",
+                     "The test tone comes back 2.50 s after it was played on both channels: the report measures loops "
+                     "of up to 2.00 s."},
+        RefusedCable{"gain_db=20", "The test tone comes back clipped, at full scale on both channels"},
+        RefusedCable{"noise_db=-10", "buried in noise, only"},
+        RefusedCable{"noise_db=0", "The test tone comes back clipped and buried in noise"},
+        RefusedCable{"gain_db=-200,noise_db=-90", "Nothing comes back on either channel"}));
 
 TEST(ReportCommand, NamesEachFigureOutsideItsLimitsWithStatusThree) {
   const TempDir dir;
