@@ -126,9 +126,12 @@ int RunRecord(const CliOptions& options, CliIo& io) {
   }
   if (written != blocks || troubled) {
     std::error_code error;
-    const bool kept = std::filesystem::is_regular_file(path, error);
+    const bool kept = written > 0 && std::filesystem::is_regular_file(path, error);
     throw RunError("the recording stopped after " + std::to_string(written) + " of " + std::to_string(blocks) +
-                   " blocks; " + (kept ? path + " keeps what was recorded" : "nothing of it was kept"));
+                   " blocks; " +
+                   (written == 0 ? "nothing was recorded"
+                    : kept       ? path + " keeps what was recorded"
+                                 : "nothing of it was kept"));
   }
   io.PrintResult({{"path", path}, {"blocks", written}, {"seconds", static_cast<double>(written) / 10}}, path + "\n");
   return 0;
