@@ -285,6 +285,22 @@ TEST(RecordCommand, UsesTheStoredOutputFolderAndLeavesSettingsAlone) {
   EXPECT_EQ(std::filesystem::current_path(), workingFolder);
 }
 
+// A stored folder that is missing (an unplugged disk): the recording goes to
+// the music folder only after saying so, and the settings stay as they are.
+TEST(RecordCommand, AMissingStoredFolderIsNamedBeforeRecordingElsewhere) {
+  const TempDir dir;
+  const StoredSettings stored({{"Output Folder", QString::fromStdString(dir / "unplugged")}});
+  const std::string before = ReadFile(stored.File());
+  const std::string userDirs = std::string(std::getenv("XDG_CONFIG_HOME")) + "/user-dirs.dirs";
+  WriteFile(userDirs, "XDG_MUSIC_DIR=\"" + dir / "music" + "\"\n");
+  const CliResult r = RunCli({"record", "--fast", "--source", "generator", "--seconds", "0.2"});
+  std::filesystem::remove(userDirs);
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Out, dir / "music/record001.wav\n");
+  EXPECT_NE(r.Err.find("output folder " + dir / "unplugged" + " does not exist"), std::string::npos) << r.Err;
+  EXPECT_EQ(ReadFile(stored.File()), before);
+}
+
 // A disk that fills before the first block (here: the size the process may
 // write) leaves no header-only file behind, and says nothing was recorded.
 TEST(RecordCommand, FullDiskBeforeTheFirstBlockKeepsNoFile) {
