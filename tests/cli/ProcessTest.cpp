@@ -100,6 +100,22 @@ TEST(Process, RefusedReportPrintsItsJsonToo) {
   EXPECT_NE(r.Err.find("Nothing comes back"), std::string::npos) << r.Err;
 }
 
+// A recording device that hands over audio as fast as it is asked (ALSA's
+// "null", which has no clock) is held to the clock: as many spectra are
+// averaged as from a device that keeps time, not ten times as many.
+TEST(Process, RecordingDeviceFasterThanRealTimeIsPacedOnTheClock) {
+  const TempDir dir;
+  const auto count = [&dir](const std::string& recording) {
+    const CliResult r =
+        Process({"average", "--seconds", "2", "--playback", "Virtual Output", "--recording", recording, "--json"}, dir)
+            .Wait();
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    return r.Status == 0 ? nlohmann::json::parse(r.Out).at("count").get<int>() : -1;
+  };
+  const int timely = count("Virtual Loopback");
+  EXPECT_NEAR(count("null"), timely, timely / 10 + 1);
+}
+
 // The plot is drawn without a display whatever platform the environment
 // names, and the table is safe before the picture is drawn.
 TEST(Process, DrawsThePlotHeadlessOnAnyPlatform) {
