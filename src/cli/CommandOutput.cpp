@@ -7,7 +7,7 @@ namespace brevanto {
 
 void CliIo::PrintResult(const nlohmann::json& result, const std::string& text) {
   if (!Json) {
-    Out << text;
+    Out << SimulationLines() << text;
     return;
   }
   // A path or a device name need not be UTF-8; such bytes become U+FFFD

@@ -34,6 +34,11 @@ struct CliIo {
   // `result` as one JSON object on one line. A command that takes --json
   // (JsonOption) prints its result through this.
   void PrintResult(const nlohmann::json& result, const std::string& text);
+  // For text output, its first lines: a "# " line for each device of the
+  // built-in simulation the run used though the user did not ask for it
+  // (CommandSession::SimulatedDevices), so a figure is never taken for a
+  // sound card's. Empty otherwise.
+  std::string SimulationLines() const;
 
   std::ostream& Out;
   std::ostream& Err;

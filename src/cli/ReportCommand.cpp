@@ -152,6 +152,7 @@ int RunReport(const CliOptions& options, CliIo& io) {
     throw RunError(*r.Refusal);
   }
   if (!jsonOut) {
+    io.Out << io.SimulationLines();
     for (const report::Figure& f : r.Figures) io.Out << FigureLine(f) << '\n';
   }
   for (const report::Warning& w : r.Warnings) io.Err << "warning: " << w.Text << '\n';

@@ -116,6 +116,27 @@ TEST(Process, RecordingDeviceFasterThanRealTimeIsPacedOnTheClock) {
   EXPECT_NEAR(count("null"), timely, timely / 10 + 1);
 }
 
+// With no sound server to reach and no card, device 0 is the built-in
+// simulation: a run on it that was not asked for says so before it starts,
+// and its output names the devices first. Named, it is what was asked for.
+TEST(Process, TheSimulationStandingInForASoundCardIsNamed) {
+  const TempDir dir;
+  const ScopedEnv noServer("PULSE_SERVER", "unix:" + dir / "no-such-server");
+  const CliResult unasked = Process({"record", "--seconds", "0.2", "--folder", dir.Path()}, dir).Wait();
+  ASSERT_EQ(unasked.Status, 0) << unasked.Err;
+  EXPECT_EQ(unasked.Out,
+            "# simulated, not a sound card: recording device 0 \"Virtual Loopback\"\n" + dir / "record001.wav\n");
+  EXPECT_NE(unasked.Err.find("recording device 0 \"Virtual Loopback\" is Brevanto's built-in simulation"),
+            std::string::npos)
+      << unasked.Err;
+
+  const CliResult named =
+      Process({"record", "--seconds", "0.2", "--folder", dir.Path(), "--recording", "Virtual Loopback"}, dir).Wait();
+  ASSERT_EQ(named.Status, 0) << named.Err;
+  EXPECT_EQ(named.Out, dir / "record002.wav\n");
+  EXPECT_EQ(named.Err.find("simulation"), std::string::npos) << named.Err;
+}
+
 // The plot is drawn without a display whatever platform the environment
 // names, and the table is safe before the picture is drawn.
 TEST(Process, DrawsThePlotHeadlessOnAnyPlatform) {
