@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{{"sweep", "--json=yes"}, "--json takes no value"},
         // A blank is part of every name with a blank in it.
         BadArguments{{"locate", "--fast", "--playback", " "}, "--playback ' ': not a device"},
-        BadArguments{{"sweep", "--recording", "\t"}, "--recording '\t': not a device"},
+        BadArguments{{"sweep", "--recording", "   "}, "--recording '   ': not a device"},
         // Two outputs in one place: only the last would be kept.
         BadArguments{{"report", "--html", "out/same", "--json", "out/same"}, "--html and --json name the same file"},
         BadArguments{{"sweep", "--csv", "a.csv", "--bmp", "./x/../a.csv"}, "--csv and --bmp name the same file"},

@@ -160,6 +160,8 @@ struct RefusedCable {
   const char* Said;
 };
 
+void PrintTo(const RefusedCable& c, std::ostream* os) { *os << c.Setup; }
+
 class RefusedLoop : public ::testing::TestWithParam<RefusedCable> {};
 
 // Each loop the report can not measure is refused with what was found,
@@ -256,6 +258,11 @@ struct BadLimits {
   std::string Text;
   std::string Message;
 };
+
+// The text's start, readable: the text may be megabytes, and hold a NUL.
+void PrintTo(const BadLimits& c, std::ostream* os) {
+  for (char ch : c.Text.substr(0, 24)) *os << (ch >= ' ' && ch <= '~' ? ch : '.');
+}
 
 class MalformedLimits : public ::testing::TestWithParam<BadLimits> {};
 
