@@ -60,7 +60,7 @@ QtMessageHandler qtMessages = nullptr;
 // it becomes a plain failure that names the display and the ways to run
 // without one.
 void EndWithoutDisplay(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (type != QtFatalMsg) {
+  if (type != QtFatalMsg || !message.contains("platform plugin")) {
     if (qtMessages) qtMessages(type, context, message);
     return;
   }
