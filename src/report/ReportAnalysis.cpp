@@ -1,10 +1,12 @@
 #include "report/ReportAnalysis.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "report/BandPower.h"
@@ -72,13 +74,21 @@ Received Receive(std::span<const double> x) {
 
 // The 1 kHz amplitude of each chunk of `x`.
 std::vector<double> ToneByChunk(std::span<const double> x) {
-  const double step = 2 * std::numbers::pi * ToneHz / ReportRate;
+  static const auto [cosine, sine] = [] {
+    std::array<double, ChunkFrames> c{}, s{};
+    for (int64_t n = 0; n < ChunkFrames; ++n) {
+      const double phase = 2 * std::numbers::pi * ToneHz * static_cast<double>(n) / ReportRate;
+      c[static_cast<size_t>(n)] = std::cos(phase);
+      s[static_cast<size_t>(n)] = std::sin(phase);
+    }
+    return std::pair{c, s};
+  }();
   std::vector<double> amplitude;
   for (size_t at = 0; at + ChunkFrames <= x.size(); at += ChunkFrames) {
     double re = 0, im = 0;
-    for (int64_t n = 0; n < ChunkFrames; ++n) {
-      re += x[at + static_cast<size_t>(n)] * std::cos(step * static_cast<double>(n));
-      im += x[at + static_cast<size_t>(n)] * std::sin(step * static_cast<double>(n));
+    for (size_t n = 0; n < ChunkFrames; ++n) {
+      re += x[at + n] * cosine[n];
+      im += x[at + n] * sine[n];
     }
     amplitude.push_back(2 * std::hypot(re, im) / ChunkFrames);
   }
