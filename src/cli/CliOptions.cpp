@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 
 #include "cli/CliErrors.h"
@@ -19,9 +20,10 @@ constexpr double NyquistHz = 22050.0;
 
 // Only the device lists tell whether a device of that index or name
 // exists; what can never name one is refused here. A value that starts
-// with "-" is most likely the next option, its own value forgotten.
+// with "-" is most likely the next option, its own value forgotten; a blank
+// one is a part of every name with a blank in it.
 std::string DeviceValue(const std::string& option, const std::string& value) {
-  if (value.empty() || value.front() == '-') {
+  if (value.find_first_not_of(" \t\n\r\f\v") == std::string::npos || value.front() == '-') {
     WrongValue(option, value,
                "not a device (give its index, its name or its ALSA PCM name as 'brevanto devices' lists them)");
   }
@@ -116,6 +118,35 @@ void ReadOptions(const Command& command, const std::vector<std::string>& args, s
   }
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  if (a == StandardOutputPath || b == StandardOutputPath) return false;
+  std::error_code error;
+  const std::filesystem::path realA = std::filesystem::weakly_canonical(a, error);
+  if (error) return false;
+  const std::filesystem::path realB = std::filesystem::weakly_canonical(b, error);
+  return !error && realA == realB;
+}
+
+// Two outputs sent to one place would leave only the last one there, or
+// mix them on standard output.
+void CheckOutputsApart(const CliOptions& o) {
+  const std::pair<const char*, const std::string*> outputs[] = {
+      {"--csv", &o.CsvPath}, {"--bmp", &o.BmpPath}, {"--html", &o.HtmlPath}, {"--json-file", &o.JsonPath}};
+  for (size_t i = 0; i < std::size(outputs); ++i) {
+    for (size_t j = i + 1; j < std::size(outputs); ++j) {
+      const std::string& a = *outputs[i].second;
+      const std::string& b = *outputs[j].second;
+      if (a.empty() || b.empty() || !SameFile(a, b)) continue;
+      throw UsageError(std::string(outputs[i].first) + " and " + outputs[j].first + " name the same file " + a +
+                       "; give each its own");
+    }
+  }
+  if (o.Json && o.CsvPath == StandardOutputPath) {
+    throw UsageError("--json and --csv - would both write to standard output; give --csv a file");
+  }
+}
+
 }  // namespace
 
 [[noreturn]] void WrongValue(const std::string& option, const std::string& value, const std::string& why) {
@@ -136,7 +167,12 @@ double SecondsValue(const std::string& option, const std::string& value) {
 
 std::string PathValue(const std::string& option, const std::string& value) {
   if (value.empty()) WrongValue(option, value, "an empty path");
-  return ResolveUserPath(value);
+  try {
+    return ResolveUserPath(value);
+  } catch (const FileError& e) {
+    // Nothing wrong with what was typed: the run can not use it here.
+    throw RunError(option + ": " + e.what());
+  }
 }
 
 std::vector<CommandOption> OptionList(std::initializer_list<std::vector<CommandOption>> groups) {
@@ -226,6 +262,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
   if (o.Help) return o;
   ReadOptions(command, args, i, o);
   if (command.CheckOptions) command.CheckOptions(o);
+  CheckOutputsApart(o);
   return o;
 }
 

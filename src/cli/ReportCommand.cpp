@@ -1,7 +1,11 @@
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 
 #include "cli/CliErrors.h"
 #include "cli/CommandSession.h"
@@ -21,14 +25,46 @@ namespace {
 constexpr int64_t ReportLimitMs = 60000;
 constexpr int ExitOutsideLimits = 3;
 
+// A limits file is a few lines; anything longer is not one (or never ends).
+constexpr size_t LimitsSizeCap = 1 << 20;
+
+// The text of the limits file, read no further than the cap. A folder, a
+// missing or unreadable file is refused with the system's reason: a QA gate
+// without its limits would pass everything. A pipe (a process substitution)
+// is read like a file.
+std::string LimitsText(const std::string& path) {
+  const auto refuse = [&path](const std::string& why) { throw UsageError("--limits '" + path + "': " + why); };
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) refuse(std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    refuse("it is a folder, not a file");
+  }
+  std::string text(LimitsSizeCap + 1, '\0');
+  size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      ::close(fd);
+      refuse(std::strerror(err));
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  if (got > LimitsSizeCap) refuse("longer than 1 MB; a limits file holds a few 'name min max' lines");
+  text.resize(got);
+  return text;
+}
+
 std::vector<report::Limit> ReadLimits(const std::string& path) {
   if (path.empty()) return {};
-  std::ifstream in(path);
-  if (!in) throw UsageError("--limits '" + path + "': can not read the file");
-  std::ostringstream text;
-  text << in.rdbuf();
+  const std::string text = LimitsText(path);
   try {
-    return report::ParseLimits(text.str());
+    return report::ParseLimits(text);
   } catch (const std::invalid_argument& e) {
     throw UsageError("--limits '" + path + "': " + e.what());
   }
@@ -114,6 +150,11 @@ int RunReport(const CliOptions& options, CliIo& io) {
   if (!paths.Html.empty()) CheckOutputPath("--html", paths.Html);
   if (!paths.Json.empty()) CheckOutputPath("--json-file", paths.Json);
   CommandSession& session = io.Session(options.Fast);
+  {
+    // Only the stimulus is played, after silence.
+    auto lock = session.GetEngine().Lock();
+    SilenceGenerator(session.GetEngine().State());
+  }
   session.OpenPlayback(options.PlaybackDevice(), options.VolumePercent);
   session.OpenRecording(options.RecordingDevice());
   session.StartTick();
@@ -130,7 +171,22 @@ int RunReport(const CliOptions& options, CliIo& io) {
     if (!finished) throw RunError("the report did not finish in time");
   }
   const report::Report& r = *run.Result();
-  if (r.Refusal) throw RunError(*r.Refusal);
+  if (r.Refusal) {
+    // A refusal is the run's record too: a script reading the JSON or the
+    // files learns why there are no figures. A file that fails must not hide
+    // the reason.
+    try {
+      if (fileJsonOut) {
+        io.Out << report::ReportJson(r, run.Context());
+      } else if (io.Json) {
+        io.PrintOrderedResult(report::ReportJsonObject(r, run.Context()), "");
+      }
+      SaveFiles(r, run.Context(), paths);
+    } catch (const std::exception& e) {
+      io.Err << "brevanto report: " << e.what() << '\n';
+    }
+    throw RunError(*r.Refusal);
+  }
   if (fileJsonOut) {
     io.Out << report::ReportJson(r, run.Context());
   } else {

@@ -64,19 +64,29 @@ void KeepPoints(Engine& engine, SineSweep& sweep, const SweepCheck& check, const
   WriteExports(sweep, options.CsvPath, options.BmpPath);
 }
 
+// A stopped sweep leaves the generator on its idle frequencies (or, at the
+// end, on a constant level); the devices play on while the files are
+// written, so they play silence.
+void Silence(Engine& engine) {
+  auto lock = engine.Lock();
+  SilenceGenerator(engine.State());
+}
+
 int RunSweep(const CliOptions& options, CliIo& io) {
   CheckExportPaths(options.CsvPath, options.BmpPath);
   CommandSession& session = io.Session(options.Fast);
   Engine& engine = session.GetEngine();
   const FormatSettings format = LoadFormatSettings();
+  {
+    // Silence while the loop settles: the sweep's own signal starts with
+    // its marker. Silence is the generator's sine at 0 Hz, as the menu item
+    // opening the measurement sets it to sine.
+    auto lock = engine.Lock();
+    SilenceGenerator(engine.State());
+  }
   session.StartMeasuring(options.PlaybackDevice(), options.RecordingDevice(), options.VolumePercent);
 
   SineSweep sweep(engine, session.GetWorkbench().GetPrompter(), MakeTestStamp, format);
-  {
-    // As the menu item opens the measurement: the generator to sine, buttons untouched.
-    auto lock = engine.Lock();
-    SetGeneratorMode(engine.State(), GeneratorMode::Sine);
-  }
   sweep.Show();
   sweep.ToggleStart();
   const auto points = [&engine] {
@@ -93,6 +103,7 @@ int RunSweep(const CliOptions& options, CliIo& io) {
     // As the window's Stop: the points so far stay and are saved. A failed
     // file is told here, so that the interruption still decides the status.
     if (sweep.Running()) sweep.ToggleStart();
+    Silence(engine);
     try {
       KeepPoints(engine, sweep, sweep.Check(), options, io);
     } catch (const std::exception& e) {
@@ -101,6 +112,7 @@ int RunSweep(const CliOptions& options, CliIo& io) {
     throw;
   }
   if (sweep.Running()) sweep.ToggleStart();
+  Silence(engine);
 
   const SweepCheck check = sweep.Check();
   KeepPoints(engine, sweep, check, options, io);

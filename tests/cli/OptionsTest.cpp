@@ -36,44 +36,65 @@ TEST_P(WrongArguments, GiveOneLineNamingTheWordAndStatusTwo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WrongArguments,
-    ::testing::Values(BadArguments{{"frobnicate"}, "'frobnicate'"}, BadArguments{{"--fast", "sweep"}, "'--fast'"},
-                      BadArguments{{"sweep", "--bogus"}, "'--bogus'"}, BadArguments{{"devices", "extra"}, "'extra'"},
-                      BadArguments{{"sweep", "--seconds", "3"}, "--seconds"},
-                      BadArguments{{"sweep", "--playback"}, "--playback needs a value"},
-                      BadArguments{{"sweep", "--fast=yes"}, "--fast takes no value"},
-                      BadArguments{{"sweep", "--recording", "-1"}, "--recording '-1'"},
-                      BadArguments{{"sweep", "--playback", "--fast"}, "--playback '--fast': not a device"},
-                      BadArguments{{"average", "--seconds", "abc"}, "--seconds 'abc'"},
-                      BadArguments{{"average", "--seconds", "0"}, "--seconds '0'"},
-                      BadArguments{{"average", "--seconds", "inf"}, "--seconds 'inf'"},
-                      BadArguments{{"average", "--mode", "square"}, "--mode 'square'"},
-                      BadArguments{{"average", "--freq", "1000,30000"}, "--freq '1000,30000'"},
-                      BadArguments{{"average", "--freq", "1000,"}, "--freq '1000,'"},
-                      BadArguments{{"locate", "--speed", "-340"}, "--speed '-340'"},
-                      BadArguments{{"sweep", "--volume", "101"}, "--volume '101'"},
-                      BadArguments{{"average", "--volume", "loud"}, "--volume 'loud'"},
-                      BadArguments{{"record", "--volume", "50"}, "--volume does not apply to 'record'"},
-                      BadArguments{{"locate", "--speed", "1e39"}, "--speed '1e39'"},
-                      BadArguments{{"average", "--seconds", "0.05"}, "--seconds '0.05'"},
-                      BadArguments{{"average", "--bmp", "-"}, "--bmp '-'"},
-                      BadArguments{{"record", "--seconds", "0.25"}, "--seconds '0.25'"},
-                      BadArguments{{"record", "--source", "mic"}, "--source 'mic'"},
-                      BadArguments{{"record", "--source", "generator", "--recording", "1"}, "--recording"},
-                      BadArguments{{"record", "--playback", "0"}, "--playback: record plays nothing unless"},
-                      BadArguments{{"sweep", "--json=yes"}, "--json takes no value"},
-                      BadArguments{{"sweep", "--json", "out.json"}, "unexpected argument 'out.json'"},
-                      BadArguments{{"report", "--json-file", "-"}, "--json-file '-': for standard output, give --json"},
-                      BadArguments{{"report", "--json-file"}, "--json-file needs a value"},
-                      BadArguments{{"report", "--json="}, "--json '': an empty path"},
-                      BadArguments{{"report", "--json", "--json", "-"}, "--json and --json - both print"},
-                      BadArguments{{"report", "--json", "-x.json"}, "unknown option '-x.json'"},
-                      // Only the device list knows these are out of range,
-                      // and --fast's list is the virtual devices'.
-                      BadArguments{{"sweep", "--fast", "--playback", "1"},
-                                   "--playback '1': there is no playback device 1 (the virtual devices list 0 to 0)"},
-                      BadArguments{{"locate", "--fast", "--recording", "2"},
-                                   "--recording '2': there is no recording device 2 (the virtual devices list 0 to 1)"},
-                      BadArguments{{"locate", "--fast", "--recording", "99999999999"}, "--recording '99999999999'"}));
+    ::testing::Values(
+        BadArguments{{"frobnicate"}, "'frobnicate'"}, BadArguments{{"--fast", "sweep"}, "'--fast'"},
+        BadArguments{{"sweep", "--bogus"}, "'--bogus'"}, BadArguments{{"devices", "extra"}, "'extra'"},
+        BadArguments{{"sweep", "--seconds", "3"}, "--seconds"},
+        BadArguments{{"sweep", "--playback"}, "--playback needs a value"},
+        BadArguments{{"sweep", "--fast=yes"}, "--fast takes no value"},
+        BadArguments{{"sweep", "--recording", "-1"}, "--recording '-1'"},
+        BadArguments{{"sweep", "--playback", "--fast"}, "--playback '--fast': not a device"},
+        BadArguments{{"average", "--seconds", "abc"}, "--seconds 'abc'"},
+        BadArguments{{"average", "--seconds", "0"}, "--seconds '0'"},
+        BadArguments{{"average", "--seconds", "inf"}, "--seconds 'inf'"},
+        BadArguments{{"average", "--mode", "square"}, "--mode 'square'"},
+        BadArguments{{"average", "--freq", "1000,30000"}, "--freq '1000,30000'"},
+        BadArguments{{"average", "--freq", "1000,"}, "--freq '1000,'"},
+        BadArguments{{"locate", "--speed", "-340"}, "--speed '-340'"},
+        BadArguments{{"sweep", "--volume", "101"}, "--volume '101'"},
+        BadArguments{{"average", "--volume", "loud"}, "--volume 'loud'"},
+        BadArguments{{"record", "--volume", "50"}, "--volume does not apply to 'record'"},
+        BadArguments{{"locate", "--speed", "1e39"}, "--speed '1e39'"},
+        BadArguments{{"average", "--seconds", "0.05"}, "--seconds '0.05'"},
+        BadArguments{{"average", "--bmp", "-"}, "--bmp '-'"},
+        BadArguments{{"record", "--seconds", "0.25"}, "--seconds '0.25'"},
+        BadArguments{{"record", "--source", "mic"}, "--source 'mic'"},
+        BadArguments{{"record", "--source", "generator", "--recording", "1"}, "--recording"},
+        BadArguments{{"record", "--playback", "0"}, "--playback: record plays nothing unless"},
+        BadArguments{{"sweep", "--json=yes"}, "--json takes no value"},
+        BadArguments{{"sweep", "--json", "out.json"}, "unexpected argument 'out.json'"},
+        BadArguments{{"report", "--json-file", "-"}, "--json-file '-': for standard output, give --json"},
+        BadArguments{{"report", "--json-file"}, "--json-file needs a value"},
+        BadArguments{{"report", "--json="}, "--json '': an empty path"},
+        BadArguments{{"report", "--json", "--json", "-"}, "--json and --json - both print"},
+        BadArguments{{"report", "--json", "-x.json"}, "unknown option '-x.json'"},
+        // A blank is part of every name with a blank in it.
+        BadArguments{{"locate", "--fast", "--playback", " "}, "--playback ' ': not a device"},
+        BadArguments{{"sweep", "--recording", "   "}, "--recording '   ': not a device"},
+        // Two outputs in one place: only the last would be kept.
+        BadArguments{{"report", "--html", "out/same", "--json-file", "out/same"},
+                     "--html and --json-file name the same file"},
+        BadArguments{{"sweep", "--csv", "a.csv", "--bmp", "./x/../a.csv"}, "--csv and --bmp name the same file"},
+        BadArguments{{"average", "--json", "--csv", "-"}, "--json and --csv - would both write"},
+        BadArguments{{"sweep", "--csv=-", "--json"}, "--json and --csv - would both write"},
+        // Only the device list knows these are out of range,
+        // and --fast's list is the virtual devices'.
+        BadArguments{{"sweep", "--fast", "--playback", "1"},
+                     "--playback '1': there is no playback device 1 (the virtual devices list 0 to 0)"},
+        BadArguments{{"locate", "--fast", "--recording", "2"},
+                     "--recording '2': there is no recording device 2 (the virtual devices list 0 to 1)"},
+        BadArguments{{"locate", "--fast", "--recording", "99999999999"}, "--recording '99999999999'"}));
+
+// Through a link, two names are still one file.
+TEST(Options, RefuseOneFileUnderTwoNamesForTwoOutputs) {
+  const TempDir dir;
+  WriteFile(dir / "table.csv", "");
+  std::filesystem::create_symlink(dir / "table.csv", dir / "plot.bmp");
+  const CliResult r = RunCli({"sweep", "--fast", "--csv", dir / "table.csv", "--bmp", dir / "plot.bmp"});
+  EXPECT_EQ(r.Status, ExitUsage);
+  EXPECT_NE(r.Err.find("--csv and --bmp name the same file"), std::string::npos) << r.Err;
+  EXPECT_EQ(ReadFile(dir / "table.csv"), "");
+}
 
 TEST(Options, TakeBothFormsAndKeepPathsAsTypedFromHere) {
   const CliOptions o = ParseCommandLine(
