@@ -63,6 +63,23 @@ void FigureRows(std::ostringstream& html, const Report& r) {
   html << "</table>\n";
 }
 
+// A field not given is null, not an empty text, so a script tells the two apart.
+nlohmann::ordered_json TextOrNull(const std::string& text) {
+  return text.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(text);
+}
+
+// The traceability rows of the page's head table; only those given.
+std::string TraceRows(const Traceability& t) {
+  std::string rows;
+  for (const auto& [caption, text] : {std::pair<const char*, const std::string&>{"Serial", t.Serial},
+                                      {"Operator", t.Operator},
+                                      {"Lot", t.Lot},
+                                      {"Station", t.Station}}) {
+    if (!text.empty()) rows += std::string("<tr><th>") + caption + "</th><td>" + Escaped(text) + "</td></tr>\n";
+  }
+  return rows;
+}
+
 }  // namespace
 
 std::string ReportJson(const Report& r, const ReportContext& context) {
@@ -72,6 +89,10 @@ std::string ReportJson(const Report& r, const ReportContext& context) {
   j["date"] = context.Date;
   j["playback_device"] = context.PlaybackDevice;
   j["recording_device"] = context.RecordingDevice;
+  j["serial"] = TextOrNull(context.Trace.Serial);
+  j["operator"] = TextOrNull(context.Trace.Operator);
+  j["lot"] = TextOrNull(context.Trace.Lot);
+  j["station"] = TextOrNull(context.Trace.Station);
   if (r.Refusal) j["refusal"] = *r.Refusal;
   j["figures"] = nlohmann::ordered_json::array();
   for (const Figure& f : r.Figures) {
@@ -110,8 +131,8 @@ std::string ReportHtml(const Report& r, const ReportContext& context) {
        << "td,th{border:1px solid #bbb;padding:2px 8px;text-align:left}td.n{text-align:right}"
        << ".warning{color:#a00}img{margin:4px}\n</style>\n</head>\n<body>\n"
        << "<h1>Sound card report</h1>\n<table>\n<tr><th>Playback</th><td>" << Escaped(context.PlaybackDevice)
-       << "</td></tr>\n<tr><th>Recording</th><td>" << Escaped(context.RecordingDevice)
-       << "</td></tr>\n<tr><th>Date</th><td>" << Escaped(context.Date)
+       << "</td></tr>\n<tr><th>Recording</th><td>" << Escaped(context.RecordingDevice) << "</td></tr>\n"
+       << TraceRows(context.Trace) << "<tr><th>Date</th><td>" << Escaped(context.Date)
        << "</td></tr>\n<tr><th>Program</th><td>Brevanto " << BREVANTO_VERSION << "</td></tr>\n</table>\n";
   if (r.Refusal) html << "<p class=\"warning\">" << Escaped(*r.Refusal) << "</p>\n";
   for (const Warning& w : r.Warnings) html << "<p class=\"warning\">" << Escaped(w.Text) << "</p>\n";
