@@ -16,7 +16,7 @@ PACKAGES=(
   qt6-base-dev libgl-dev fonts-dejavu-core fonts-dejavu-extra
   libasound2-dev libasound2-plugins
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
-  nlohmann-json3-dev
+  nlohmann-json3-dev libsqlite3-dev libpq-dev
   lame locales xdg-utils
   "$@"
 )
