@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/SignalState.h"
+#include "report/Traceability.h"
 
 namespace brevanto {
 
@@ -38,6 +39,16 @@ struct CliOptions {
   std::string CsvPath, BmpPath, Folder;
   // The report's files and its limits.
   std::string HtmlPath, JsonPath, LimitsPath;
+  // Who and what was tested, for the output and the store; history's
+  // --serial picks the unit. Traced: one of them was given.
+  report::Traceability Trace;
+  bool Traced = false;
+  // --store: the store as given, "" for the default; none keeps nothing.
+  std::optional<std::string> Store;
+  // history: which runs (SinceUtc as the store writes times), and --sync.
+  std::string SinceUtc;
+  bool FailedOnly = false, Sync = false;
+  long long Limit = 50;
 
   // The first device of each list unless another was named.
   std::string PlaybackDevice() const { return Playback.value_or("0"); }
@@ -57,6 +68,9 @@ struct CommandOption {
   // The command's default, set before the line is read; none when the
   // default of CliOptions serves.
   std::function<void(CliOptions&)> SetDefault{};
+  // "--name" alone is taken too, with an empty value; the next word is its
+  // value unless it is an option.
+  bool ValueOptional = false;
 };
 
 // A command's options from groups of them, in the order given.

@@ -1,15 +1,15 @@
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "cli/CliErrors.h"
 #include "cli/CommandSession.h"
 #include "cli/Commands.h"
 #include "cli/ExportFiles.h"
+#include "cli/StoreOptions.h"
 #include "files/OutputFile.h"
 #include "measure/ReportRun.h"
 #include "report/ReportFiles.h"
 #include "report/ReportLimits.h"
+#include "store/StationModel.h"
 
 namespace brevanto {
 
@@ -18,18 +18,13 @@ namespace {
 // The stimulus and the longest latency take 18.3 s; the limit only guards
 // against a run that never ends.
 constexpr int64_t ReportLimitMs = 60000;
-constexpr int ExitOutsideLimits = 3;
 
-std::vector<report::Limit> ReadLimits(const std::string& path) {
-  if (path.empty()) return {};
-  std::ifstream in(path);
-  if (!in) throw UsageError("--limits '" + path + "': can not read the file");
-  std::ostringstream text;
-  text << in.rdbuf();
+std::optional<store::LimitsFile> ReadLimits(const std::string& path) {
+  if (path.empty()) return std::nullopt;
   try {
-    return report::ParseLimits(text.str());
+    return store::ReadLimitsFile(path);
   } catch (const std::invalid_argument& e) {
-    throw UsageError("--limits '" + path + "': " + e.what());
+    throw UsageError(std::string("--limits ") + e.what());
   }
 }
 
@@ -39,11 +34,11 @@ std::string FigureLine(const report::Figure& f) {
   return f.Key() + " " + value + (f.Unit.empty() ? "" : " " + f.Unit);
 }
 
-report::ReportContext ContextOf(CommandSession& session) {
+report::ReportContext ContextOf(CommandSession& session, const report::Traceability& trace) {
   Engine& engine = session.GetEngine();
   auto lock = engine.Lock();
   const SignalState& s = engine.State();
-  return {s.PlaybackDeviceName, s.RecDeviceName[ReportRun::Slot], report::ReportDate()};
+  return {s.PlaybackDeviceName, s.RecDeviceName[ReportRun::Slot], report::ReportDate(), trace};
 }
 
 // Both files are written even when one fails, so the report is never lost
@@ -78,7 +73,8 @@ void TellTrouble(std::ostream& err, const DeviceTrouble& before, const DeviceTro
 }
 
 int RunReport(const CliOptions& options, CliIo& io) {
-  const std::vector<report::Limit> limits = ReadLimits(options.LimitsPath);
+  const std::optional<store::LimitsFile> limits = ReadLimits(options.LimitsPath);
+  const std::optional<store::StoreTarget> storeTarget = StoreTargetOf(options, io);
   if (!options.HtmlPath.empty()) CheckOutputPath("--html", options.HtmlPath);
   // --json -: the report's JSON on standard output, in place of its lines.
   const bool jsonOut = options.JsonPath == StandardOutputPath;
@@ -100,17 +96,25 @@ int RunReport(const CliOptions& options, CliIo& io) {
     if (!finished) throw RunError("the report did not finish in time");
   }
   const report::Report& r = *run.Result();
+  const report::ReportContext context = ContextOf(session, TraceOf(options));
+  const std::vector<std::string> outside =
+      limits ? report::OutsideLimits(r, limits->Limits) : std::vector<std::string>{};
+  const int status = store::ReportExitStatus(r, outside);
+  // Kept first, so that a file that can not be written costs not the run;
+  // a unit that gave nothing back is a result too.
+  const bool kept = !storeTarget || StoreRun(*storeTarget, store::ReportRun(r, context, limits, status), io);
   if (r.Refusal) throw RunError(*r.Refusal);
   if (!jsonOut) {
+    io.Out << TraceLines(options, context.Trace);
     for (const report::Figure& f : r.Figures) io.Out << FigureLine(f) << '\n';
   }
   for (const report::Warning& w : r.Warnings) io.Err << "warning: " << w.Text << '\n';
   TellTrouble(io.Err, before, TroubleSoFar(session));
-  WriteReportFiles(r, ContextOf(session), options);
+  WriteReportFiles(r, context, options);
 
-  const std::vector<std::string> outside = report::OutsideLimits(r, limits);
   for (const std::string& o : outside) io.Err << "outside limits: " << o << '\n';
-  return outside.empty() ? ExitSuccess : ExitOutsideLimits;
+  // A run that could be kept nowhere was told as it failed.
+  return kept ? status : ExitFailure;
 }
 
 }  // namespace
@@ -138,11 +142,16 @@ Command ReportCommand() {
              "                  of the figure lines)\n",
              true, [](CliOptions& o, auto& n, auto& v) { o.JsonPath = v == StandardOutputPath ? v : PathValue(n, v); }},
             {"--limits", "  --limits FILE   'name min max' lines; exit 3 when a figure is outside\n", true,
-             [](CliOptions& o, auto& n, auto& v) { o.LimitsPath = PathValue(n, v); }}}}),
+             [](CliOptions& o, auto& n, auto& v) { o.LimitsPath = PathValue(n, v); }}},
+           TraceOptions(),
+           {StoreOption("  --store [URL]   keep the run: postgresql://USER@HOST:PORT/DB or an SQLite\n"
+                        "                  file (default: BREVANTO_STORE, else the local store)\n")}}),
       .Notes =
           "\n"
           "A limits name is a figure's key (thd_db_left) or its name for both channels\n"
-          "(thd_db). Exit status 3: a figure lies outside its limits or is missing.\n",
+          "(thd_db). Exit status 3: a figure lies outside its limits or is missing.\n"
+          "With --store, a run the server can not take is kept in the local store and\n"
+          "sent later (brevanto history --sync); the exit status stays the report's.\n",
       .Run = RunReport,
   };
 }
