@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package that building and running Brevanto needs; with
-# --test first, also the private sound servers and tools the tests use; and the
+# --test first, also the private sound servers, the PostgreSQL server and the
+# tools the tests use; and the
 # packages named as further arguments (what one script alone needs).
 # Idempotent and quiet: packages already present are left alone, apt-get update runs at most once.
 set -euo pipefail
@@ -22,7 +23,7 @@ PACKAGES=(
 )
 # A desktop already runs its own sound server; only the tests start private ones.
 if $for_tests; then
-  PACKAGES+=(alsa-utils pulseaudio pipewire wireplumber pipewire-pulse dbus-daemon python3)
+  PACKAGES+=(alsa-utils pulseaudio pipewire wireplumber pipewire-pulse dbus-daemon python3 postgresql)
 fi
 
 SUDO=""
