@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package that building and running Brevanto needs; with
 # --test first, also the private sound servers, the PostgreSQL server and the
-# tools the tests use; and the
-# packages named as further arguments (what one script alone needs).
+# tools the tests use; and the packages named as further arguments (what one
+# script alone needs).
 # Idempotent and quiet: packages already present are left alone, apt-get update runs at most once.
 set -euo pipefail
 

@@ -32,6 +32,13 @@ std::string Joined(const std::vector<std::string>& words, const char* between) {
 
 std::string PassText(const std::optional<bool>& pass) { return pass ? (*pass ? "pass" : "FAIL") : "-"; }
 
+// Characters, not bytes, so that a name with an umlaut keeps its column.
+size_t Width(const std::string& text) {
+  size_t n = 0;
+  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
 std::string OrDash(const std::string& text) { return text.empty() ? "-" : text; }
 
 nlohmann::json TextOrNull(const std::string& text) { return text.empty() ? nlohmann::json() : nlohmann::json(text); }
@@ -72,14 +79,14 @@ std::string HistoryText(const std::vector<HistoryRun>& runs) {
   }
   std::vector<size_t> widths(header.size(), 0);
   for (const auto& row : rows) {
-    for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
+    for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], Width(row[c]));
   }
   std::string text;
   for (const auto& row : rows) {
     std::string line;
     for (size_t c = 0; c < row.size(); ++c) {
       std::string cell = row[c];
-      if (c + 1 < row.size()) cell.resize(widths[c], ' ');
+      if (c + 1 < row.size()) cell.append(widths[c] - Width(cell), ' ');
       line += (c == 0 ? "" : "  ") + cell;
     }
     text += line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
