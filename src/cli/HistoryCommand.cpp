@@ -1,5 +1,4 @@
 #include <charconv>
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "cli/CliErrors.h"
@@ -32,8 +31,7 @@ void Sync(const store::StoreTarget& target, CliIo& io) {
 
 int RunHistory(const CliOptions& options, CliIo& io) {
   if (!options.CsvPath.empty() && options.CsvPath != StandardOutputPath) CheckOutputPath("--csv", options.CsvPath);
-  std::optional<store::StoreTarget> given = StoreTargetOf(options, io);
-  const store::StoreTarget target = given ? *given : store::ChooseStore("", std::getenv("BREVANTO_STORE"));
+  const store::StoreTarget target = StoreNamed(options, io);
   if (options.Sync) Sync(target, io);
 
   const std::vector<store::HistoryRun> runs = store::History(

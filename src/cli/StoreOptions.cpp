@@ -73,19 +73,24 @@ std::string TraceLines(const CliOptions& options, const report::Traceability& tr
   return lines;
 }
 
-std::optional<store::StoreTarget> StoreTargetOf(const CliOptions& options, CliIo& io) {
-  if (!options.Store) return std::nullopt;
+store::StoreTarget StoreNamed(const CliOptions& options, CliIo& io) {
   const char* environment = std::getenv("BREVANTO_STORE");
   store::StoreTarget target;
   try {
-    target = store::ChooseStore(*options.Store, environment);
+    target = store::ChooseStore(options.Store.value_or(""), environment);
   } catch (const std::invalid_argument& e) {
     throw UsageError("BREVANTO_STORE '" + store::MaskedUrl(environment ? environment : "") + "': " + e.what());
   }
-  if (store::HoldsPassword(*options.Store)) {
+  if (options.Store && store::HoldsPassword(*options.Store)) {
     io.Err << "warning: the password in --store can be read by other users of this machine while the command "
               "runs; keep it in ~/.pgpass or PGPASSWORD\n";
   }
+  return target;
+}
+
+std::optional<store::StoreTarget> StoreTargetOf(const CliOptions& options, CliIo& io) {
+  if (!options.Store) return std::nullopt;
+  const store::StoreTarget target = StoreNamed(options, io);
   if (target.Kind == store::StoreKind::Sqlite) {
     try {
       store::OpenStore(target);

@@ -30,11 +30,13 @@ report::Traceability TraceOf(const CliOptions& options);
 // prints what it always printed.
 std::string TraceLines(const CliOptions& options, const report::Traceability& trace);
 
-// The store --store names, or BREVANTO_STORE's, or the local file; none
-// without --store. A URL that can not be one is a UsageError. A password
-// given on the command line is warned of: other users of the machine can
-// read it there. An SQLite store is opened here, so a store that can not be
-// written fails before a measurement is spent.
+// The store --store names, or BREVANTO_STORE's, or the local file. A URL
+// that can not be one is a UsageError. A password given on the command line
+// is warned of: other users of the machine can read it there.
+store::StoreTarget StoreNamed(const CliOptions& options, CliIo& io);
+// The same for a command that keeps its run, none without --store. An
+// SQLite store is opened here, so a store that can not be written fails
+// before a measurement is spent.
 std::optional<store::StoreTarget> StoreTargetOf(const CliOptions& options, CliIo& io);
 
 // Keeps the run at `target` and says on io.Err what happened when anything
