@@ -40,6 +40,13 @@ expect "--json" devices --j
 expect "noise" record --mode n
 expect "sine|noise|pulses" record --mode = ""
 expect "" record --seconds ""
+expect "history" hi
+expect "--sync" history --sy
+expect "--store" report --sto
+# --store's value is optional: an option may follow at once.
+expect "--fast" report --store --fa
+expect "--failed" history --csv --fa
+expect "" history --since ""
 
 ((failures == 0)) && echo "completion: all cases pass"
 exit $((failures > 0))
