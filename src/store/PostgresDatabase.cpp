@@ -46,15 +46,18 @@ std::optional<std::string> ParamText(const Value& v) {
   return std::nullopt;
 }
 
+void IgnoreNotice(void*, const char*) {}
+
 class PostgresDatabase final : public Database {
  public:
   PostgresDatabase(const std::string& url, const std::string& shown) : shown_(shown) {
     // In order: the defaults, then the URL, whose own settings override
     // them, then what this code relies on (it sends UTF-8). A server that
-    // stops acknowledging what was sent is given up after 30 s.
-    const char* keys[] = {"connect_timeout", "tcp_user_timeout", "dbname",
+    // stops acknowledging what was sent is given up after 30 s; a lock held
+    // by a station that hangs holds this one up for 60 s at most.
+    const char* keys[] = {"connect_timeout", "tcp_user_timeout", "options", "dbname",
                           "client_encoding", "application_name", nullptr};
-    const char* values[] = {"10", "30000", url.c_str(), "UTF8", "brevanto", nullptr};
+    const char* values[] = {"10", "30000", "-c statement_timeout=60000", url.c_str(), "UTF8", "brevanto", nullptr};
     conn_ = PQconnectdbParams(keys, values, 1);
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
       const std::string why = conn_ ? OneLine(PQerrorMessage(conn_)) : "out of memory";
@@ -62,10 +65,7 @@ class PostgresDatabase final : public Database {
       throw StoreError("can not reach the store " + shown_ + ": " + why);
     }
     // Notices ("relation already exists, skipping") are not the user's business.
-    PQsetNoticeProcessor(
-        conn_, [](void*, const char*) {}, nullptr);
-    // A lock held by a station that hangs must not hang this one too.
-    Execute("SET statement_timeout = '60s'", {});
+    PQsetNoticeProcessor(conn_, IgnoreNotice, nullptr);
   }
   ~PostgresDatabase() override { PQfinish(conn_); }
 
