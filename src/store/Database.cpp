@@ -59,6 +59,14 @@ std::optional<bool> Row::Flag(size_t column) const {
   return std::nullopt;
 }
 
+std::vector<int64_t> Database::ExecuteAtomically(const std::vector<Statement>& statements) {
+  Transaction t(*this, Transaction::Write);
+  std::vector<int64_t> changed;
+  for (const Statement& s : statements) changed.push_back(Execute(s.Sql, s.Params));
+  t.Commit();
+  return changed;
+}
+
 Transaction::Transaction(Database& db, Kind kind) : db_(db) {
   if (kind == Write) {
     db_.BeginWrite();

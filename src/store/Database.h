@@ -41,6 +41,11 @@ class Row {
   std::vector<Value> fields_;
 };
 
+struct Statement {
+  std::string Sql;
+  std::vector<Value> Params;
+};
+
 class Database {
  public:
   virtual ~Database() = default;
@@ -49,6 +54,11 @@ class Database {
   virtual std::vector<Row> Query(const std::string& sql, const std::vector<Value>& params = {}) = 0;
   // One statement that gives no rows; returns how many rows it changed.
   virtual int64_t Execute(const std::string& sql, const std::vector<Value>& params = {}) = 0;
+
+  // The statements as one transaction, all or none; returns how many rows
+  // each changed. PostgreSQL gets them in one go (a pipeline), so a server
+  // far away costs one round trip, not one per statement.
+  virtual std::vector<int64_t> ExecuteAtomically(const std::vector<Statement>& statements);
 
   // A transaction that will write. SQLite takes its write lock at once, so
   // that two writers queue on the busy timeout instead of one failing when

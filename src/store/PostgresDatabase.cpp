@@ -48,6 +48,22 @@ std::optional<std::string> ParamText(const Value& v) {
 
 void IgnoreNotice(void*, const char*) {}
 
+// Bound values as libpq takes them: text, or a null pointer for NULL.
+class Params {
+ public:
+  explicit Params(const std::vector<Value>& params) {
+    texts_.reserve(params.size());
+    for (const Value& v : params) texts_.push_back(ParamText(v));
+    for (const auto& t : texts_) values_.push_back(t ? t->c_str() : nullptr);
+  }
+  int Count() const { return static_cast<int>(values_.size()); }
+  const char* const* Values() const { return values_.data(); }
+
+ private:
+  std::vector<std::optional<std::string>> texts_;
+  std::vector<const char*> values_;
+};
+
 class PostgresDatabase final : public Database {
  public:
   PostgresDatabase(const std::string& url, const std::string& shown) : shown_(shown) {
@@ -92,11 +108,50 @@ class PostgresDatabase final : public Database {
 
   int64_t Execute(const std::string& sql, const std::vector<Value>& params) override {
     PGresult* result = Run(sql, params);
-    const char* changed = PQcmdTuples(result);
-    int64_t count = 0;
-    std::from_chars(changed, changed + std::char_traits<char>::length(changed), count);
+    const int64_t count = ChangedRows(result);
     PQclear(result);
     return count;
+  }
+
+  // Statements up to a pipeline's sync run as one implicit transaction: an
+  // error anywhere undoes them all.
+  std::vector<int64_t> ExecuteAtomically(const std::vector<Statement>& statements) override {
+    if (PQenterPipelineMode(conn_) != 1) return Database::ExecuteAtomically(statements);
+    std::string why;
+    size_t sent = 0;
+    for (const Statement& s : statements) {
+      const Params params(s.Params);
+      if (PQsendQueryParams(conn_, s.Sql.c_str(), params.Count(), nullptr, params.Values(), nullptr, nullptr, 0) != 1) {
+        why = OneLine(PQerrorMessage(conn_));
+        break;
+      }
+      ++sent;
+    }
+    if (PQpipelineSync(conn_) != 1 && why.empty()) why = OneLine(PQerrorMessage(conn_));
+    std::vector<int64_t> changed;
+    // Each statement's results end with a null; a statement after a failed
+    // one is reported as aborted.
+    for (size_t i = 0; i < sent; ++i) {
+      while (PGresult* result = PQgetResult(conn_)) {
+        if (PQresultStatus(result) == PGRES_COMMAND_OK) {
+          changed.push_back(ChangedRows(result));
+        } else if (PQresultStatus(result) == PGRES_FATAL_ERROR && why.empty()) {
+          why = OneLine(PQresultErrorMessage(result));
+        }
+        PQclear(result);
+      }
+    }
+    // The sync's own result, then out of the pipeline.
+    while (PGresult* result = PQgetResult(conn_)) {
+      const bool sync = PQresultStatus(result) == PGRES_PIPELINE_SYNC;
+      PQclear(result);
+      if (sync) break;
+    }
+    if (PQexitPipelineMode(conn_) != 1 && why.empty()) why = OneLine(PQerrorMessage(conn_));
+    if (!why.empty() || changed.size() != statements.size()) {
+      throw StoreError("the store " + shown_ + ": " + (why.empty() ? "a statement gave no answer" : why));
+    }
+    return changed;
   }
 
   void BeginWrite() override { Execute("BEGIN", {}); }
@@ -104,15 +159,16 @@ class PostgresDatabase final : public Database {
   void LockSchema() override { Query("SELECT pg_advisory_xact_lock(2600000026)", {}); }
 
  private:
+  static int64_t ChangedRows(PGresult* result) {
+    const char* changed = PQcmdTuples(result);
+    int64_t count = 0;
+    std::from_chars(changed, changed + std::char_traits<char>::length(changed), count);
+    return count;
+  }
+
   PGresult* Run(const std::string& sql, const std::vector<Value>& params) {
-    std::vector<std::optional<std::string>> texts;
-    texts.reserve(params.size());
-    for (const Value& v : params) texts.push_back(ParamText(v));
-    std::vector<const char*> values;
-    values.reserve(texts.size());
-    for (const auto& t : texts) values.push_back(t ? t->c_str() : nullptr);
-    PGresult* result =
-        PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    const Params texts(params);
+    PGresult* result = PQexecParams(conn_, sql.c_str(), texts.Count(), nullptr, texts.Values(), nullptr, nullptr, 0);
     const ExecStatusType status = PQresultStatus(result);
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return result;
     const std::string why = OneLine(result ? PQresultErrorMessage(result) : PQerrorMessage(conn_));

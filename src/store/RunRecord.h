@@ -41,8 +41,8 @@ struct RunRecord {
   std::string ProgramVersion;
   std::string PlaybackDevice, RecordingDevice;
   std::string Format;  // "44100 Hz, 2 channels, 16 bit"
-  // The limits file's text as it was read, and its SHA-256 in hex; none
-  // without limits.
+  // The limits file's text, and the SHA-256 in hex of the bytes read (the
+  // text has any byte that is not UTF-8 replaced); none without limits.
   std::optional<std::string> LimitsText, LimitsSha256;
   std::optional<bool> Pass;  // none without limits
   int ExitStatus = 0;        // the measurement's own: 0, 1, or 3 outside limits

@@ -106,49 +106,51 @@ std::vector<report::CurvePoint> PointsOf(const std::string& text) {
   return points;
 }
 
-// The run and everything in it; false when its id is there already. The
-// caller holds a write transaction.
-bool InsertRun(Database& db, const RunRecord& run) {
-  const int64_t added = db.Execute(
-      "INSERT INTO runs (id, time_utc, command, serial, operator_name, lot, station, program_version, "
-      "playback_device, recording_device, format, limits_text, limits_sha256, pass, exit_status) VALUES " +
-          Placeholders(1, 15) + " ON CONFLICT (id) DO NOTHING",
-      {run.Id, run.Time, run.Command, Text(run.Trace.Serial), Text(run.Trace.Operator), Text(run.Trace.Lot),
-       Text(run.Trace.Station), run.ProgramVersion, run.PlaybackDevice, run.RecordingDevice, run.Format,
-       Text(run.LimitsText), Text(run.LimitsSha256), Flag(run.Pass), int64_t{run.ExitStatus}});
-  if (added == 0) return false;
-  // One statement per table, each with every row: a server far away costs
-  // one round trip per table, not per figure.
+// The statements that save the run and everything in it, the run's own
+// first. A run whose id is there already changes nothing: its figures,
+// curves and warnings are there too, by the same keys.
+std::vector<Statement> RunStatements(const RunRecord& run) {
+  std::vector<Statement> statements;
+  statements.push_back(
+      {"INSERT INTO runs (id, time_utc, command, serial, operator_name, lot, station, program_version, "
+       "playback_device, recording_device, format, limits_text, limits_sha256, pass, exit_status) VALUES " +
+           Placeholders(1, 15) + " ON CONFLICT (id) DO NOTHING",
+       {run.Id, run.Time, run.Command, Text(run.Trace.Serial), Text(run.Trace.Operator), Text(run.Trace.Lot),
+        Text(run.Trace.Station), run.ProgramVersion, run.PlaybackDevice, run.RecordingDevice, run.Format,
+        Text(run.LimitsText), Text(run.LimitsSha256), Flag(run.Pass), int64_t{run.ExitStatus}}});
+  // One statement per table, each with every row.
   if (!run.Figures.empty()) {
-    std::vector<Value> values;
+    Statement s{"INSERT INTO figures (run_id, ordinal, key, value, unit, grade, inside_limits) VALUES " +
+                    Placeholders(run.Figures.size(), 7) + " ON CONFLICT DO NOTHING",
+                {}};
     for (size_t i = 0; i < run.Figures.size(); ++i) {
       const StoredFigure& f = run.Figures[i];
-      values.insert(values.end(),
-                    {run.Id, static_cast<int64_t>(i), f.Key, Real(f.Value), f.Unit, f.Grade, Flag(f.InsideLimits)});
+      s.Params.insert(s.Params.end(),
+                      {run.Id, static_cast<int64_t>(i), f.Key, Real(f.Value), f.Unit, f.Grade, Flag(f.InsideLimits)});
     }
-    db.Execute("INSERT INTO figures (run_id, ordinal, key, value, unit, grade, inside_limits) VALUES " +
-                   Placeholders(run.Figures.size(), 7),
-               values);
+    statements.push_back(std::move(s));
   }
   if (!run.Curves.empty()) {
-    std::vector<Value> values;
+    Statement s{"INSERT INTO curves (run_id, ordinal, name, channel, unit, points) VALUES " +
+                    Placeholders(run.Curves.size(), 6) + " ON CONFLICT DO NOTHING",
+                {}};
     for (size_t i = 0; i < run.Curves.size(); ++i) {
       const StoredCurve& c = run.Curves[i];
-      values.insert(values.end(), {run.Id, static_cast<int64_t>(i), c.Name, c.Channel, c.Unit, PointsJson(c.Points)});
+      s.Params.insert(s.Params.end(),
+                      {run.Id, static_cast<int64_t>(i), c.Name, c.Channel, c.Unit, PointsJson(c.Points)});
     }
-    db.Execute("INSERT INTO curves (run_id, ordinal, name, channel, unit, points) VALUES " +
-                   Placeholders(run.Curves.size(), 6),
-               values);
+    statements.push_back(std::move(s));
   }
   if (!run.Warnings.empty()) {
-    std::vector<Value> values;
+    Statement s{"INSERT INTO warnings (run_id, ordinal, message) VALUES " + Placeholders(run.Warnings.size(), 3) +
+                    " ON CONFLICT DO NOTHING",
+                {}};
     for (size_t i = 0; i < run.Warnings.size(); ++i) {
-      values.insert(values.end(), {run.Id, static_cast<int64_t>(i), run.Warnings[i]});
+      s.Params.insert(s.Params.end(), {run.Id, static_cast<int64_t>(i), run.Warnings[i]});
     }
-    db.Execute("INSERT INTO warnings (run_id, ordinal, message) VALUES " + Placeholders(run.Warnings.size(), 3),
-               values);
+    statements.push_back(std::move(s));
   }
-  return true;
+  return statements;
 }
 
 }  // namespace
@@ -187,12 +189,7 @@ std::unique_ptr<Database> OpenStore(const StoreTarget& target) {
   return db;
 }
 
-bool SaveRun(Database& db, const RunRecord& run) {
-  Transaction t(db, Transaction::Write);
-  const bool added = InsertRun(db, run);
-  t.Commit();
-  return added;
-}
+bool SaveRun(Database& db, const RunRecord& run) { return db.ExecuteAtomically(RunStatements(run)).front() == 1; }
 
 std::optional<RunRecord> LoadRun(Database& db, const std::string& id) {
   Transaction t(db, Transaction::Read);
@@ -279,10 +276,10 @@ std::vector<HistoryRun> History(Database& db, const HistoryQuery& query) {
 }
 
 void KeepUnsent(Database& local, const RunRecord& run, const std::string& target) {
-  Transaction t(local, Transaction::Write);
-  InsertRun(local, run);
-  local.Execute("INSERT INTO unsent (run_id, target) VALUES ($1, $2) ON CONFLICT DO NOTHING", {run.Id, target});
-  t.Commit();
+  std::vector<Statement> statements = RunStatements(run);
+  statements.push_back(
+      {"INSERT INTO unsent (run_id, target) VALUES ($1, $2) ON CONFLICT DO NOTHING", {run.Id, target}});
+  local.ExecuteAtomically(statements);
 }
 
 std::vector<std::string> UnsentRuns(Database& local, const std::string& target) {

@@ -86,6 +86,19 @@ TEST_P(RunStore, SavesNothingOfARunThatFailsHalfWay) {
   EXPECT_EQ(*store::LoadRun(*db_, run.Id), run);
 }
 
+TEST_P(RunStore, RunsSeveralStatementsAllOrNone) {
+  const std::string insert = "INSERT INTO schema_version (version, applied_utc) VALUES ($1, $2)";
+  // The second breaks NOT NULL: the first, which went through, is undone too.
+  EXPECT_THROW(db_->ExecuteAtomically({{insert, {int64_t{900}, "now"}}, {insert, {int64_t{901}, store::Value{}}}}),
+               store::StoreError);
+  const std::string count = "SELECT COUNT(*) FROM schema_version WHERE version >= 900";
+  EXPECT_EQ(db_->Query(count)[0].Int(0), 0);
+  // And the connection goes on.
+  EXPECT_EQ(db_->ExecuteAtomically({{insert, {int64_t{900}, "now"}}, {insert, {int64_t{901}, "now"}}}),
+            (std::vector<int64_t>{1, 1}));
+  EXPECT_EQ(db_->Query(count)[0].Int(0), 2);
+}
+
 struct HistoryCase {
   const char* Name;
   store::HistoryQuery Query;
