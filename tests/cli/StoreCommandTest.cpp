@@ -122,6 +122,21 @@ TEST_F(StoreCommand, KeepsTheRunLocallyWhenTheServerIsAwayAndNeverShowsThePasswo
   }
 }
 
+// A unit that gives nothing back has a result too: it failed.
+TEST_F(StoreCommand, KeepsAUnitThatGaveNothingBackAsFailed) {
+  WriteFile(dir_ / "limits.txt", "thd_db -200 -60\n");
+  const ScopedEnv silent("BREVANTO_VIRTUAL", "gain_db=-200,noise_db=-300");
+  const CliResult r = RunCli({"report", "--fast", "--serial", "D1", "--limits", dir_ / "limits.txt", "--store"});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find("Nothing comes back"), std::string::npos) << r.Err;
+  const nlohmann::json failed = History({"--failed"});
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(failed[0]["serial"], "D1");
+  EXPECT_EQ(failed[0]["pass"], false);
+  EXPECT_EQ(failed[0]["exit_status"], 1);
+  EXPECT_TRUE(failed[0]["figures"].empty());
+}
+
 TEST_F(StoreCommand, KeepsASweepWithItsPoints) {
   const CliResult r = RunCli({"sweep", "--fast", "--serial", "S1", "--lot", "L7", "--store", "--json"});
   ASSERT_EQ(r.Status, 0) << r.Err;
