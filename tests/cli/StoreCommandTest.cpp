@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
@@ -120,6 +121,27 @@ TEST_F(StoreCommand, KeepsTheRunLocallyWhenTheServerIsAwayAndNeverShowsThePasswo
   for (const std::string& said : {r.Out, r.Err, sync.Out, sync.Err}) {
     EXPECT_EQ(said.find("s3cret"), std::string::npos) << said;
   }
+}
+
+// Four stations, each a process of its own, store into one SQLite file at
+// once: each waits for the others' writes and no run is lost.
+TEST_F(StoreCommand, FourProcessesStoringIntoOneFileAtOnceLoseNothing) {
+  const std::string shared = dir_ / "line.sqlite";
+  std::string script;
+  for (int n = 1; n <= 4; ++n) {
+    const std::string station = dir_ / ("station" + std::to_string(n));
+    script += "(" + std::string(CLI_DRIVER_PATH) + " report --fast --serial P" + std::to_string(n) + " --store '" +
+              shared + "' >/dev/null 2>'" + station + ".err'; echo $? >'" + station + ".status') & ";
+  }
+  ASSERT_EQ(std::system((script + "wait").c_str()), 0);
+  for (int n = 1; n <= 4; ++n) {
+    const std::string station = dir_ / ("station" + std::to_string(n));
+    EXPECT_EQ(ReadFile(station + ".status"), "0\n") << ReadFile(station + ".err");
+  }
+  std::vector<std::string> serials;
+  for (const auto& run : History({"--store", shared})) serials.push_back(run["serial"]);
+  std::sort(serials.begin(), serials.end());
+  EXPECT_EQ(serials, (std::vector<std::string>{"P1", "P2", "P3", "P4"}));
 }
 
 // A unit that gives nothing back has a result too: it failed.
