@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "FileBytes.h"
@@ -17,6 +18,13 @@
 #include "store/RunRecord.h"
 #include "store/RunStore.h"
 #include "store/StoreTarget.h"
+
+namespace brevanto::store {
+
+// For the parameterised tests' names in ctest's list.
+inline void PrintTo(StoreKind kind, std::ostream* os) { *os << (kind == StoreKind::Sqlite ? "Sqlite" : "Postgres"); }
+
+}  // namespace brevanto::store
 
 namespace brevanto::test {
 
