@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "ReportFixture.h"
@@ -62,7 +63,7 @@ class ServerDatabase {
 };
 
 // A store holding `runs` runs a minute apart, one in ten outside its limits.
-// (BM_KeepOneRun adds its runs to the same store, as newer ones.)
+// (The benchmarks that keep runs add theirs to the same store, as newer ones.)
 void Fill(const store::StoreTarget& target, int runs) {
   const auto db = store::OpenStore(target);
   store::RunRecord run = WholeRun();
@@ -79,6 +80,13 @@ void Fill(const store::StoreTarget& target, int runs) {
   }
 }
 
+// Filled on first use, so that a run of the other benchmarks alone
+// (--benchmark_filter) does not wait for it.
+void FillOnce(const std::string& url) {
+  static std::set<std::string> filled;
+  if (filled.insert(url).second) Fill(store::ParseStoreTarget(url), HistoryRuns);
+}
+
 void KeepRun(benchmark::State& state, const store::StoreTarget& target) {
   store::RunRecord run = WholeRun();
   for (auto _ : state) {
@@ -87,8 +95,24 @@ void KeepRun(benchmark::State& state, const store::StoreTarget& target) {
   }
 }
 
+// Opening alone: connecting, and the schema's version read.
+void OpenStore(benchmark::State& state, const store::StoreTarget& target) {
+  for (auto _ : state) benchmark::DoNotOptimize(store::OpenStore(target));
+}
+
+// Saving on a connection already open: what keeping costs without opening.
+void SaveRun(benchmark::State& state, const store::StoreTarget& target) {
+  const auto db = store::OpenStore(target);
+  store::RunRecord run = WholeRun();
+  for (auto _ : state) {
+    run.Id = store::NewRunId();
+    store::SaveRun(*db, run);
+  }
+}
+
 // history as the command runs it, standard output taken into a string.
 void History(benchmark::State& state, const std::string& store, std::vector<std::string> options) {
+  FillOnce(store);
   std::vector<std::string> args = {"history", "--store", store};
   args.insert(args.end(), options.begin(), options.end());
   for (auto _ : state) {
@@ -101,6 +125,9 @@ void History(benchmark::State& state, const std::string& store, std::vector<std:
 void Register(const std::string& kind, const std::string& url) {
   const store::StoreTarget target = store::ParseStoreTarget(url);
   benchmark::RegisterBenchmark(("BM_KeepOneRun/" + kind).c_str(), KeepRun, target)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(("BM_OpenStore/" + kind).c_str(), OpenStore, target)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(("BM_SaveOneRunConnected/" + kind).c_str(), SaveRun, target)
+      ->Unit(benchmark::kMillisecond);
   for (const auto& [name, options] :
        std::vector<std::pair<std::string, std::vector<std::string>>>{{"Newest50Json", {"--json"}},
                                                                      {"Newest50Text", {}},
@@ -120,14 +147,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   // The runs kept back for a server would go to the user's own store.
   setenv("XDG_DATA_HOME", ScratchFolder().c_str(), 1);
-  const std::string sqlite = ScratchFolder() + "/history.sqlite";
-  Fill(store::ParseStoreTarget(sqlite), HistoryRuns);
-  Register("Sqlite", sqlite);
+  Register("Sqlite", ScratchFolder() + "/history.sqlite");
 
   std::unique_ptr<ServerDatabase> server;
   if (const char* url = std::getenv("BREVANTO_BENCH_POSTGRES"); url && *url) {
     server = std::make_unique<ServerDatabase>(url);
-    Fill(store::ParseStoreTarget(server->Url()), HistoryRuns);
     Register("Postgres", server->Url());
   }
   benchmark::RunSpecifiedBenchmarks();
