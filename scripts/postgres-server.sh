@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Starts and stops a private PostgreSQL server for the results store's tests
 # and benchmark: a scratch cluster in a temporary folder, on a free port of
 # 127.0.0.1, trusting every connection from there, so it never meets the
