@@ -110,6 +110,9 @@ void ReadOptions(const Command& command, const std::vector<std::string>& args, s
     if (eq != std::string::npos) {
       if (!option.TakesValue) throw UsageError("option " + name + " takes no value");
       value = word.substr(eq + 1);
+    } else if (option.TakesValue && option.ValueOptional) {
+      // "-" alone is a value (standard output), never an option.
+      if (i + 1 < args.size() && (args[i + 1] == "-" || args[i + 1].rfind("-", 0) != 0)) value = args[++i];
     } else if (option.TakesValue) {
       if (i + 1 >= args.size()) throw UsageError("option " + name + " needs a value");
       value = args[++i];

@@ -73,6 +73,7 @@ Command AverageCommand();
 Command LocateCommand();
 Command RecordCommand();
 Command ReportCommand();
+Command HistoryCommand();
 
 // A single-precision measurement as a JSON number: its shortest decimal
 // form (-3.0103, not -3.010300159454346).

@@ -1,9 +1,3 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -11,10 +5,12 @@
 #include "cli/CommandSession.h"
 #include "cli/Commands.h"
 #include "cli/ExportFiles.h"
+#include "cli/StoreOptions.h"
 #include "files/OutputFile.h"
 #include "measure/ReportRun.h"
 #include "report/ReportFiles.h"
 #include "report/ReportLimits.h"
+#include "store/StationModel.h"
 
 namespace brevanto {
 
@@ -23,50 +19,13 @@ namespace {
 // The stimulus and the longest latency take 18.3 s; the limit only guards
 // against a run that never ends.
 constexpr int64_t ReportLimitMs = 60000;
-constexpr int ExitOutsideLimits = 3;
 
-// A limits file is a few lines; anything longer is not one (or never ends).
-constexpr size_t LimitsSizeCap = 1 << 20;
-
-// The text of the limits file, read no further than the cap. A folder, a
-// missing or unreadable file is refused with the system's reason: a QA gate
-// without its limits would pass everything. A pipe (a process substitution)
-// is read like a file.
-std::string LimitsText(const std::string& path) {
-  const auto refuse = [&path](const std::string& why) { throw UsageError("--limits '" + path + "': " + why); };
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) refuse(std::strerror(errno));
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    refuse("it is a folder, not a file");
-  }
-  std::string text(LimitsSizeCap + 1, '\0');
-  size_t got = 0;
-  while (got < text.size()) {
-    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      refuse(std::strerror(err));
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  if (got > LimitsSizeCap) refuse("longer than 1 MB; a limits file holds a few 'name min max' lines");
-  text.resize(got);
-  return text;
-}
-
-std::vector<report::Limit> ReadLimits(const std::string& path) {
-  if (path.empty()) return {};
-  const std::string text = LimitsText(path);
+std::optional<store::LimitsFile> ReadLimits(const std::string& path) {
+  if (path.empty()) return std::nullopt;
   try {
-    return report::ParseLimits(text);
+    return store::ReadLimitsFile(path);
   } catch (const std::invalid_argument& e) {
-    throw UsageError("--limits '" + path + "': " + e.what());
+    throw UsageError(std::string("--limits ") + e.what());
   }
 }
 
@@ -142,7 +101,8 @@ void CheckReportOptions(const CliOptions& o) {
 }
 
 int RunReport(const CliOptions& options, CliIo& io) {
-  const std::vector<report::Limit> limits = ReadLimits(options.LimitsPath);
+  const std::optional<store::LimitsFile> limits = ReadLimits(options.LimitsPath);
+  const std::optional<store::StoreTarget> storeTarget = StoreTargetOf(options, io);
   // The older "--json -": the JSON file's text on standard output, in place
   // of the figure lines, as it was.
   const bool fileJsonOut = options.JsonPath == StandardOutputPath;
@@ -171,34 +131,42 @@ int RunReport(const CliOptions& options, CliIo& io) {
     if (!finished) throw RunError("the report did not finish in time");
   }
   const report::Report& r = *run.Result();
+  report::ReportContext context = run.Context();
+  context.Trace = TraceOf(options);
+  const std::vector<std::string> outside =
+      limits ? report::OutsideLimits(r, limits->Limits) : std::vector<std::string>{};
+  const int status = store::ReportExitStatus(r, outside);
+  // Kept first, so that a file that can not be written costs not the run;
+  // a unit that gave nothing back is a result too.
+  const bool kept = !storeTarget || StoreRun(*storeTarget, store::ReportRun(r, context, limits, status), io);
   if (r.Refusal) {
     // A refusal is the run's record too: a script reading the JSON or the
     // files learns why there are no figures. A file that fails must not hide
     // the reason.
     try {
       if (fileJsonOut) {
-        io.Out << report::ReportJson(r, run.Context());
+        io.Out << report::ReportJson(r, context);
       } else if (io.Json) {
-        io.PrintOrderedResult(report::ReportJsonObject(r, run.Context()), "");
+        io.PrintOrderedResult(report::ReportJsonObject(r, context), "");
       }
-      SaveFiles(r, run.Context(), paths);
+      SaveFiles(r, context, paths);
     } catch (const std::exception& e) {
       io.Err << "brevanto report: " << e.what() << '\n';
     }
     throw RunError(*r.Refusal);
   }
   if (fileJsonOut) {
-    io.Out << report::ReportJson(r, run.Context());
+    io.Out << report::ReportJson(r, context);
   } else {
-    io.PrintOrderedResult(report::ReportJsonObject(r, run.Context()), FigureLines(r));
+    io.PrintOrderedResult(report::ReportJsonObject(r, context), TraceLines(options, context.Trace) + FigureLines(r));
   }
   for (const report::Warning& w : r.Warnings) io.Err << "warning: " << w.Text << '\n';
   TellTrouble(io.Err, before, TroubleSoFar(session));
-  SaveFiles(r, run.Context(), paths);
+  SaveFiles(r, context, paths);
 
-  const std::vector<std::string> outside = report::OutsideLimits(r, limits);
   for (const std::string& o : outside) io.Err << "outside limits: " << o << '\n';
-  return outside.empty() ? ExitSuccess : ExitOutsideLimits;
+  // A run that could be kept nowhere was told as it failed.
+  return kept ? status : ExitFailure;
 }
 
 }  // namespace
@@ -224,13 +192,18 @@ Command ReportCommand() {
                               ReportJsonOption(),
                               JsonFileOption(),
                               {"--limits", "  --limits FILE   'name min max' lines; exit 3 when a figure is outside\n",
-                               true, [](CliOptions& o, auto& n, auto& v) { o.LimitsPath = PathValue(n, v); }}}}),
+                               true, [](CliOptions& o, auto& n, auto& v) { o.LimitsPath = PathValue(n, v); }}},
+                             TraceOptions(),
+                             {StoreOption("  --store [URL]   keep the run: postgresql://USER@HOST:PORT/DB or an SQLite\n"
+                                          "                  file (default: BREVANTO_STORE, else the local store)\n")}}),
       .Notes =
           "\n"
           "A limits name is a figure's key (thd_db_left) or its name for both channels\n"
           "(thd_db). Exit status 3: a figure lies outside its limits or is missing.\n"
           "--json FILE and --json - still work for now, with a note: use --json-file\n"
-          "FILE and --json instead.\n",
+          "FILE and --json instead.\n"
+          "With --store, a run the server can not take is kept in the local store and\n"
+          "sent later (brevanto history --sync); the exit status stays the report's.\n",
       .CheckOptions = CheckReportOptions,
       .Run = RunReport,
   };

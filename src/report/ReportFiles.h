@@ -7,6 +7,7 @@
 
 #include "report/ReportJson.h"
 #include "report/ReportRecord.h"
+#include "report/Traceability.h"
 
 namespace brevanto::report {
 

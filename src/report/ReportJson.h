@@ -7,12 +7,14 @@
 #include <string>
 
 #include "report/ReportRecord.h"
+#include "report/Traceability.h"
 
 namespace brevanto::report {
 
 struct ReportContext {
   std::string PlaybackDevice, RecordingDevice;
   std::string Date;  // as the user reads it, e.g. "2026-12-15 14:30"
+  Traceability Trace{};
 };
 
 // The object, its keys in the order the file lists them.

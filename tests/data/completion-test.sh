@@ -43,6 +43,13 @@ expect "--json-file" report --json-
 expect "noise" record --mode n
 expect "sine|noise|pulses" record --mode = ""
 expect "" record --seconds ""
+expect "history" hi
+expect "--sync" history --sy
+expect "--store" report --sto
+# --store's value is optional: an option may follow at once.
+expect "--fast" report --store --fa
+expect "--failed" history --csv --fa
+expect "" history --since ""
 
 # Names as a sound server or an ALSA configuration may give them: two that
 # differ in case alone, and a name and a PCM name holding quotes, $(...),
