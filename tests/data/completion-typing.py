@@ -62,7 +62,10 @@ for typed, want in cases:
         shown = read_until(r"LINE\[(.*?)\]\r?\n")
         match = re.search(r"LINE\[(.*?)\]\r?\n", shown)
         got = match.group(1) if match else None
-        os.write(fd, b"\x03")  # drop the line
+        # Drop the line with readline's own keys (end, discard to start): a
+        # Ctrl-C would race the next case's typing, since bash handles the
+        # interrupt after readline may already have taken the next keys.
+        os.write(fd, b"\x05\x15")
     else:
         os.write(fd, b"\n")
         args = re.findall(r"ARG<(.*?)>\r?\n", read_until(r"DONE\r?\n"), re.S)
