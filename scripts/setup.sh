@@ -21,8 +21,9 @@ PACKAGES=(
   "$@"
 )
 # A desktop already runs its own sound server; only the tests start private ones.
+# clang-format and python3 run the code checks (scripts/check-code.sh).
 if $for_tests; then
-  PACKAGES+=(alsa-utils pulseaudio pipewire wireplumber pipewire-pulse dbus-daemon python3)
+  PACKAGES+=(alsa-utils pulseaudio pipewire wireplumber pipewire-pulse dbus-daemon python3 clang-format)
 fi
 
 SUDO=""
