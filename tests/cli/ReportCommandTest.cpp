@@ -120,7 +120,7 @@ TEST_P(ReportCommand, FindsTheVirtualCablesTruthOnBothChannels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cable, ReportCommand, ::testing::ValuesIn(Cases),
-                         [](const auto& info) { return info.param.Name; });
+                         [](const auto& row) { return row.param.Name; });
 
 TEST(ReportCommand, RefusesASilentCableWithStatusOne) {
   const ScopedEnv virtualSetup("BREVANTO_VIRTUAL", "gain_db=-200,noise_db=-300");
