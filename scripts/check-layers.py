@@ -22,7 +22,8 @@ import re
 import sys
 from pathlib import Path
 
-# Lowest first. Generic signal maths (dsp) depends on nothing of ours.
+# Lowest first; README's Layout gives the same order. Generic signal maths
+# (dsp) depends on nothing of ours, so every layer may use it.
 LAYERS = [
     ["dsp"],
     ["engine"],
@@ -47,6 +48,15 @@ LEVEL = {folder: level for level, folders in enumerate(LAYERS) for folder in fol
 
 def layer_order():
     return " < ".join(", ".join(folders) for folders in LAYERS)
+
+
+def why_not(folder, used):
+    """Why folder may not use the folder used."""
+    if used not in LEVEL:
+        return f"src/{used} is not in LAYERS of scripts/check-layers.py"
+    if LEVEL[used] == LEVEL[folder]:
+        return f"{used} shares {folder}'s level, and folders on one level stay independent"
+    return f"{used} is above {folder}"
 
 
 def src_folder(path, top):
@@ -91,11 +101,8 @@ def check_src(top, known_src, problems):
                 continue
             if head in ("tests", "bench", "tools", ".."):
                 problems.append(f"{where}:{number}: src/ includes \"{name}\", which is outside src/")
-            elif head in known_src:
-                if head not in LEVEL:
-                    problems.append(f"{where}:{number}: src/{head} is not in LAYERS of scripts/check-layers.py")
-                elif head != folder and LEVEL[head] >= LEVEL[folder]:
-                    problems.append(f"{where}:{number}: {folder} includes {name}, but {head} is not below {folder}")
+            elif head in known_src and head != folder and (head not in LEVEL or LEVEL[head] >= LEVEL[folder]):
+                problems.append(f"{where}:{number}: {folder} includes {name}, but {why_not(folder, head)}")
     for folder in sorted(unplaced):
         problems.append(f"src/{folder}: not in LAYERS of scripts/check-layers.py; place it there and in README's Layout")
 
@@ -145,7 +152,7 @@ def check_links(top, problems):
                 target = owners.get(library)
                 if target and target != folder and (target not in LEVEL or LEVEL[target] >= LEVEL[folder]):
                     problems.append(
-                        f"{cmake.relative_to(top)}: {folder} links {library} of {target}, but {target} is not below {folder}"
+                        f"{cmake.relative_to(top)}: {folder} links {library}, but {why_not(folder, target)}"
                     )
 
 
