@@ -22,8 +22,9 @@ PACKAGES=(
   "$@"
 )
 # A desktop already runs its own sound server; only the tests start private ones.
+# clang-format and python3 run the code checks (scripts/check-code.sh).
 if $for_tests; then
-  PACKAGES+=(alsa-utils pulseaudio pipewire wireplumber pipewire-pulse dbus-daemon python3 postgresql)
+  PACKAGES+=(alsa-utils pulseaudio pipewire wireplumber pipewire-pulse dbus-daemon python3 postgresql clang-format)
 fi
 
 SUDO=""

@@ -185,17 +185,18 @@ Command ReportCommand() {
           "the report as one JSON object); warnings go to standard error. Refuses\n"
           "(exit 1) when nothing comes back.\n"
           "\n",
-      .Options = OptionList({DeviceOptions(),
-                             {VolumeOption(),
-                              {"--html", "  --html FILE     write the report as one HTML page\n", true,
-                               [](CliOptions& o, auto& n, auto& v) { o.HtmlPath = PathValue(n, v); }},
-                              ReportJsonOption(),
-                              JsonFileOption(),
-                              {"--limits", "  --limits FILE   'name min max' lines; exit 3 when a figure is outside\n",
-                               true, [](CliOptions& o, auto& n, auto& v) { o.LimitsPath = PathValue(n, v); }}},
-                             TraceOptions(),
-                             {StoreOption("  --store [URL]   keep the run: postgresql://USER@HOST:PORT/DB or an SQLite\n"
-                                          "                  file (default: BREVANTO_STORE, else the local store)\n")}}),
+      .Options =
+          OptionList({DeviceOptions(),
+                      {VolumeOption(),
+                       {"--html", "  --html FILE     write the report as one HTML page\n", true,
+                        [](CliOptions& o, auto& n, auto& v) { o.HtmlPath = PathValue(n, v); }},
+                       ReportJsonOption(),
+                       JsonFileOption(),
+                       {"--limits", "  --limits FILE   'name min max' lines; exit 3 when a figure is outside\n", true,
+                        [](CliOptions& o, auto& n, auto& v) { o.LimitsPath = PathValue(n, v); }}},
+                      TraceOptions(),
+                      {StoreOption("  --store [URL]   keep the run: postgresql://USER@HOST:PORT/DB or an SQLite\n"
+                                   "                  file (default: BREVANTO_STORE, else the local store)\n")}}),
       .Notes =
           "\n"
           "A limits name is a figure's key (thd_db_left) or its name for both channels\n"

@@ -138,7 +138,7 @@ TEST_P(ReportCommand, FindsTheVirtualCablesTruthOnBothChannels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cable, ReportCommand, ::testing::ValuesIn(Cases),
-                         [](const auto& info) { return info.param.Name; });
+                         [](const auto& row) { return row.param.Name; });
 
 // The refusal is also the record the files keep, as sweep and locate
 // print theirs.

@@ -157,7 +157,7 @@ const WarningCase WarningCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Report, AnalysisWarnings, ::testing::ValuesIn(WarningCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& row) { return std::string(row.param.Name); });
 
 TEST(AnalysisGlitches, EachLostFrameIsFoundWhereItHappened) {
   LoopModel m = DefaultCable();
