@@ -22,9 +22,11 @@ PACKAGES=(
   "$@"
 )
 # A desktop already runs its own sound server; only the tests start private ones.
-# clang-format and python3 run the code checks (scripts/check-code.sh).
+# clang-format and python3 run the code checks (scripts/check-code.sh); ladspa-sdk
+# has the sample-exact delay line the latency loop test puts in the loop.
 if $for_tests; then
-  PACKAGES+=(alsa-utils pulseaudio pipewire wireplumber pipewire-pulse dbus-daemon python3 postgresql clang-format)
+  PACKAGES+=(alsa-utils pulseaudio pipewire wireplumber pipewire-pulse dbus-daemon python3 postgresql clang-format
+    ladspa-sdk)
 fi
 
 SUDO=""

@@ -141,12 +141,42 @@ struct OpenedPcm {
   snd_pcm_t* Pcm = nullptr;
   int Error = 0;
   bool SetUpFailed = false;
+  StreamTiming Sizes{};
+  std::string Refusal{};  // a buffering asked for that the device does not take
 };
+
+snd_pcm_uframes_t MicrosFrames(unsigned micros) {
+  return static_cast<snd_pcm_uframes_t>(static_cast<uint64_t>(micros) * SampleRateHz / 1000000);
+}
+
+// The sizes asked for, exactly; otherwise what the device takes, said.
+int SetExactSizes(snd_pcm_t* pcm, snd_pcm_hw_params_t* hw, const BufferRequest& asked, std::string& refusal) {
+  snd_pcm_uframes_t lowest = 0, highest = 0;
+  const auto range = [&lowest, &highest] {
+    return " of " + std::to_string(lowest) + " to " + std::to_string(highest) + " frames";
+  };
+  snd_pcm_uframes_t buffer = MicrosFrames(asked.BufferMicros), period = MicrosFrames(asked.PeriodMicros);
+  snd_pcm_hw_params_get_period_size_min(hw, &lowest, nullptr);
+  snd_pcm_hw_params_get_period_size_max(hw, &highest, nullptr);
+  int err = snd_pcm_hw_params_set_period_size(pcm, hw, period, 0);
+  if (err < 0) {
+    refusal = "a period of " + std::to_string(period) + " frames; it takes periods" + range();
+    return err;
+  }
+  snd_pcm_hw_params_get_buffer_size_min(hw, &lowest);
+  snd_pcm_hw_params_get_buffer_size_max(hw, &highest);
+  err = snd_pcm_hw_params_set_buffer_size(pcm, hw, buffer);
+  if (err < 0) {
+    refusal = "a buffer of " + std::to_string(buffer) + " frames with periods of " + std::to_string(period) +
+              "; it takes buffers" + range();
+  }
+  return err;
+}
 
 // The system's one format with the streams' buffering: the I/O thread is
 // woken every period and keeps the buffer topped up, so all but one period
 // of it is slack against a late wake-up.
-int SetUp(snd_pcm_t* pcm, bool capture) {
+int SetUp(snd_pcm_t* pcm, bool capture, const BufferRequest& asked, StreamTiming& sizes, std::string& refusal) {
   snd_pcm_hw_params_t* hw = nullptr;
   snd_pcm_sw_params_t* sw = nullptr;
   snd_pcm_hw_params_alloca(&hw);
@@ -158,57 +188,71 @@ int SetUp(snd_pcm_t* pcm, bool capture) {
       (err = snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0 ||
       (err = snd_pcm_hw_params_set_format(pcm, hw, SND_PCM_FORMAT_S16_LE)) < 0 ||
       (err = snd_pcm_hw_params_set_channels(pcm, hw, 2)) < 0 ||
-      (err = snd_pcm_hw_params_set_rate(pcm, hw, SampleRateHz, 0)) < 0 ||
-      (err = snd_pcm_hw_params_set_buffer_time_near(pcm, hw, &bufferMicros, nullptr)) < 0 ||
-      (err = snd_pcm_hw_params_set_period_time_near(pcm, hw, &periodMicros, nullptr)) < 0 ||
-      (err = snd_pcm_hw_params(pcm, hw)) < 0) {
+      (err = snd_pcm_hw_params_set_rate(pcm, hw, SampleRateHz, 0)) < 0) {
     return err;
   }
+  if (asked.BufferMicros > 0) {
+    if ((err = SetExactSizes(pcm, hw, asked, refusal)) < 0) return err;
+  } else if ((err = snd_pcm_hw_params_set_buffer_time_near(pcm, hw, &bufferMicros, nullptr)) < 0 ||
+             (err = snd_pcm_hw_params_set_period_time_near(pcm, hw, &periodMicros, nullptr)) < 0) {
+    return err;
+  }
+  if ((err = snd_pcm_hw_params(pcm, hw)) < 0) return err;
   snd_pcm_hw_params_get_buffer_size(hw, &bufferFrames);
   snd_pcm_hw_params_get_period_size(hw, &periodFrames, nullptr);
+  sizes.BufferFrames = static_cast<int64_t>(bufferFrames);
+  sizes.PeriodFrames = static_cast<int64_t>(periodFrames);
   // Playback starts once the buffer is full, capture at once.
   const snd_pcm_uframes_t start = capture ? 1 : bufferFrames - bufferFrames % periodFrames;
   if ((err = snd_pcm_sw_params_current(pcm, sw)) < 0 ||
       (err = snd_pcm_sw_params_set_start_threshold(pcm, sw, start)) < 0 ||
-      (err = snd_pcm_sw_params_set_avail_min(pcm, sw, periodFrames)) < 0 || (err = snd_pcm_sw_params(pcm, sw)) < 0) {
+      (err = snd_pcm_sw_params_set_avail_min(pcm, sw, periodFrames)) < 0) {
     return err;
   }
-  return 0;
+  // Both directions stamp their status on the monotonic clock, so the
+  // times they tell of playing and recording are on one time line. A
+  // device that can not stamp is still timed, by when its status was asked.
+  snd_pcm_sw_params_set_tstamp_mode(pcm, sw, SND_PCM_TSTAMP_ENABLE);
+  snd_pcm_sw_params_set_tstamp_type(pcm, sw, SND_PCM_TSTAMP_TYPE_MONOTONIC);
+  return snd_pcm_sw_params(pcm, sw);
 }
 
-OpenedPcm OpenForIo(const std::string& name, bool capture) {
+OpenedPcm OpenForIo(const std::string& name, bool capture, const BufferRequest& asked) {
   snd_pcm_t* pcm = nullptr;
   const int err = snd_pcm_open(&pcm, name.c_str(), Direction(capture), SND_PCM_NONBLOCK);
   if (err < 0) return {nullptr, err, false};
-  const int setUp = SetUp(pcm, capture);
+  StreamTiming sizes;
+  std::string refusal;
+  const int setUp = SetUp(pcm, capture, asked, sizes, refusal);
   if (setUp < 0) {
     snd_pcm_close(pcm);
-    return {nullptr, setUp, true};
+    return {nullptr, setUp, true, {}, refusal};
   }
-  return {pcm, 0, false};
+  return {pcm, 0, false, sizes};
 }
 
 // Opens a listed device for I/O; one that did not answer when listed, or
 // does not answer now, is refused as not answering.
 template <typename Stream>
-OpenResult<Stream> OpenPcm(const AlsaDeviceEntry& entry, bool capture) {
+OpenResult<Stream> OpenPcm(const AlsaDeviceEntry& entry, bool capture, const BufferRequest& asked) {
   const std::string& name = entry.Pcm;
   if (!entry.Caps.Answering) return OpenFailure<Stream>(DeviceNotAnswering, name);
   const std::optional<OpenedPcm> opened = CallWithin<OpenedPcm>(
-      AlsaAnswerDeadline, [name, capture] { return OpenForIo(name, capture); },
+      AlsaAnswerDeadline, [name, capture, asked] { return OpenForIo(name, capture, asked); },
       [](OpenedPcm& late) {
         if (late.Pcm) snd_pcm_close(late.Pcm);
       });
   if (!opened) return OpenFailure<Stream>(DeviceNotAnswering, name);
+  if (!opened->Refusal.empty()) return OpenFailure<Stream>(DeviceBadBuffering, name + " takes no " + opened->Refusal);
   if (opened->Error < 0) {
     const int code = opened->SetUpFailed && opened->Error == -EINVAL ? DeviceBadFormat : OpenErrorCode(opened->Error);
     return OpenFailure<Stream>(code, name + ": " + snd_strerror(opened->Error));
   }
   OpenResult<Stream> r;
   if constexpr (std::is_same_v<Stream, CaptureStream>) {
-    r.Device = std::make_unique<AlsaCapture>(opened->Pcm);
+    r.Device = std::make_unique<AlsaCapture>(opened->Pcm, opened->Sizes);
   } else {
-    r.Device = std::make_unique<AlsaPlayback>(opened->Pcm);
+    r.Device = std::make_unique<AlsaPlayback>(opened->Pcm, opened->Sizes);
   }
   return r;
 }
@@ -407,15 +451,17 @@ OpenResult<CaptureStream> AlsaDeviceLayer::OpenCapture(int device, const WaveFor
   if (format != StandardWaveFormat()) return OpenFailure<CaptureStream>(DeviceBadFormat);
   const std::vector<AlsaDeviceEntry> entries = Entries(true);
   if (device < 0 || device >= static_cast<int>(entries.size())) return OpenFailure<CaptureStream>(DeviceBadId);
-  return OpenPcm<CaptureStream>(entries[device], true);
+  return OpenPcm<CaptureStream>(entries[device], true, buffering_);
 }
 
 OpenResult<PlaybackStream> AlsaDeviceLayer::OpenPlayback(int device, const WaveFormat& format) {
   if (format != StandardWaveFormat()) return OpenFailure<PlaybackStream>(DeviceBadFormat);
   const std::vector<AlsaDeviceEntry> entries = Entries(false);
   if (device < 0 || device >= static_cast<int>(entries.size())) return OpenFailure<PlaybackStream>(DeviceBadId);
-  return OpenPcm<PlaybackStream>(entries[device], false);
+  return OpenPcm<PlaybackStream>(entries[device], false, buffering_);
 }
+
+void AlsaDeviceLayer::RequestBuffering(const BufferRequest& request) { buffering_ = request; }
 
 std::optional<OpenStatus> AlsaDeviceLayer::AddNamedDevice(bool capture, const std::string& name) {
   {

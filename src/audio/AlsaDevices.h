@@ -48,6 +48,7 @@ class AlsaDeviceLayer final : public DeviceLayer {
   // of the user's own ALSA configuration) is probed as any other and then
   // listed after the cards' devices, named by its PCM name.
   std::optional<OpenStatus> AddNamedDevice(bool capture, const std::string& name) override;
+  void RequestBuffering(const BufferRequest& request) override;
 
   // The listed devices with their ALSA names, capture or playback.
   std::vector<AlsaDeviceEntry> Entries(bool capture);
@@ -58,6 +59,7 @@ class AlsaDeviceLayer final : public DeviceLayer {
 
  private:
   std::shared_ptr<Probes> probes_;
+  BufferRequest buffering_;
 };
 
 }  // namespace brevanto

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 
 #include "audio/AlsaDeadline.h"
 
@@ -20,6 +21,17 @@ constexpr std::chrono::milliseconds IdleWait{10};  // longest the thread sleeps 
 constexpr double PaceSlack = 1.01;
 constexpr double PaceRoomFrames = SampleRateHz / 5.0;
 constexpr std::chrono::milliseconds PaceWait{5};
+// A status time stamp further than this from the moment it was asked for
+// is on some other clock (a plugin that ignores the time stamp type).
+constexpr int64_t StampSlackMicros = 20000;
+
+int64_t MonotonicMicros() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+int64_t FramesMicros(double frames) { return std::llround(frames * 1e6 / SampleRateHz); }
 
 }  // namespace
 
@@ -92,6 +104,38 @@ void AlsaIo::FinishFront() {
   queue_.pop_front();
   position_ = 0;
   h->Flags.fetch_or(WaveHeader::Done, std::memory_order_release);
+}
+
+std::optional<AlsaIo::Position> AlsaIo::RunningPosition() {
+  snd_pcm_status_t* status = nullptr;
+  snd_pcm_status_alloca(&status);
+  const int64_t before = MonotonicMicros();
+  if (snd_pcm_status(pcm_, status) < 0) return std::nullopt;
+  const int64_t after = MonotonicMicros();
+  if (snd_pcm_status_get_state(status) != SND_PCM_STATE_RUNNING) return std::nullopt;
+  snd_htimestamp_t stamp{};
+  snd_pcm_status_get_htstamp(status, &stamp);
+  const int64_t stamped = static_cast<int64_t>(stamp.tv_sec) * 1000000 + stamp.tv_nsec / 1000;
+  const int64_t asked = before + (after - before) / 2;
+  Position p;
+  p.Micros = std::abs(stamped - asked) <= StampSlackMicros ? stamped : asked;
+  p.DelayFrames = snd_pcm_status_get_delay(status);
+  return p;
+}
+
+void AlsaIo::NoteWait(double meanFrames, int64_t frames) {
+  if (frames <= 0) return;
+  std::lock_guard<std::mutex> guard(timingMutex_);
+  waitFrameSum_ += meanFrames * static_cast<double>(frames);
+  waitedFrames_ += frames;
+}
+
+StreamTiming AlsaIo::Timing() const {
+  StreamTiming t = sizes_;
+  std::lock_guard<std::mutex> guard(timingMutex_);
+  t.WaitedFrames = waitedFrames_;
+  t.WaitSumMicros = waitFrameSum_ * 1e6 / SampleRateHz;
+  return t;
 }
 
 void AlsaIo::ReleaseQueue() {
@@ -196,8 +240,18 @@ bool AlsaPlaybackIo::Transfer() {
     Recover(written);
     return true;
   }
+  // The frames just written are the last of the delay: the first of them
+  // is heard after those written before it.
+  const std::optional<Position> at = RunningPosition();
+  int64_t firstPlayed = -1;
+  if (at) {
+    const double ahead = static_cast<double>(at->DelayFrames - written);
+    NoteWait(ahead + static_cast<double>(written - 1) / 2, written);
+    firstPlayed = at->Micros + FramesMicros(ahead);
+  }
   std::lock_guard<std::mutex> guard(mutex_);
   if (abandoned_ || queue_.empty()) return true;
+  if (position_ == 0) queue_.front()->StartMicros.store(firstPlayed, std::memory_order_release);
   position_ += static_cast<uint32_t>(written) * FrameBytes;
   if (position_ >= queue_.front()->BufferLength) FinishFront();
   return true;
@@ -246,6 +300,14 @@ bool AlsaCaptureIo::Transfer() {
     return true;
   }
   framesRead_ += static_cast<uint64_t>(read);
+  // What is still to be read was recorded after the frames just read.
+  const std::optional<Position> at = RunningPosition();
+  int64_t firstRecorded = -1;
+  if (at && read > 0) {
+    const double behind = static_cast<double>(at->DelayFrames + read);
+    NoteWait(behind - static_cast<double>(read - 1) / 2, read);
+    firstRecorded = at->Micros - FramesMicros(behind);
+  }
   std::lock_guard<std::mutex> guard(mutex_);
   if (abandoned_) return true;
   if (!buffered || queue_.empty()) {
@@ -258,6 +320,7 @@ bool AlsaCaptureIo::Transfer() {
   overflowing_ = false;
   WaveHeader* h = queue_.front();
   const uint32_t bytes = h->BytesRecorded.load(std::memory_order_relaxed);
+  if (bytes == 0) h->StartMicros.store(firstRecorded, std::memory_order_release);
   std::memcpy(h->Data + bytes / 2, scratch_.data(), static_cast<size_t>(read) * FrameBytes);
   const uint32_t now = bytes + static_cast<uint32_t>(read) * FrameBytes;
   h->BytesRecorded.store(now, std::memory_order_release);

@@ -30,7 +30,8 @@ namespace brevanto {
 
 class AlsaIo {
  public:
-  explicit AlsaIo(snd_pcm_t* pcm) : pcm_(pcm) {}
+  // `sizes`: the buffer and period the PCM was set up with.
+  AlsaIo(snd_pcm_t* pcm, StreamTiming sizes) : pcm_(pcm), sizes_(sizes) {}
   virtual ~AlsaIo() = default;
   AlsaIo(const AlsaIo&) = delete;
   AlsaIo& operator=(const AlsaIo&) = delete;
@@ -52,6 +53,8 @@ class AlsaIo {
   // Orders the thread's last use of returned buffers before the caller's.
   void Sync() { std::lock_guard<std::mutex> guard(mutex_); }
   uint32_t Xruns() const { return xruns_.load(); }
+  // The sizes and the waits of the frames moved while the PCM ran.
+  StreamTiming Timing() const;
 
  protected:
   // One pass of moving audio; false when there was nothing to do.
@@ -63,6 +66,19 @@ class AlsaIo {
   uint32_t AvailableFrames();
   // Under mutex_: marks the front buffer done and takes it off the queue.
   void FinishFront();
+
+  // Where a running PCM stands: when (microseconds on the monotonic clock,
+  // the one both directions share) and its delay in frames, which for
+  // playback is how long the next frame written waits to be heard and for
+  // capture how long ago the next frame to be read was recorded. Nothing
+  // while the PCM is not running or does not tell.
+  struct Position {
+    int64_t Micros = 0;
+    int64_t DelayFrames = 0;
+  };
+  std::optional<Position> RunningPosition();
+  // Adds `frames` frames that waited `meanFrames` each on average.
+  void NoteWait(double meanFrames, int64_t frames);
 
   snd_pcm_t* const pcm_;
   std::mutex mutex_;  // the queue, the requests and the abandoned state
@@ -77,6 +93,10 @@ class AlsaIo {
   bool WaitForAnswer(std::unique_lock<std::mutex>& lock, const std::function<bool()>& answered);
   void ReleaseQueue();
 
+  const StreamTiming sizes_;
+  mutable std::mutex timingMutex_;  // the wait's sums, written by the I/O thread
+  double waitFrameSum_ = 0;         // in frames
+  int64_t waitedFrames_ = 0;
   std::condition_variable wake_, answered_;
   bool running_ = false;
   bool closing_ = false, closed_ = false;
@@ -124,13 +144,14 @@ class AlsaCaptureIo final : public AlsaIo {
 
 class AlsaPlayback final : public PlaybackStream {
  public:
-  explicit AlsaPlayback(snd_pcm_t* pcm) : io_(std::make_shared<AlsaPlaybackIo>(pcm)), thread_(io_) {}
+  AlsaPlayback(snd_pcm_t* pcm, StreamTiming sizes) : io_(std::make_shared<AlsaPlaybackIo>(pcm, sizes)), thread_(io_) {}
   void Write(WaveHeader& header) override;
   void Poll() override { io_->Sync(); }
   void Reset() override { io_->Stop(); }
   uint32_t GetVolume() const override { return io_->Volume.load(); }
   void SetVolume(uint32_t volume) override { io_->Volume.store(volume); }
   uint32_t Underruns() const override { return io_->Xruns(); }
+  StreamTiming Timing() const override { return io_->Timing(); }
 
  private:
   std::shared_ptr<AlsaPlaybackIo> io_;
@@ -139,12 +160,13 @@ class AlsaPlayback final : public PlaybackStream {
 
 class AlsaCapture final : public CaptureStream {
  public:
-  explicit AlsaCapture(snd_pcm_t* pcm) : io_(std::make_shared<AlsaCaptureIo>(pcm)), thread_(io_) {}
+  AlsaCapture(snd_pcm_t* pcm, StreamTiming sizes) : io_(std::make_shared<AlsaCaptureIo>(pcm, sizes)), thread_(io_) {}
   void AddBuffer(WaveHeader& header) override { io_->Queue(header); }
   void Start() override { io_->Run(); }
   void Poll() override { io_->Sync(); }
   void Reset() override { io_->Stop(); }
   uint32_t Overruns() const override { return io_->Xruns() + io_->Dropped.load(); }
+  StreamTiming Timing() const override { return io_->Timing(); }
 
  private:
   std::shared_ptr<AlsaCaptureIo> io_;

@@ -21,6 +21,9 @@ class ChainedDeviceLayer final : public DeviceLayer {
   std::vector<std::string> ListingProblems() override;
   // Asks each layer in turn; the first that knows the name lists it.
   std::optional<OpenStatus> AddNamedDevice(bool capture, const std::string& name) override;
+  void RequestBuffering(const BufferRequest& request) override {
+    for (const auto& layer : layers_) layer->RequestBuffering(request);
+  }
 
  private:
   std::vector<std::unique_ptr<DeviceLayer>> layers_;

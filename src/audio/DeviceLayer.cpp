@@ -16,6 +16,8 @@ std::string DeviceErrorText(int code) {
       return "The audio device has no driver or has gone away.";
     case DeviceBadFormat:
       return "The audio device does not support 44100 Hz, stereo, 16 bit.";
+    case DeviceBadBuffering:
+      return "The audio device does not take that buffer or period size.";
     default:
       return "The audio device could not be opened.";
   }

@@ -18,6 +18,7 @@
 
 #include "audio/WaveFormat.h"
 #include "engine/SignalState.h"
+#include "engine/StreamTiming.h"
 
 namespace brevanto {
 
@@ -51,6 +52,7 @@ enum DeviceError : int {
   DeviceBusy = 4,
   DeviceNoDriver = 6,
   DeviceBadFormat = 32,
+  DeviceBadBuffering = 34,
 };
 
 // The user-facing text of a result code.
@@ -81,6 +83,7 @@ class CaptureStream {
   virtual void Reset() = 0;
   // Times the device had audio but no queued buffer to put it in.
   virtual uint32_t Overruns() const = 0;
+  virtual StreamTiming Timing() const { return {}; }
 };
 
 class PlaybackStream {
@@ -96,6 +99,7 @@ class PlaybackStream {
   virtual void SetVolume(uint32_t volume) = 0;
   // Times the device ran out of queued audio after it had started.
   virtual uint32_t Underruns() const = 0;
+  virtual StreamTiming Timing() const { return {}; }
 };
 
 // What an open came to: DeviceOk, or the code it was refused with and the
@@ -107,6 +111,12 @@ struct OpenStatus {
 
 // The refused open of `code`, with the standard text and an optional detail.
 OpenStatus OpenRefusal(int code, const std::string& detail = {});
+
+// Stream buffering asked for, in microseconds; 0 for the device layer's own.
+struct BufferRequest {
+  unsigned BufferMicros = 0;
+  unsigned PeriodMicros = 0;
+};
 
 template <typename Stream>
 struct OpenResult : OpenStatus {
@@ -132,6 +142,10 @@ class DeviceLayer {
   // the system does not know; another refusal for a device that exists but
   // can not be used. Nothing for a layer whose devices have no such names.
   virtual std::optional<OpenStatus> AddNamedDevice(bool capture, const std::string& name);
+  // Streams opened from now on buffer exactly as asked, or are refused with
+  // DeviceBadBuffering naming what the device takes. Nothing for a layer
+  // whose streams have no buffers.
+  virtual void RequestBuffering(const BufferRequest&) {}
 };
 
 // OpenRefusal with no stream.

@@ -30,6 +30,8 @@ class VirtualPlayback final : public PlaybackStream {
   uint32_t GetVolume() const override;
   void SetVolume(uint32_t volume) override;
   uint32_t Underruns() const override;
+  // A frame plays the moment the hub takes it: no buffer, no wait.
+  StreamTiming Timing() const override { return {0, 0, 0, 0}; }
 
   // Called by the hub with its lock held; t is the frame's device time.
   StereoFrame NextFrame(int64_t t);
@@ -54,6 +56,7 @@ class VirtualCapture final : public CaptureStream {
   void Poll() override;
   void Reset() override;
   uint32_t Overruns() const override;
+  StreamTiming Timing() const override { return {0, 0, 0, 0}; }
 
   // Called by the hub with its lock held.
   void ProcessFrame(int64_t t);

@@ -95,6 +95,10 @@ int64_t WaveIn::RecordedAtMicros(int slot, int b) const {
   return ValidSlot(slot) && (b == 0 || b == 1) ? slots_[slot].Headers[b].Started() : -1;
 }
 
+StreamTiming WaveIn::Timing(int slot) const {
+  return ValidSlot(slot) && slots_[slot].Device ? slots_[slot].Device->Timing() : StreamTiming{};
+}
+
 void WaveIn::CloseRecordingDevice(SignalState& s, int slot) {
   if (!ValidSlot(slot) || !s.RecDeviceOpen[slot]) return;
   s.RecDeviceOpen[slot] = false;  // first: later ticks leave the slot alone

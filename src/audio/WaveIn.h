@@ -35,6 +35,7 @@ class WaveIn final : public CapturePort {
   // returned part-full by a reset never is.
   BlockList FullCaptureBuffers(SignalState& s, int slot) override;
   int64_t RecordedAtMicros(int slot, int b) const override;
+  StreamTiming Timing(int slot) const override;
   void CloseRecordingDevice(SignalState& s, int slot);
 
   // For tests and the real-time run.

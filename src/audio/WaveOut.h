@@ -34,6 +34,7 @@ class WaveOut final : public PlaybackPort {
   void WritePlaybackBlock(SignalState& s, int b) override;
   BlockList FinishedPlaybackBlocks(SignalState& s) override;
   int64_t PlayedAtMicros(int b) const override;
+  StreamTiming Timing() const override { return device_ ? device_->Timing() : StreamTiming{}; }
   void ClosePlaybackDevice(SignalState& s);
   // The right channel's volume, 0..65535; 0 while closed.
   int GetPlaybackVolume(const SignalState& s) const;

@@ -10,6 +10,7 @@
 #include "files/OutputFile.h"
 #include "files/StartFolder.h"
 #include "measure/DecimalText.h"
+#include "report/ReportRecord.h"
 
 namespace brevanto {
 
@@ -215,6 +216,40 @@ CommandOption VolumeOption() {
             if (!(percent >= 0 && percent <= 100)) WrongValue(n, v, "must lie from 0 to 100");
             o.VolumePercent = percent;
           }};
+}
+
+namespace {
+
+// Up to 2 s, as the slowest loop a measurement takes.
+double BufferingMs(const std::string& n, const std::string& v) {
+  const double ms = NumberValue(n, v);
+  if (!(ms >= 0.1 && ms <= 2000)) WrongValue(n, v, "must lie from 0.1 to 2000 ms");
+  return ms;
+}
+
+constexpr double DefaultBufferMs = 150, DefaultPeriodMs = 10;
+
+}  // namespace
+
+std::vector<CommandOption> BufferingOptions() {
+  return {{"--buffer-ms",
+           "  --buffer-ms B   the streams' buffer in ms, exactly, on ALSA devices (default\n"
+           "                  about 150; refused naming what the device takes)\n",
+           true, [](CliOptions& o, auto& n, auto& v) { o.BufferMs = BufferingMs(n, v); }},
+          {"--period-ms", "  --period-ms P   the streams' period in ms (default 10, at most half the buffer)\n", true,
+           [](CliOptions& o, auto& n, auto& v) { o.PeriodMs = BufferingMs(n, v); }}};
+}
+
+std::optional<BufferRequest> BufferingOf(const CliOptions& o) {
+  if (!o.BufferMs && !o.PeriodMs) return std::nullopt;
+  const double buffer = o.BufferMs.value_or(DefaultBufferMs);
+  const double period = o.PeriodMs.value_or(std::min(DefaultPeriodMs, buffer / 2));
+  if (period * 2 > buffer + 1e-9) {
+    throw UsageError("--period-ms " + report::FigureNumber(period) + " is more than half the buffer of " +
+                     report::FigureNumber(buffer) + " ms: the streams need two periods at least");
+  }
+  return BufferRequest{static_cast<unsigned>(std::lround(buffer * 1000)),
+                       static_cast<unsigned>(std::lround(period * 1000))};
 }
 
 std::vector<CommandOption> GeneratorOptions() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/DeviceLayer.h"
 #include "engine/SignalState.h"
 #include "report/Traceability.h"
 
@@ -53,6 +54,10 @@ struct CliOptions {
   std::string SinceUtc;
   bool FailedOnly = false, Sync = false;
   long long Limit = 50;
+  // --buffer-ms and --period-ms: the streams' sizes asked of the devices.
+  std::optional<double> BufferMs, PeriodMs;
+  // latency: how many measurements.
+  int Count = 5;
 
   // The first device of each list unless another was named.
   std::string PlaybackDevice() const { return Playback.value_or("0"); }
@@ -92,6 +97,10 @@ CommandOption JsonOption();
 std::vector<CommandOption> DeviceOptions();
 // --volume PERCENT: the playback volume the window's volume bar sets.
 CommandOption VolumeOption();
+// --buffer-ms and --period-ms: the streams' buffering asked of ALSA devices.
+std::vector<CommandOption> BufferingOptions();
+// What they ask for; nothing when neither was given.
+std::optional<BufferRequest> BufferingOf(const CliOptions& o);
 // --mode and --freq: the generator's signal.
 std::vector<CommandOption> GeneratorOptions();
 // --seconds, with the command's default.

@@ -244,6 +244,7 @@ void CommandSession::OpenListedPlayback(const std::string& device, double volume
   // The volume bar's positions: 655.35 to the percent.
   const int volume = static_cast<int>(std::lround(volumePercent * 655.35));
   const OpenStatus opened = workbench_->Out().OpenPlaybackDevice(s, index, volume);
+  if (opened.Code == DeviceBadBuffering) throw UsageError("playback device " + label + ": " + opened.Text);
   if (!s.PlaybackOpen) throw RunError("can not open playback device " + label + ": " + opened.Text);
   if (UnaskedSimulation(fast_, device, s.OutCaps[index + 1])) simulated_.push_back("playback device " + label);
 }
@@ -261,10 +262,15 @@ void CommandSession::OpenListedRecording(const std::string& device) {
   }
   s.RecDeviceIndex2 = index;
   const OpenStatus opened = workbench_->In().OpenRecordingDevice(s, 2, index);
+  if (opened.Code == DeviceBadBuffering) throw UsageError("recording device " + label + ": " + opened.Text);
   if (!s.RecDeviceOpen[2]) throw RunError("can not open recording device " + label + ": " + opened.Text);
   if (UnaskedSimulation(fast_, device, caps)) simulated_.push_back("recording device " + label);
   watchCapture_ = true;
   captureStall_.Start(workbench_->In().BufferCounter(2), workbench_->GetClock().NowMicros());
+}
+
+void CommandSession::RequestBuffering(const std::optional<BufferRequest>& request) {
+  if (request) workbench_->Layer().RequestBuffering(*request);
 }
 
 void CommandSession::Settle() { Run(SettleMs, {}); }

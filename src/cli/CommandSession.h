@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,9 @@ class CommandSession {
   // `volumePercent` (0..100) is the volume of both channels, as the window's
   // volume bar sets it, from the first frame played.
   void OpenPlayback(const std::string& device, double volumePercent = 100);
+  // Streams opened from now on buffer as asked (--buffer-ms, --period-ms);
+  // a device that does not take it is then a UsageError naming what it takes.
+  void RequestBuffering(const std::optional<BufferRequest>& request);
   void OpenRecording(const std::string& device);
 
   // The devices opened that are the built-in simulation though the user did

@@ -74,6 +74,7 @@ Command LocateCommand();
 Command RecordCommand();
 Command ReportCommand();
 Command HistoryCommand();
+Command LatencyCommand();
 
 // A single-precision measurement as a JSON number: its shortest decimal
 // form (-3.0103, not -3.010300159454346).

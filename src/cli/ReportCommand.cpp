@@ -35,6 +35,14 @@ std::string FigureLines(const report::Report& r) {
   for (const report::Figure& f : r.Figures) {
     lines += f.Key() + " " + report::FigureNumber(f.Value) + (f.Unit.empty() ? "" : " " + f.Unit) + "\n";
   }
+  const auto stream = [&lines](const char* name, const std::optional<report::StreamFigures>& s) {
+    if (!s) return;
+    lines += std::string(name) + "_buffer_frames " + std::to_string(s->BufferFrames) + "\n";
+    lines += std::string(name) + "_period_frames " + std::to_string(s->PeriodFrames) + "\n";
+    lines += std::string(name) + "_wait_ms " + report::FigureNumber(s->WaitMs, 4) + " ms\n";
+  };
+  stream("playback", r.PlaybackStream);
+  stream("recording", r.RecordingStream);
   return lines;
 }
 
@@ -95,6 +103,7 @@ CommandOption JsonFileOption() {
 }
 
 void CheckReportOptions(const CliOptions& o) {
+  BufferingOf(o);
   if (o.Json && o.JsonPath == StandardOutputPath) {
     throw UsageError("--json and --json - both print the report on standard output; give --json alone");
   }
@@ -110,6 +119,7 @@ int RunReport(const CliOptions& options, CliIo& io) {
   if (!paths.Html.empty()) CheckOutputPath("--html", paths.Html);
   if (!paths.Json.empty()) CheckOutputPath("--json-file", paths.Json);
   CommandSession& session = io.Session(options.Fast);
+  session.RequestBuffering(BufferingOf(options));
   {
     // Only the stimulus is played, after silence.
     auto lock = session.GetEngine().Lock();
@@ -194,6 +204,7 @@ Command ReportCommand() {
                        JsonFileOption(),
                        {"--limits", "  --limits FILE   'name min max' lines; exit 3 when a figure is outside\n", true,
                         [](CliOptions& o, auto& n, auto& v) { o.LimitsPath = PathValue(n, v); }}},
+                      BufferingOptions(),
                       TraceOptions(),
                       {StoreOption("  --store [URL]   keep the run: postgresql://USER@HOST:PORT/DB or an SQLite\n"
                                    "                  file (default: BREVANTO_STORE, else the local store)\n")}}),

@@ -9,12 +9,13 @@
 namespace brevanto {
 
 void StartStimulusTap(SignalState& s, std::shared_ptr<const std::vector<int16_t>> stimulus, int slot,
-                      int64_t captureLimitFrames) {
+                      int64_t captureLimitFrames, int stampBlock) {
   StimulusTap& tap = s.Tap;
   tap = StimulusTap{};
   tap.Stimulus = std::move(stimulus);
   tap.Slot = slot;
   tap.CaptureLimitFrames = captureLimitFrames;
+  tap.StampBlock = stampBlock;
   // Reserved now, so the tick never allocates while it keeps blocks.
   tap.Capture.reserve(static_cast<size_t>(2 * captureLimitFrames));
   tap.Active = true;
@@ -39,8 +40,15 @@ bool FillStimulusBlock(SignalState& s, int b) {
 
 void NoteStimulusPlayed(SignalState& s, int b, const PlaybackPort& port) {
   StimulusTap& tap = s.Tap;
-  if (!tap.Active || b != tap.FirstBlock || tap.FirstPlayedMicros >= 0) return;
-  tap.FirstPlayedMicros = port.PlayedAtMicros(b);
+  // Blocks finish in the order queued; those before the stimulus's first
+  // are the generator's.
+  if (!tap.Active || tap.FirstBlock < 0 || (tap.PlayedBlocks == 0 && b != tap.FirstBlock)) return;
+  const int index = tap.PlayedBlocks++;
+  if (index == tap.StampBlock) {
+    tap.PlayedMicros = port.PlayedAtMicros(b);
+    tap.PlaybackTimingFirst = port.Timing();
+  }
+  tap.PlaybackTiming = port.Timing();
 }
 
 void KeepCapturedBlock(SignalState& s, int slot, int b, const CapturePort& port) {
@@ -48,17 +56,22 @@ void KeepCapturedBlock(SignalState& s, int slot, int b, const CapturePort& port)
   if (!tap.Active || slot != tap.Slot || tap.QueuedFrames == 0) return;
   const auto kept = static_cast<int64_t>(tap.Capture.size() / 2);
   if (kept >= tap.CaptureLimitFrames) return;
-  if (kept == 0) tap.FirstRecordedMicros = port.RecordedAtMicros(slot, b);
+  if (kept == static_cast<int64_t>(tap.StampBlock) * BlockFramesConst) {
+    tap.RecordedMicros = port.RecordedAtMicros(slot, b);
+    tap.CaptureTimingFirst = port.Timing(slot);
+  }
+  tap.CaptureTiming = port.Timing(slot);
   const int64_t frames = std::min<int64_t>(BlockFramesConst, tap.CaptureLimitFrames - kept);
   const int16_t* in = CaptureBuffer(s, slot, b);
   tap.Capture.insert(tap.Capture.end(), in, in + 2 * frames);
 }
 
 std::optional<int64_t> CaptureOffsetFrames(const StimulusTap& tap) {
-  if (tap.FirstPlayedMicros < 0 || tap.FirstRecordedMicros < 0) return std::nullopt;
+  if (tap.PlayedMicros < 0 || tap.RecordedMicros < 0) return std::nullopt;
   // Both stamps are within a microsecond of their frame, far less than the
-  // 22.7 us of one frame, so the rounded difference is exact.
-  const double frames = static_cast<double>(tap.FirstPlayedMicros - tap.FirstRecordedMicros) * SampleRateHz / 1e6;
+  // 22.7 us of one frame, so the rounded difference is exact. Both blocks
+  // start the same number of frames in.
+  const double frames = static_cast<double>(tap.PlayedMicros - tap.RecordedMicros) * SampleRateHz / 1e6;
   return static_cast<int64_t>(std::llround(frames));
 }
 

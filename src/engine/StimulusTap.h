@@ -9,11 +9,15 @@
 // The capture offset (capture frames recorded before the first stimulus
 // frame was played) comes from the devices' own time stamps of when they
 // played and recorded a block; a device that can not tell leaves it unknown.
+// The stamps may be taken some blocks in: a sound server's streams tell
+// their delays right only once they have run a while.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "engine/StreamTiming.h"
 
 namespace brevanto {
 
@@ -29,26 +33,37 @@ struct StimulusTap {
   std::vector<int16_t> Capture;                          // interleaved, from the first kept block
   int64_t CaptureLimitFrames = 0;                        // kept no further
   // The playback block that carries the stimulus's first frame, -1 before it
-  // is queued; when the device began playing it and began recording the
-  // first kept block, in the clock's microseconds, -1 while unknown.
+  // is queued, and how many stimulus blocks have finished playing.
   int FirstBlock = -1;
-  int64_t FirstPlayedMicros = -1;
-  int64_t FirstRecordedMicros = -1;
+  int PlayedBlocks = 0;
+  // The stimulus block, and the kept block, whose times are taken: when the
+  // device began playing the one and recording the other, in microseconds
+  // on the devices' time line, -1 while unknown.
+  int StampBlock = 0;
+  int64_t PlayedMicros = -1;
+  int64_t RecordedMicros = -1;
+  // What the playback and the kept recording stream told of their
+  // buffering: as the stamped blocks were played and kept, and as of the
+  // latest block played and kept; the frames between waited the mean of
+  // the two readings.
+  StreamTiming PlaybackTimingFirst, PlaybackTiming;
+  StreamTiming CaptureTimingFirst, CaptureTiming;
 };
 
 // Starts playing `stimulus` from the next generator block and keeping the
-// input of `slot`, at most `captureLimitFrames` frames. The caller holds the
-// engine lock.
+// input of `slot`, at most `captureLimitFrames` frames; the times of block
+// `stampBlock` (counted from 0 on both sides) place the capture against
+// the stimulus. The caller holds the engine lock.
 void StartStimulusTap(SignalState& s, std::shared_ptr<const std::vector<int16_t>> stimulus, int slot,
-                      int64_t captureLimitFrames);
+                      int64_t captureLimitFrames, int stampBlock = 0);
 // Stops both; the capture stays for the caller to take.
 void StopStimulusTap(SignalState& s);
 
 // The tick's parts. Generator block b from the stimulus (silence past its
 // end); false when no stimulus plays, so the generator's mode fills it.
 bool FillStimulusBlock(SignalState& s, int b);
-// Block b has just finished playing: when it carried the first stimulus
-// frame, the time the device began playing it.
+// Block b has just finished playing: when it is the stamped stimulus
+// block, the time the device began playing it.
 void NoteStimulusPlayed(SignalState& s, int b, const PlaybackPort& port);
 // Capture buffer b of `slot` kept, when it is the slot being kept.
 void KeepCapturedBlock(SignalState& s, int slot, int b, const CapturePort& port);

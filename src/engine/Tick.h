@@ -6,6 +6,7 @@
 // that enters a slot takes the same road.
 
 #include "engine/SignalState.h"
+#include "engine/StreamTiming.h"
 
 namespace brevanto {
 
@@ -27,9 +28,12 @@ class PlaybackPort {
   virtual void WritePlaybackBlock(SignalState& s, int b) = 0;
   // Times the open device ran out of blocks; each shifts what plays when.
   virtual uint32_t Underruns() const { return 0; }
-  // When the device began playing block b's first frame, in the clock's
-  // microseconds; -1 when it can not tell.
+  // When the device began playing block b's first frame, in microseconds
+  // on a time line it shares with the recording devices; -1 when it can
+  // not tell.
   virtual int64_t PlayedAtMicros(int) const { return -1; }
+  // The open device's buffering and how long frames wait in it.
+  virtual StreamTiming Timing() const { return {}; }
 };
 
 // The recording devices: fill the two capture buffers of a slot in turn.
@@ -44,9 +48,11 @@ class CapturePort {
   virtual void QueueCaptureBuffer(SignalState& s, int slot, int b) = 0;
   // Times the slot's open device had audio and nowhere to put it.
   virtual uint32_t Overruns(int /*slot*/) const { return 0; }
-  // When the device began recording buffer b's first frame, in the clock's
-  // microseconds; -1 when it can not tell.
+  // When the device began recording buffer b's first frame, in microseconds
+  // on the playback device's time line; -1 when it can not tell.
   virtual int64_t RecordedAtMicros(int, int) const { return -1; }
+  // The slot's open device's buffering and how long frames wait in it.
+  virtual StreamTiming Timing(int /*slot*/) const { return {}; }
 };
 
 enum class RecordSource { Generator, Capture };

@@ -5,6 +5,7 @@
 
 #include "engine/StallWatch.h"
 #include "engine/StimulusTap.h"
+#include "report/StreamBuffering.h"
 
 namespace brevanto {
 
@@ -23,6 +24,12 @@ constexpr int64_t LeadInFrames = 3 * BlockFramesConst;
 // hold the stimulus that much later, and this more: the loop's impulse
 // peaks a little after its tone starts, and the last segment rings on.
 constexpr int64_t ArrivalMarginFrames = report::ReportRate / 4;
+
+// The blocks whose times place the capture against the stimulus: 1.5 s in,
+// when a sound server's streams, just started, tell their delays right
+// (earlier they may be a quarter of a second off), and well before the
+// loop check needs them.
+constexpr int StampBlock = 15;
 
 const char* const UnknownOffsetWarning =
     "The devices did not tell when they played and recorded: the latency includes the time between starting "
@@ -43,7 +50,8 @@ std::shared_ptr<const std::vector<int16_t>> WithLeadIn(const report::Stimulus& s
 // meanwhile, or gone, takes nothing from under it, and a failure becomes the
 // report's refusal rather than an exception on some other thread.
 report::Report AnalyseCapture(const std::shared_ptr<const report::Stimulus>& stimulus,
-                              const std::vector<int16_t>& capture, int64_t offset, bool offsetKnown) {
+                              const std::vector<int16_t>& capture, int64_t offset, bool offsetKnown,
+                              const report::StreamWait& playback, const report::StreamWait& recording) {
   report::Report r;
   try {
     r = report::Analyze(*stimulus, capture, offset);
@@ -53,6 +61,8 @@ report::Report AnalyseCapture(const std::shared_ptr<const report::Stimulus>& sti
   }
   if (!offsetKnown) {
     r.Warnings.push_back({report::WarningKind::UnknownTiming, report::Channel::Left, UnknownOffsetWarning});
+  } else {
+    report::AddStreamBuffering(r, playback, recording);
   }
   return r;
 }
@@ -80,7 +90,7 @@ std::optional<std::string> ReportRun::Start() {
     SignalState& s = engine_.State();
     if (!s.PlaybackOpen) return "The playback device is not open.";
     if (!s.RecDeviceOpen[Slot]) return "The recording device is not open.";
-    StartStimulusTap(s, samples_, Slot, LeadInFrames + report::CaptureFrames() + OffsetRoomFrames);
+    StartStimulusTap(s, samples_, Slot, LeadInFrames + report::CaptureFrames() + OffsetRoomFrames, StampBlock);
     context_ = {s.PlaybackDeviceName, s.RecDeviceName[Slot], {}};
   }
   running_ = true;
@@ -116,7 +126,9 @@ ReportRun::Taken ReportRun::Look() {
   const StimulusTap& tap = engine_.State().Tap;
   std::optional<int64_t> offset = CaptureOffsetFrames(tap);
   if (offset) *offset += LeadInFrames;
-  return {static_cast<int64_t>(tap.Capture.size() / 2), offset};
+  return {static_cast<int64_t>(tap.Capture.size() / 2), offset,
+          report::WaitBetween(tap.PlaybackTimingFirst, tap.PlaybackTiming),
+          report::WaitBetween(tap.CaptureTimingFirst, tap.CaptureTiming)};
 }
 
 // A device that can not tell when it plays or records gives no offset: the
@@ -174,8 +186,8 @@ void ReportRun::BeginAnalysis(const Taken& taken, int64_t offset) {
   StopTap();
   stepName_ = "Analysing";
   analysing_ = true;
-  analyser_->Begin([stimulus = stimulus_, capture, offset, known = taken.Offset.has_value()] {
-    return AnalyseCapture(stimulus, *capture, offset, known);
+  analyser_->Begin([stimulus = stimulus_, capture, offset, known = taken.Offset.has_value(), taken] {
+    return AnalyseCapture(stimulus, *capture, offset, known, taken.Playback, taken.Recording);
   });
   // An analyser that ran it at once has the report now.
   Step();

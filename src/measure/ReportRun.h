@@ -18,6 +18,7 @@
 #include "measure/ReportAnalyser.h"
 #include "report/ReportAnalysis.h"
 #include "report/ReportFiles.h"
+#include "report/StreamBuffering.h"
 
 namespace brevanto {
 
@@ -65,6 +66,7 @@ class ReportRun {
   struct Taken {
     int64_t Frames = 0;  // capture frames kept
     std::optional<int64_t> Offset;
+    report::StreamWait Playback, Recording;  // as the streams told
   };
   Taken Look();
   int64_t OffsetOrLeadIn(const Taken& t);

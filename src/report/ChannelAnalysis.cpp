@@ -12,6 +12,12 @@ namespace {
 
 constexpr int64_t Ms(int64_t milliseconds) { return milliseconds * ReportRate / 1000; }
 
+// When the capture clock drifts, each frequency of the sweep comes back
+// with the latency of the moment it was played, and the impulse's peak
+// takes the mean of those weighted as its flat spectrum weighs them, evenly
+// per hertz: for an exponential sweep, one time constant before its end.
+int64_t SweepLatencyFrame(const Segment& sweep) { return sweep.End() - std::llround(SweepTimeConstant() * ReportRate); }
+
 // Stretches start this long after their segment comes back, so that the
 // loop has settled (a 20 Hz high-pass needs about 50 ms, the low IMD tone
 // longer), and end this long before it ends.
@@ -154,6 +160,7 @@ std::optional<std::span<const double>> CapturedChannel::AtMost(int64_t start, in
 ChannelFindings AnalyzeChannel(const CapturedChannel& self, const CapturedChannel& other, const SweepDeconvolver& d,
                                const Segment& sweep) {
   ChannelFindings f;
+  f.LatencyAtFrame = SweepLatencyFrame(sweep);
   const int64_t windowStart = sweep.Start - SweepDeconvolver::Lead;
   // The window leaves room for the slowest loop; a capture that ends within
   // that room still holds the sweep of a faster one, and past its end is

@@ -47,6 +47,9 @@ struct ImdFindings {
 
 struct ChannelFindings {
   std::optional<SweepResult> Sweep;
+  // The stimulus frame at which the sweep's latency holds: a capture clock
+  // running off moves the latency as the run goes on.
+  int64_t LatencyAtFrame = 0;
   std::optional<ToneFindings> Tone;
   std::optional<double> NoiseDbfs;  // A-weighted
   PowerSpectrum NoiseSpectrum;

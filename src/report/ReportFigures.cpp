@@ -51,8 +51,19 @@ std::optional<double> ImdN(const Findings& f) {
   return From(f.Imd, [](const ImdFindings& i) { return i.ImdN; });
 }
 
+double Seconds(int64_t frames) { return static_cast<double>(frames) / ReportRate; }
+
+// The latency at the run's start: a capture clock running off moved it by
+// the time the sweep measured it.
 std::optional<double> LatencyMs(const Findings& f) {
-  return From(f.Sweep, [](const SweepResult& s) { return 1000.0 * static_cast<double>(s.LatencyFrames) / ReportRate; });
+  if (!f.Sweep) return std::nullopt;
+  const double drift = f.Tone ? f.Tone->ClockPpm * 1e-6 * Seconds(f.LatencyAtFrame) : 0;
+  return 1000.0 * (Seconds(f.Sweep->LatencyFrames) - drift);
+}
+// How far the latency moved over the whole stimulus.
+std::optional<double> LatencyDriftMs(const Findings& f) {
+  if (!f.Sweep || !f.Tone) return std::nullopt;
+  return 1000.0 * f.Tone->ClockPpm * 1e-6 * Seconds(StimulusFrames());
 }
 std::optional<double> Glitches(const Findings& f) {
   return From(f.Tone, [](const ToneFindings& t) { return static_cast<double>(t.GlitchSeconds.size()); });
@@ -88,6 +99,8 @@ const FigureDef Definitions[] = {
     {"peak", "Peak received", "dBFS", "", [](const ChannelSummary& c) { return Plain(c.Levels.PeakDbfs); }},
     {"latency", "Round-trip latency", "ms", "latency",
      [](const ChannelSummary& c) { return Plain(LatencyMs(c.Findings)); }},
+    {"latency_drift", "Latency drift over the run", "ms", "",
+     [](const ChannelSummary& c) { return Plain(LatencyDriftMs(c.Findings)); }},
     {"clock", "Clock offset of the input", "ppm", "clock", [](const ChannelSummary& c) { return Clock(c.Findings); }},
     {"glitches", "Glitches", "", "glitches", [](const ChannelSummary& c) { return Plain(Glitches(c.Findings)); }},
     {"response_plus", "Response above 1 kHz, 40 Hz to 15 kHz", "dB", "response",

@@ -68,6 +68,20 @@ std::string TraceRows(const Traceability& t) {
   return rows;
 }
 
+// The streams' buffering rows of the head table, when the devices have it.
+std::string StreamRows(const Report& r) {
+  std::string rows;
+  for (const auto& [caption, s] :
+       {std::pair<const char*, const std::optional<StreamFigures>&>{"Playback stream", r.PlaybackStream},
+        {"Recording stream", r.RecordingStream}}) {
+    if (!s) continue;
+    rows += std::string("<tr><th>") + caption + "</th><td>buffer " + std::to_string(s->BufferFrames) +
+            " frames, period " + std::to_string(s->PeriodFrames) + " frames, mean wait " + FigureNumber(s->WaitMs, 4) +
+            " ms</td></tr>\n";
+  }
+  return rows;
+}
+
 }  // namespace
 
 std::string ReportHtml(const Report& r, const ReportContext& context) {
@@ -79,7 +93,7 @@ std::string ReportHtml(const Report& r, const ReportContext& context) {
        << ".warning{color:#a00}img{margin:4px}\n</style>\n</head>\n<body>\n"
        << "<h1>Sound card report</h1>\n<table>\n<tr><th>Playback</th><td>" << Escaped(context.PlaybackDevice)
        << "</td></tr>\n<tr><th>Recording</th><td>" << Escaped(context.RecordingDevice) << "</td></tr>\n"
-       << TraceRows(context.Trace) << "<tr><th>Date</th><td>" << Escaped(context.Date)
+       << StreamRows(r) << TraceRows(context.Trace) << "<tr><th>Date</th><td>" << Escaped(context.Date)
        << "</td></tr>\n<tr><th>Program</th><td>Brevanto " << BREVANTO_VERSION << "</td></tr>\n</table>\n";
   if (r.Refusal) html << "<p class=\"warning\">" << Escaped(*r.Refusal) << "</p>\n";
   for (const Warning& w : r.Warnings) html << "<p class=\"warning\">" << Escaped(w.Text) << "</p>\n";

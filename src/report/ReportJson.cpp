@@ -13,6 +13,11 @@ nlohmann::ordered_json TextOrNull(const std::string& text) {
   return text.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(text);
 }
 
+nlohmann::ordered_json StreamObject(const std::optional<StreamFigures>& s) {
+  if (!s) return nullptr;
+  return {{"buffer_frames", s->BufferFrames}, {"period_frames", s->PeriodFrames}, {"wait_ms", s->WaitMs}};
+}
+
 }  // namespace
 
 nlohmann::ordered_json ReportJsonObject(const Report& r, const ReportContext& context) {
@@ -27,6 +32,11 @@ nlohmann::ordered_json ReportJsonObject(const Report& r, const ReportContext& co
   j["lot"] = TextOrNull(context.Trace.Lot);
   j["station"] = TextOrNull(context.Trace.Station);
   if (r.Refusal) j["refusal"] = *r.Refusal;
+  // The playback stream's sizes, as a loop's latency is usually stated;
+  // both streams' in full beside them. Null for devices without buffers.
+  j["buffer_frames"] = r.PlaybackStream ? nlohmann::ordered_json(r.PlaybackStream->BufferFrames) : nullptr;
+  j["period_frames"] = r.PlaybackStream ? nlohmann::ordered_json(r.PlaybackStream->PeriodFrames) : nullptr;
+  j["streams"] = {{"playback", StreamObject(r.PlaybackStream)}, {"recording", StreamObject(r.RecordingStream)}};
   j["figures"] = nlohmann::ordered_json::array();
   for (const Figure& f : r.Figures) {
     j["figures"].push_back({{"key", f.Key()},

@@ -2,6 +2,7 @@
 // The sound card report as a record: figures per channel with value, unit
 // and grade, curves, warnings, or a refusal when nothing came back.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,9 +66,19 @@ struct Glitch {
   double Seconds;
 };
 
+// One device stream's buffering as the loop ran through it.
+struct StreamFigures {
+  int64_t BufferFrames = 0;
+  int64_t PeriodFrames = 0;
+  double WaitMs = 0;  // a frame's mean wait in the stream
+};
+
 struct Report {
   // Nothing came back: no figures, only this message.
   std::optional<std::string> Refusal;
+  // The streams' buffering, when the devices have buffers and tell how
+  // long frames wait in them; the latency figures then include those waits.
+  std::optional<StreamFigures> PlaybackStream, RecordingStream;
   std::vector<Figure> Figures;
   std::vector<Curve> Curves;
   std::vector<Warning> Warnings;

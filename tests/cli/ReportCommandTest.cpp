@@ -16,6 +16,7 @@
 #include "CliTestSupport.h"
 #include "LoopTruth.h"
 #include "ReportFixture.h"
+#include "report/ReportStimulus.h"
 
 namespace brevanto::test {
 namespace {
@@ -65,6 +66,11 @@ const double OneSampleMs = 1000.0 / ReportRate;
 
 double Is(double v) { return v; }
 
+// How far the latency moves over the stimulus at the cable's clock offset.
+double DriftMs(const LoopModel& m) {
+  return m.RatePpm * 1e-6 * static_cast<double>(report::StimulusFrames()) / ReportRate * 1000;
+}
+
 const ReportCase Cases[] = {
     {"DefaultCable",
      [](LoopModel&) {},
@@ -109,6 +115,15 @@ const ReportCase Cases[] = {
     {"CaptureClockSlower",
      [](LoopModel& m) { m.RatePpm = -250; },
      {{"clock", [](const LoopModel& m) { return m.RatePpm; }, 2}}},
+    // A capture clock running off moves the latency as the run goes on:
+    // the latency is the one at the start, the drift given beside it.
+    {"DriftingCable",
+     [](LoopModel& m) { m.LatencyMs = 13.7, m.RatePpm = 35; },
+     {{"latency", [](const LoopModel& m) { return m.LatencyMs; }, 0.1}, {"latency_drift", DriftMs, 0.01}}},
+    {"FastDriftingCable", [](LoopModel& m) { m.RatePpm = 1000; }, {{"latency_drift", DriftMs, 0.05}}},
+    {"SlowDriftingCable",
+     [](LoopModel& m) { m.LatencyMs = 13.7, m.RatePpm = -35; },
+     {{"latency", [](const LoopModel& m) { return m.LatencyMs; }, 0.1}, {"latency_drift", DriftMs, 0.01}}},
     // The cable loses its frames counted from when it opened, not from the
     // stimulus: 9 or 10 of them fall in the 10 s tone.
     {"OneLostFrameASecond",

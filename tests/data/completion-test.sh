@@ -44,6 +44,11 @@ expect "noise" record --mode n
 expect "sine|noise|pulses" record --mode = ""
 expect "" record --seconds ""
 expect "history" hi
+expect "latency" lat
+expect "--buffer-ms" latency --fast --bu
+expect "--period-ms" report --pe
+expect "--count" latency --co
+expect "" latency --count ""
 expect "--sync" history --sy
 expect "--store" report --sto
 # --store's value is optional: an option may follow at once.
