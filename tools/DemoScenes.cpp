@@ -109,8 +109,6 @@ void FillSweep(SignalState& state) {
 }  // namespace
 
 void FillDemoScene(SignalState& state) {
-  state.SampleRate = SampleRateHz;
-  state.SpectrumBins = SpectrumBinsConst;
   state.GeneratorOn = true;
   SetGeneratorMode(state, GeneratorMode::Sine);
   state.FreqL = 1000;

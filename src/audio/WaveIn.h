@@ -30,12 +30,12 @@ class WaveIn final : public CapturePort {
   // (its text, then "ErrorCode - N") and returned; a device without 44.1 kHz
   // stereo 16-bit is refused without a word. An open slot stays as it is.
   OpenStatus OpenRecordingDevice(SignalState& s, int slot, int device);
-  void QueueCaptureBuffer(SignalState& s, int slot, int b) override;
+  void QueueCaptureBuffer(DeviceState& d, int slot, int b) override;
   // A buffer is full when the device recorded exactly 17640 bytes into it; one
   // returned part-full by a reset never is.
-  BlockList FullCaptureBuffers(SignalState& s, int slot) override;
+  BlockList FullCaptureBuffers(const DeviceState& d, int slot) override;
   int64_t RecordedAtMicros(int slot, int b) const override;
-  void CloseRecordingDevice(SignalState& s, int slot);
+  void CloseRecordingDevice(DeviceState& d, int slot);
 
   // For tests and the real-time run.
   uint32_t BufferCounter(int slot) const { return slots_[slot].BufferCounter; }

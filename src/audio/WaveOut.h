@@ -31,14 +31,14 @@ class WaveOut final : public PlaybackPort {
   // channels play at it from the first frame. A refusal is shown to the
   // user and returned; an open device stays as it is.
   OpenStatus OpenPlaybackDevice(SignalState& s, int device, std::optional<int> volume = std::nullopt);
-  void WritePlaybackBlock(SignalState& s, int b) override;
-  BlockList FinishedPlaybackBlocks(SignalState& s) override;
+  void WritePlaybackBlock(GeneratorState& g, int b) override;
+  BlockList FinishedPlaybackBlocks(const DeviceState& d) override;
   int64_t PlayedAtMicros(int b) const override;
-  void ClosePlaybackDevice(SignalState& s);
+  void ClosePlaybackDevice(DeviceState& d);
   // The right channel's volume, 0..65535; 0 while closed.
-  int GetPlaybackVolume(const SignalState& s) const;
+  int GetPlaybackVolume(const DeviceState& d) const;
   // Both channels to `volume` (limited to 0..65535); nothing while closed.
-  void SetPlaybackVolume(const SignalState& s, int volume);
+  void SetPlaybackVolume(const DeviceState& d, int volume);
 
   // For tests and the real-time run.
   uint32_t BlockCounter() const { return blockCounter_; }

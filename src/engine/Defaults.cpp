@@ -17,13 +17,6 @@ void SetPanelScales(SignalState& s) {
   }
 }
 
-void SetAudioFormat(SignalState& s) {
-  s.SampleRate = SampleRateHz;
-  s.BlockFrames = BlockFramesConst;
-  s.BlockSamples = 2 * s.BlockFrames;
-  s.BufferSamples = s.BlockSamples;
-}
-
 void SeedNoise(SignalState& s) {
   const auto now = std::chrono::system_clock::now().time_since_epoch().count();
   s.NoiseRng.seed(static_cast<std::mt19937::result_type>(now ^ (now >> 32)));
@@ -37,10 +30,8 @@ void ApplyEngineDefaults(SignalState& s) {
   s.LogSpectrum[1] = s.LogSpectrum[2] = true;
   s.PulseWidthL = s.PulseWidthR = 1;
   SetPanelScales(s);
-  SetAudioFormat(s);
   s.FreqL = 10.0f;
   s.FreqR = 20.0f;
-  s.SpectrumBins = SpectrumBinsConst;
   FillBinFrequencies(s);
   s.AverageShowGenerator = s.AverageShowRecDev = s.LevelInDb = true;
   // Slot 1 keeps 0 until its first block; slot 2 shows the floor until a

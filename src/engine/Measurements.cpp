@@ -96,17 +96,17 @@ float LevelDb(float amplitude) {
   return static_cast<float>((10.3972 - std::log(a)) / 13.8155 * -120.0);
 }
 
-void CalcToneLevels(SignalState& s, int slot) {
-  const ToneBasis& left = BasisFor(s.FreqL);
-  s.ToneAmpL[slot] = FlooredAmplitude(ToneAmplitude(s.AnalysisL[slot], left));
-  const ToneBasis& right = BasisFor(s.FreqR);
-  s.ToneAmpR[slot] = FlooredAmplitude(ToneAmplitude(s.AnalysisR[slot], right));
-  s.ToneDbL[slot] = LevelDb(s.ToneAmpL[slot]);
-  s.ToneDbR[slot] = LevelDb(s.ToneAmpR[slot]);
+void CalcToneLevels(SlotAnalysis& a, int slot, float freqL, float freqR) {
+  const ToneBasis& left = BasisFor(freqL);
+  a.ToneAmpL[slot] = FlooredAmplitude(ToneAmplitude(a.AnalysisL[slot], left));
+  const ToneBasis& right = BasisFor(freqR);
+  a.ToneAmpR[slot] = FlooredAmplitude(ToneAmplitude(a.AnalysisR[slot], right));
+  a.ToneDbL[slot] = LevelDb(a.ToneAmpL[slot]);
+  a.ToneDbR[slot] = LevelDb(a.ToneAmpR[slot]);
 }
 
 void FillBinFrequencies(SignalState& s) {
-  for (int k = 0; k <= s.SpectrumBins; ++k) {
+  for (int k = 0; k <= SpectrumBinsConst; ++k) {
     s.BinFreq[0][k] = s.BinFreq[1][k] = static_cast<float>(k * BinWidthHz);
   }
 }
@@ -114,14 +114,14 @@ void FillBinFrequencies(SignalState& s) {
 void CopyToDisplay(SignalState& s, int slot) {
   s.WaveViewL[slot] = s.AnalysisL[slot];
   s.WaveViewR[slot] = s.AnalysisR[slot];
-  std::copy_n(s.SpecL[slot].begin(), s.SpectrumBins + 1, s.SpecViewL[slot].begin());
-  std::copy_n(s.SpecR[slot].begin(), s.SpectrumBins + 1, s.SpecViewR[slot].begin());
+  std::copy_n(s.SpecL[slot].begin(), SpectrumBinsConst + 1, s.SpecViewL[slot].begin());
+  std::copy_n(s.SpecR[slot].begin(), SpectrumBinsConst + 1, s.SpecViewR[slot].begin());
 }
 
 void MarkToneBins(SignalState& s) {
   if (!s.SineMode()) return;
-  const int kL = NearestBin(s.BinFreq[0], s.SpectrumBins, s.FreqL);
-  const int kR = NearestBin(s.BinFreq[1], s.SpectrumBins, s.FreqR);
+  const int kL = NearestBin(s.BinFreq[0], SpectrumBinsConst, s.FreqL);
+  const int kR = NearestBin(s.BinFreq[1], SpectrumBinsConst, s.FreqR);
   if (kL >= 0) {
     if (s.FreqL > 0) s.BinFreq[0][kL] = s.FreqL;
     s.SpecViewL[1][kL] = s.ToneAmpL[1];

@@ -15,8 +15,9 @@ namespace brevanto {
 // floored at LevelFloor. Shared by the tone levels, the plots and CSV.
 float LevelDb(float amplitude);
 
-// Amplitude and dB of the slot's block at FreqL (left) and FreqR (right).
-void CalcToneLevels(SignalState& s, int slot);
+// Amplitude and dB of the slot's block at the generator frequencies, freqL
+// on the left channel and freqR on the right.
+void CalcToneLevels(SlotAnalysis& a, int slot, float freqL, float freqR);
 
 // Both rows of BinFreq: bin k at k x BinWidthHz.
 void FillBinFrequencies(SignalState& s);

@@ -17,7 +17,6 @@
 
 namespace brevanto {
 
-struct SignalState;
 class PlaybackPort;
 class CapturePort;
 
@@ -39,19 +38,20 @@ struct StimulusTap {
 // Starts playing `stimulus` from the next generator block and keeping the
 // input of `slot`, at most `captureLimitFrames` frames. The caller holds the
 // engine lock.
-void StartStimulusTap(SignalState& s, std::shared_ptr<const std::vector<int16_t>> stimulus, int slot,
+void StartStimulusTap(StimulusTap& tap, std::shared_ptr<const std::vector<int16_t>> stimulus, int slot,
                       int64_t captureLimitFrames);
 // Stops both; the capture stays for the caller to take.
-void StopStimulusTap(SignalState& s);
+void StopStimulusTap(StimulusTap& tap);
 
-// The tick's parts. Generator block b from the stimulus (silence past its
-// end); false when no stimulus plays, so the generator's mode fills it.
-bool FillStimulusBlock(SignalState& s, int b);
+// The tick's parts. Generator block b, at `out`, from the stimulus (silence
+// past its end); false when no stimulus plays, so the generator's mode
+// fills it.
+bool FillStimulusBlock(StimulusTap& tap, int b, int16_t* out);
 // Block b has just finished playing: when it carried the first stimulus
 // frame, the time the device began playing it.
-void NoteStimulusPlayed(SignalState& s, int b, const PlaybackPort& port);
-// Capture buffer b of `slot` kept, when it is the slot being kept.
-void KeepCapturedBlock(SignalState& s, int slot, int b, const CapturePort& port);
+void NoteStimulusPlayed(StimulusTap& tap, int b, const PlaybackPort& port);
+// Capture buffer b of `slot`, at `in`, kept, when it is the slot being kept.
+void KeepCapturedBlock(StimulusTap& tap, int slot, int b, const int16_t* in, const CapturePort& port);
 
 // Capture frames recorded before the first stimulus frame was played, from
 // the two time stamps; nothing while either is unknown.

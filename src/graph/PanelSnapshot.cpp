@@ -7,8 +7,8 @@ namespace brevanto {
 void TakePanelSnapshot(const SignalState& state, int panel, PanelSnapshot& snapshot) {
   const size_t p = PanelIndex(panel);
   snapshot.Panel = panel;
-  snapshot.SampleRate = state.SampleRate;
-  snapshot.SpectrumBins = state.SpectrumBins;
+  snapshot.SampleRate = SampleRateHz;
+  snapshot.SpectrumBins = SpectrumBinsConst;
 
   snapshot.GeneratorOn = state.GeneratorOn;
   snapshot.Mode = state.Mode();

@@ -59,7 +59,7 @@ std::optional<std::string> ReportRun::Start() {
     SignalState& s = engine_.State();
     if (!s.PlaybackOpen) return "The playback device is not open.";
     if (!s.RecDeviceOpen[Slot]) return "The recording device is not open.";
-    StartStimulusTap(s, samples_, Slot, LeadInFrames + report::CaptureFrames() + OffsetRoomFrames);
+    StartStimulusTap(s.Tap, samples_, Slot, LeadInFrames + report::CaptureFrames() + OffsetRoomFrames);
     context_ = {s.PlaybackDeviceName, s.RecDeviceName[Slot], {}};
   }
   running_ = true;
@@ -75,7 +75,7 @@ std::optional<std::string> ReportRun::Start() {
 void ReportRun::Stop() {
   if (!running_) return;
   auto lock = engine_.Lock();
-  StopStimulusTap(engine_.State());
+  StopStimulusTap(engine_.State().Tap);
   engine_.State().Tap.Capture = {};
   running_ = false;
 }

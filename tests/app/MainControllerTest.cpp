@@ -45,7 +45,7 @@ TEST_F(AppTest, AnOutputFolderThatCannotBeMadeIsReportedAndStartUpGoesOn) {
   EXPECT_EQ(prompter_.Messages[0], "Can not create /proc/brevanto-no-such-folder/Music");
   EXPECT_TRUE(State().SineMode());
   EXPECT_EQ(State().FreqR, 20.0f);
-  EXPECT_EQ(State().SpectrumBins, SpectrumBinsConst);
+  EXPECT_EQ(State().ToneDbL[2], -120.0f);
   EXPECT_TRUE(State().RecDeviceOpen[2]);
   EXPECT_EQ(View().Caption, "Brevanto");
 }

@@ -61,7 +61,7 @@ TEST_F(WaveInTest, OpeningQueuesBuffersZeroAndOneWithUserValuesOneAndTwo) {
   EXPECT_EQ(in.Header(2, 0).BufferLength, 17640u);
   EXPECT_GE(layer.LastCapture->Starts, 1);
   EXPECT_EQ(s.RecDeviceName[2], "USB Mic");
-  EXPECT_EQ(s.BufferSamples, 8820);
+  EXPECT_EQ(in.Header(2, 1).BufferLength, 17640u);
 }
 
 TEST_F(WaveInTest, RefusedOpenShowsTheTextThenTheCodeAndStaysClosed) {

@@ -17,11 +17,9 @@ TEST(Defaults, SetTheStartUpState) {
   EXPECT_EQ(s->FreqR, 20.0f);
   EXPECT_EQ(s->PulseWidthL, 1);
   EXPECT_EQ(s->PulseWidthR, 1);
-  EXPECT_EQ(s->SampleRate, 44100);
-  EXPECT_EQ(s->BlockFrames, 4410);
-  EXPECT_EQ(s->BlockSamples, 8820);
-  EXPECT_EQ(s->BufferSamples, 8820);
-  EXPECT_EQ(s->SpectrumBins, 1858);
+  // The audio format is no setting: it is constant.
+  static_assert(SampleRateHz == 44100 && BlockFramesConst == 4410 && BlockSamplesConst == 8820);
+  static_assert(SpectrumBinsConst == 1858);
   EXPECT_EQ(s->BinFreq[1][1858], 20004.34375f);
   for (int panel = 1; panel <= 2; ++panel) {
     EXPECT_TRUE(s->LogSpectrum[panel]);

@@ -32,7 +32,7 @@ TEST(ToneLevels, MeasureTheGeneratorFrequency) {
     s->FreqL = s->FreqR = c.Freq;
     s->AnalysisL[2] = c.Samples;
     s->AnalysisR[2] = c.Samples;
-    CalcToneLevels(*s, 2);
+    CalcToneLevels(*s, 2, s->FreqL, s->FreqR);
     EXPECT_NEAR(s->ToneAmpL[2], c.Amplitude, c.AmplitudeTolerance) << c.Name;
     EXPECT_NEAR(s->ToneDbL[2], c.Db, c.DbTolerance) << c.Name;
     EXPECT_GE(s->ToneAmpL[2], LevelFloor) << c.Name;

@@ -18,18 +18,20 @@ namespace {
 // made, as a loopback recording device that is never late would.
 class EveryTickCapture : public CapturePort {
  public:
-  BlockList FullCaptureBuffers(SignalState& s, int slot) override {
+  explicit EveryTickCapture(SignalState& s) : s_(s) {}
+  BlockList FullCaptureBuffers(const DeviceState&, int slot) override {
     BlockList full;
     if (slot != 2) return full;
     const int b = calls_++ % 2;
-    std::copy_n(GeneratorBlock(s, 0), BlockSamplesConst, CaptureBuffer(s, 2, b));
+    std::copy_n(GeneratorBlock(s_, 0), BlockSamplesConst, CaptureBuffer(s_, 2, b));
     full.Add(b);
     return full;
   }
-  void QueueCaptureBuffer(SignalState&, int, int) override {}
+  void QueueCaptureBuffer(DeviceState&, int, int) override {}
   int Calls() const { return calls_; }
 
  private:
+  SignalState& s_;
   int calls_ = 0;
 };
 
@@ -55,7 +57,7 @@ void PlayWithTheEngine(Engine& engine, int round) {
 TEST(ThreadedEngine, TickerAndUiShareTheStateUnderTheLock) {
   SteadyClock clock;
   Engine engine(clock);
-  EveryTickCapture capture;
+  EveryTickCapture capture(engine.State());
   {
     auto lock = engine.Lock();
     ApplyEngineDefaults(engine.State());

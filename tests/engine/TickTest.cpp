@@ -26,11 +26,11 @@ BlockList Blocks(std::initializer_list<int> indices) {
 class FakePlayback : public PlaybackPort {
  public:
   FakePlayback(Log& log, BlockList finished) : log_(log), finished_(finished) {}
-  BlockList FinishedPlaybackBlocks(SignalState&) override {
+  BlockList FinishedPlaybackBlocks(const DeviceState&) override {
     log_.push_back("refill");
     return finished_;
   }
-  void WritePlaybackBlock(SignalState&, int) override {}
+  void WritePlaybackBlock(GeneratorState&, int) override {}
 
  private:
   Log& log_;
@@ -40,11 +40,11 @@ class FakePlayback : public PlaybackPort {
 class FakeCapture : public CapturePort {
  public:
   FakeCapture(Log& log, BlockList full1, BlockList full2) : log_(log), full_{{}, full1, full2} {}
-  BlockList FullCaptureBuffers(SignalState&, int slot) override {
+  BlockList FullCaptureBuffers(const DeviceState&, int slot) override {
     log_.push_back("check " + std::to_string(slot));
     return full_[slot];
   }
-  void QueueCaptureBuffer(SignalState&, int, int) override {}
+  void QueueCaptureBuffer(DeviceState&, int, int) override {}
 
  private:
   Log& log_;
@@ -163,9 +163,9 @@ TEST(Tick, BothFullCaptureBuffersLeaveTheNewerBlockAnalysed) {
 // buffer the moment it gets it back.
 class EagerCapture : public CapturePort {
  public:
-  BlockList FullCaptureBuffers(SignalState&, int) override { return Blocks({1, 0}); }
-  void QueueCaptureBuffer(SignalState& s, int slot, int b) override {
-    std::fill_n(CaptureBuffer(s, slot, b), BlockSamplesConst, int16_t{-1});
+  BlockList FullCaptureBuffers(const DeviceState&, int) override { return Blocks({1, 0}); }
+  void QueueCaptureBuffer(DeviceState& d, int slot, int b) override {
+    std::fill_n(CaptureBuffer(d, slot, b), BlockSamplesConst, int16_t{-1});
   }
 };
 

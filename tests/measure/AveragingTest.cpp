@@ -12,7 +12,6 @@ class AveragingRules : public ::testing::Test {
       : engine(clock),
         averaging(
             engine, [this] { return "stamp" + std::to_string(++stamps); }, FormatSettings{}) {
-    s().SpectrumBins = SpectrumBinsConst;
     s().AvgCount = 40;
     s().AvgSpectra[3][100] = 5.0f;
   }

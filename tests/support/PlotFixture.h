@@ -20,8 +20,6 @@ class PlotFixture : public testing::Test {
   void UseScheme(int scheme) {
     state_ = std::make_unique<SignalState>();
     SignalState& s = *state_;
-    s.SampleRate = SampleRateHz;
-    s.SpectrumBins = SpectrumBinsConst;
     for (int p = 1; p <= 2; ++p) {
       s.TimeScale[p] = 10;
       s.WaveAmpScale[p] = 100;
