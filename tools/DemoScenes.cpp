@@ -108,14 +108,15 @@ void FillSweep(SignalState& state) {
 
 }  // namespace
 
-void FillDemoScene(SignalState& state) {
+void FillDemoScene(DemoScene& scene) {
+  SignalState& state = scene.Signal;
   state.GeneratorOn = true;
   SetGeneratorMode(state, GeneratorMode::Sine);
   state.FreqL = 1000;
   state.FreqR = 2500;
   state.RecDeviceOpen[2] = true;
-  state.RecDeviceName[2] = "Virtual Input";
-  state.PlaybackDeviceName = "Virtual Output";
+  scene.Recording.RecDeviceName[2] = "Virtual Input";
+  scene.Playback.PlaybackDeviceName = "Virtual Output";
   for (int panel = 1; panel <= 2; ++panel) {
     SetPlotScale(state, panel, 4, PlotScale::TimeScale);     // 1 ms per division
     SetPlotScale(state, panel, 7, PlotScale::WaveAmpScale);  // full scale
@@ -140,9 +141,10 @@ void FillDemoScene(SignalState& state) {
 std::string SchemeName(int colorScheme) { return colorScheme == LightScheme ? "light" : "dark"; }
 
 std::vector<NamedPlot> RenderDemoPlots(int colorScheme) {
-  // The state is large; keep it off the stack.
-  auto state = std::make_unique<SignalState>();
-  FillDemoScene(*state);
+  // The scene is large; keep it off the stack.
+  auto scene = std::make_unique<DemoScene>();
+  FillDemoScene(*scene);
+  SignalState* state = &scene->Signal;
   state->ColorScheme = colorScheme;
   GraphState graph;
   ApplyColorScheme(*state, graph);
@@ -156,18 +158,21 @@ std::vector<NamedPlot> RenderDemoPlots(int colorScheme) {
     plots.push_back({prefix + name, canvas.Image().copy()});
   };
   auto panels = std::make_unique<std::array<PanelSnapshot, 2>>();
-  TakePanelSnapshot(*state, 1, (*panels)[0]);
-  TakePanelSnapshot(*state, 2, (*panels)[1]);
+  TakePanelSnapshot(*state, scene->Recording, 1, (*panels)[0]);
+  TakePanelSnapshot(*state, scene->Recording, 2, (*panels)[1]);
   const PanelSnapshot& panel1 = (*panels)[0];
   const PanelSnapshot& panel2 = (*panels)[1];
   add("waveform", MainImageWidth, MainImageHeight, [&](Canvas& c) { DrawWaveform(c, panel1, graph); });
   add("waveform-split", MainImageWidth, MainImageHeight, [&](Canvas& c) { DrawWaveform(c, panel2, graph); });
   add("spectrum-log", MainImageWidth, MainImageHeight, [&](Canvas& c) { DrawSpectrumLog(c, panel1, graph); });
   add("spectrum-linear", MainImageWidth, MainImageHeight, [&](Canvas& c) { DrawSpectrumLinear(c, panel2, graph); });
-  add("sweep", MeasureImageWidth, MeasureImageHeight,
-      [&](Canvas& c) { DrawSineSweepLn(c, TakePlottedSweep(*state), graph); });
-  add("average", MeasureImageWidth, MeasureImageHeight,
-      [&](Canvas& c) { DrawSpecAverLn(c, CopyAveragedSpectra(*state), graph); });
+  SweepResults sweep = TakePlottedSweep(*state);
+  sweep.PlaybackDeviceName = scene->Playback.PlaybackDeviceName;
+  sweep.RecordingDeviceName = scene->Recording.RecDeviceName[2];
+  AveragedSpectra averages = CopyAveragedSpectra(*state);
+  averages.RecDeviceName = scene->Recording.RecDeviceName;
+  add("sweep", MeasureImageWidth, MeasureImageHeight, [&](Canvas& c) { DrawSineSweepLn(c, sweep, graph); });
+  add("average", MeasureImageWidth, MeasureImageHeight, [&](Canvas& c) { DrawSpecAverLn(c, averages, graph); });
   return plots;
 }
 

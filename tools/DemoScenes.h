@@ -8,6 +8,7 @@
 
 #include <QImage>
 
+#include "audio/DeviceLists.h"
 #include "engine/SignalState.h"
 
 namespace brevanto {
@@ -17,8 +18,16 @@ struct NamedPlot {
   QImage Image;
 };
 
-// Fills the state with the demonstration scene.
-void FillDemoScene(SignalState& state);
+// The scene as its owners hold it: the signal state, and the devices whose
+// names the plots' titles and headers show.
+struct DemoScene {
+  SignalState Signal;
+  RecordingDevices Recording;
+  PlaybackDevices Playback;
+};
+
+// Fills the scene with the demonstration.
+void FillDemoScene(DemoScene& scene);
 
 // Every plot kind of the scene in one colour scheme (1 dark, 2 light).
 std::vector<NamedPlot> RenderDemoPlots(int colorScheme);

@@ -95,8 +95,8 @@ int Run(int seconds, const std::string& pcm) {
     s.FreqL = 1000;
     s.FreqR = 1000;
     s.Recording = s.RecSourceDev2 = true;  // the counter stands in for the recorder
-    in.ListRecordingDevices(s);
-    out.ListPlaybackDevices(s);
+    in.ListRecordingDevices();
+    out.ListPlaybackDevices();
     out.OpenPlaybackDevice(s, output);
     openFrame = DeviceFrames(clock);
     in.OpenRecordingDevice(s, 2, input);

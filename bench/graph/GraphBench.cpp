@@ -22,11 +22,12 @@ namespace brevanto {
 namespace {
 
 struct Scene {
-  std::unique_ptr<SignalState> State = std::make_unique<SignalState>();
+  std::unique_ptr<DemoScene> Demo = std::make_unique<DemoScene>();
+  SignalState* State = &Demo->Signal;
   GraphState Graph;
 
   Scene() {
-    FillDemoScene(*State);
+    FillDemoScene(*Demo);
     State->ColorScheme = DarkScheme;
     ApplyColorScheme(*State, Graph);
     SetMeasurePlotFrame(Graph);
@@ -46,10 +47,10 @@ void BM_MainWindowRefresh(benchmark::State& bench) {
   Canvas wave1(MainImageWidth, MainImageHeight), spectrum1(MainImageWidth, MainImageHeight);
   Canvas wave2(MainImageWidth, MainImageHeight), spectrum2(MainImageWidth, MainImageHeight);
   for (auto _ : bench) {
-    TakePanelSnapshot(*scene.State, 1, *panel);
+    TakePanelSnapshot(*scene.State, scene.Demo->Recording, 1, *panel);
     DrawWaveform(wave1, *panel, scene.Graph);
     DrawSpectrum(spectrum1, *panel, scene.Graph);
-    TakePanelSnapshot(*scene.State, 2, *panel);
+    TakePanelSnapshot(*scene.State, scene.Demo->Recording, 2, *panel);
     DrawWaveform(wave2, *panel, scene.Graph);
     DrawSpectrum(spectrum2, *panel, scene.Graph);
     // The windows take the finished picture; that ends any text drawing.

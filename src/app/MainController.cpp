@@ -51,11 +51,11 @@ void MainController::FormCreate() {
   auto lock = engine_.Lock();
   SignalState& s = State();
   ShowDefaults(s);
-  ShowRecordingDevices(s);
+  ShowRecordingDevices();
   // Start-up tried the recording device of slot 2; the button reads "Close"
   // whether the device opened or not.
   view_.Panels[2].Selector.OpenButton.Caption = "Close";
-  ShowPlaybackDevices(s);
+  ShowPlaybackDevices();
   format_ = LoadFormatSettings();
   view_.Caption = "Brevanto";
 }
@@ -85,26 +85,28 @@ void MainController::FormDestroy() { workbench_.StopTick(); }
 
 // ---------------------------------------------------------------- devices
 
-void MainController::ListRecordingDevicesLocked(SignalState& s) {
-  in_.ListRecordingDevices(s);
-  ShowRecordingDevices(s);
+void MainController::ListRecordingDevicesLocked() {
+  in_.ListRecordingDevices();
+  ShowRecordingDevices();
 }
 
-void MainController::ShowRecordingDevices(const SignalState& s) {
+void MainController::ShowRecordingDevices() {
+  const RecordingDevices& devices = in_.Devices();
   const int count = in_.RecordingDeviceCount();
   for (int slot = 1; slot <= 2; ++slot) {
-    const int chosen = slot == 1 ? s.RecDeviceIndex1 : s.RecDeviceIndex2;
-    ShowDeviceList(view_.Panels[slot].Selector, DeviceNames(s.InCaps, count), chosen);
+    const int chosen = slot == 1 ? devices.RecDeviceIndex1 : devices.RecDeviceIndex2;
+    ShowDeviceList(view_.Panels[slot].Selector, DeviceNames(devices.InCaps, count), chosen);
   }
 }
 
-void MainController::ListPlaybackDevicesLocked(SignalState& s) {
-  out_.ListPlaybackDevices(s);
-  ShowPlaybackDevices(s);
+void MainController::ListPlaybackDevicesLocked() {
+  out_.ListPlaybackDevices();
+  ShowPlaybackDevices();
 }
 
-void MainController::ShowPlaybackDevices(const SignalState& s) {
-  ShowDeviceList(view_.Playback, DeviceNames(s.OutCaps, out_.PlaybackDeviceCount()), s.PlaybackDeviceIndex);
+void MainController::ShowPlaybackDevices() {
+  const PlaybackDevices& devices = out_.Devices();
+  ShowDeviceList(view_.Playback, DeviceNames(devices.OutCaps, out_.PlaybackDeviceCount()), devices.PlaybackDeviceIndex);
 }
 
 void MainController::RecordingOpenClick(int slot) {
@@ -117,15 +119,17 @@ void MainController::RecordingOpenClick(int slot) {
     return;
   }
   button.Caption = "Close";
-  s.InDeviceCount = in_.RecordingDeviceCount();
-  in_.OpenRecordingDevice(s, slot, slot == 1 ? s.RecDeviceIndex1 : s.RecDeviceIndex2);
+  RecordingDevices& devices = in_.Devices();
+  devices.InDeviceCount = in_.RecordingDeviceCount();
+  in_.OpenRecordingDevice(s, slot, slot == 1 ? devices.RecDeviceIndex1 : devices.RecDeviceIndex2);
 }
 
 void MainController::RecordingDeviceChange(int slot, int index) {
   auto lock = engine_.Lock();
   SignalState& s = State();
   view_.Panels[slot].Selector.CurrentIndex = index;
-  (slot == 1 ? s.RecDeviceIndex1 : s.RecDeviceIndex2) = index;
+  RecordingDevices& devices = in_.Devices();
+  (slot == 1 ? devices.RecDeviceIndex1 : devices.RecDeviceIndex2) = index;
   if (!s.RecDeviceOpen[slot]) return;
   in_.CloseRecordingDevice(s, slot);
   in_.OpenRecordingDevice(s, slot, index);
@@ -147,14 +151,14 @@ void MainController::CmbBoxAOutChange(int index) {
   auto lock = engine_.Lock();
   SignalState& s = State();
   view_.Playback.CurrentIndex = index;
-  s.PlaybackDeviceIndex = index;
+  out_.Devices().PlaybackDeviceIndex = index;
   if (!s.PlaybackOpen) return;
   out_.ClosePlaybackDevice(s);
   OpenPlaybackLocked(s);
 }
 
 void MainController::OpenPlaybackLocked(SignalState& s) {
-  out_.OpenPlaybackDevice(s, s.PlaybackDeviceIndex);
+  out_.OpenPlaybackDevice(s, out_.Devices().PlaybackDeviceIndex);
   // The bar takes the device's own volume, and moving it applies that
   // volume to both channels.
   if (s.PlaybackOpen) SetVolumeBarPosition(out_.GetPlaybackVolume(s));

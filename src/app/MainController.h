@@ -100,10 +100,10 @@ class MainController {
 
  private:
   void ShowDefaults(SignalState& s);
-  void ListRecordingDevicesLocked(SignalState& s);
-  void ListPlaybackDevicesLocked(SignalState& s);
-  void ShowRecordingDevices(const SignalState& s);
-  void ShowPlaybackDevices(const SignalState& s);
+  void ListRecordingDevicesLocked();
+  void ListPlaybackDevicesLocked();
+  void ShowRecordingDevices();
+  void ShowPlaybackDevices();
   void ScaleBarChange(int panel, int position, BarView AnalyserPanelView::*bar, PlotScale scale);
   void RecordingOpenClick(int slot);
   void RecordingDeviceChange(int slot, int index);

@@ -27,7 +27,7 @@ class MainPlots {
   // the display copies and the tone marks, and a snapshot of what the
   // panel's plots read; then, with the lock released, its waveform and
   // spectrum.
-  void RefreshPanel(Engine& engine, int panel);
+  void RefreshPanel(Engine& engine, const RecordingDevices& devices, int panel);
 
   const QImage& WaveImage(int panel) { return wave_[panel]->Image(); }
   const QImage& SpectrumImage(int panel) { return spectrum_[panel]->Image(); }

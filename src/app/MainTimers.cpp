@@ -12,7 +12,7 @@ void MainController::Timer100msTimer() {
     const int volume = out_.GetPlaybackVolume(State());
     view_.VolumeText = Fixed(volume / 655.35, 4, 0) + "%";
   }
-  for (int panel = 1; panel <= 2; ++panel) plots_.RefreshPanel(engine_, panel);
+  for (int panel = 1; panel <= 2; ++panel) plots_.RefreshPanel(engine_, in_.Devices(), panel);
 
   bool averaging = false, localization = false;
   {
@@ -80,10 +80,10 @@ void MainController::TimerStatusTimer() {
 
 void MainController::CheckRecordingDeviceCount(SignalState& s) {
   const int count = in_.RecordingDeviceCount();
-  if (count == s.InDeviceCount) return;
-  ListRecordingDevicesLocked(s);
+  if (count == in_.Devices().InDeviceCount) return;
+  ListRecordingDevicesLocked();
   // Stored before the message, so one change gives one message.
-  s.InDeviceCount = count;
+  in_.Devices().InDeviceCount = count;
   if (!s.RecDeviceOpen[1] && !s.RecDeviceOpen[2]) return;
   in_.CloseRecordingDevice(s, 1);
   in_.CloseRecordingDevice(s, 2);
@@ -94,11 +94,11 @@ void MainController::CheckRecordingDeviceCount(SignalState& s) {
 
 void MainController::CheckPlaybackDeviceCount(SignalState& s) {
   const int count = out_.PlaybackDeviceCount();
-  if (count == s.OutDeviceCount) return;
+  if (count == out_.Devices().OutDeviceCount) return;
   out_.ClosePlaybackDevice(s);
   view_.Playback.OpenButton.Caption = "Open";
-  ListPlaybackDevicesLocked(s);
-  s.OutDeviceCount = count;
+  ListPlaybackDevicesLocked();
+  out_.Devices().OutDeviceCount = count;
   prompter_.Message("Number of Output Audio Devices\nhas changed!");
 }
 
@@ -120,7 +120,7 @@ void MainController::ShowDeviceStatus(const SignalState& s) {
     view_.Panels[slot].Selector.Picture = s.RecDeviceOpen[slot] ? StatusPicture::DeviceOn : StatusPicture::DeviceOff;
     if (s.RecDeviceOpen[slot]) {
       source.Enabled = true;
-      source.Caption = s.RecDeviceName[slot];
+      source.Caption = in_.Devices().RecDeviceName[slot];
     } else {
       source.Caption = slot == 1 ? "1-Recording Device" : "2-Recording Device";
       source.Enabled = source.Checked = false;

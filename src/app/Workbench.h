@@ -104,8 +104,8 @@ class Workbench {
  private:
   void ReadStoredSettings();
   void SettleOutputFolder();
-  void ListDevices(SignalState& s);
-  void OpenFirstRecordingDevice(SignalState& s);
+  void ListDevices();
+  void OpenFirstRecordingDevice();
   void TimerStep();
   bool RunSimulated(int64_t ms, const std::function<bool()>& stop);
   bool RunReal(int64_t ms, const std::function<bool()>& stop);

@@ -20,8 +20,8 @@ WaveIn::~WaveIn() {
 
 int WaveIn::RecordingDeviceCount() { return static_cast<int>(layer_.CaptureDevices().size()); }
 
-void WaveIn::ListRecordingDevices(SignalState& s) {
-  s.InDeviceCount = StoreCapsRecords(layer_.CaptureDevices(), s.InCaps);
+void WaveIn::ListRecordingDevices() {
+  devices_.InDeviceCount = StoreCapsRecords(layer_.CaptureDevices(), devices_.InCaps);
 }
 
 OpenStatus WaveIn::OpenRecordingDevice(SignalState& s, int slot, int device) {
@@ -31,7 +31,7 @@ OpenStatus WaveIn::OpenRecordingDevice(SignalState& s, int slot, int device) {
   // Every flag from 44.1 kHz stereo 16-bit up stands for it or a higher rate.
   // A device that did not answer when listed has no formats; the layer
   // refuses it, and says why.
-  const DeviceCaps& caps = s.InCaps[device + 1];
+  const DeviceCaps& caps = devices_.InCaps[device + 1];
   if (caps.Answering && caps.Formats < Format44Stereo16) return OpenRefusal(DeviceBadFormat);
   OpenResult<CaptureStream> opened = layer_.OpenCapture(device, StandardWaveFormat());
   lastResult_ = opened.Code;
@@ -46,7 +46,7 @@ OpenStatus WaveIn::OpenRecordingDevice(SignalState& s, int slot, int device) {
   QueueCaptureBuffer(s, slot, 0);
   QueueCaptureBuffer(s, slot, 1);
   if (slot == 2) RestartCaptureCount(s.Loop);
-  s.RecDeviceName[slot] = s.InCaps[device + 1].ProductName;
+  devices_.RecDeviceName[slot] = caps.ProductName;
   s.RecDeviceOpen[slot] = true;  // last: from now on the tick collects
   return {};
 }

@@ -12,8 +12,8 @@ WaveOut::~WaveOut() {
 
 int WaveOut::PlaybackDeviceCount() { return static_cast<int>(layer_.PlaybackDevices().size()); }
 
-void WaveOut::ListPlaybackDevices(SignalState& s) {
-  s.OutDeviceCount = StoreCapsRecords(layer_.PlaybackDevices(), s.OutCaps);
+void WaveOut::ListPlaybackDevices() {
+  devices_.OutDeviceCount = StoreCapsRecords(layer_.PlaybackDevices(), devices_.OutCaps);
 }
 
 namespace {
@@ -34,7 +34,7 @@ OpenStatus WaveOut::OpenPlaybackDevice(SignalState& s, int device, std::optional
     prompter_.Message(opened.Text);
     return {opened.Code, opened.Text};
   }
-  s.PlaybackDeviceName = s.OutCaps[device + 1].ProductName;
+  devices_.PlaybackDeviceName = devices_.OutCaps[device + 1].ProductName;
   device_ = std::move(opened.Device);
   if (volume) SetStreamVolume(*device_, *volume);
   blockCounter_ = 0;

@@ -21,7 +21,7 @@ int RunAverage(const CliOptions& options, CliIo& io) {
   }
   session.StartMeasuring(options.PlaybackDevice(), options.RecordingDevice(), options.VolumePercent);
 
-  SpectrumAveraging averaging(engine, MakeTestStamp, format);
+  SpectrumAveraging averaging(session.Bench(), MakeTestStamp, format);
   averaging.Show();
   averaging.ToggleStart();
   {

@@ -13,6 +13,7 @@
 #include "app/Workbench.h"
 #include "cli/ProgressBar.h"
 #include "engine/Prompter.h"
+#include "measure/MeasureBench.h"
 
 namespace brevanto {
 
@@ -40,6 +41,8 @@ class CommandSession {
 
   Workbench& GetWorkbench() { return *workbench_; }
   Engine& GetEngine() { return workbench_->GetEngine(); }
+  // What a measurement of the command reaches on the workbench.
+  MeasureBench Bench() { return {GetEngine(), workbench_->Out().Devices(), workbench_->In().Devices()}; }
 
   // What the device lists could not reach (a sound server that refuses or
   // does not answer), told through the prompter, one message each.

@@ -40,10 +40,8 @@ std::string FigureLine(const report::Figure& f) {
 }
 
 report::ReportContext ContextOf(CommandSession& session) {
-  Engine& engine = session.GetEngine();
-  auto lock = engine.Lock();
-  const SignalState& s = engine.State();
-  return {s.PlaybackDeviceName, s.RecDeviceName[ReportRun::Slot], report::ReportDate()};
+  Workbench& w = session.GetWorkbench();
+  return {w.Out().Devices().PlaybackDeviceName, w.In().Devices().RecDeviceName[ReportRun::Slot], report::ReportDate()};
 }
 
 // Both files are written even when one fails, so the report is never lost
@@ -90,7 +88,7 @@ int RunReport(const CliOptions& options, CliIo& io) {
   session.Settle();
 
   const DeviceTrouble before = TroubleSoFar(session);
-  ReportRun run(session.GetEngine());
+  ReportRun run(session.Bench());
   if (const auto refused = run.Start()) throw RunError(*refused);
   {
     ProgressBar bar(io.Err, !options.Fast && io.ErrIsTerminal, "report");

@@ -54,12 +54,8 @@ nlohmann::json SweepJson(const SweepResults& sweep, const SweepCheck& check) {
 
 // The points so far on standard output, then into the files, so a file
 // that can not be written costs not the result.
-void KeepPoints(Engine& engine, SineSweep& sweep, const SweepCheck& check, const CliOptions& options, CliIo& io) {
-  SweepResults results;
-  {
-    auto lock = engine.Lock();
-    results = CopySweepResults(engine.State());
-  }
+void KeepPoints(SineSweep& sweep, const SweepCheck& check, const CliOptions& options, CliIo& io) {
+  const SweepResults results = sweep.Results();
   io.PrintResult(SweepJson(results, check), "points " + std::to_string(results.Points) + "\n");
   WriteExports(sweep, options.CsvPath, options.BmpPath);
 }
@@ -71,7 +67,7 @@ int RunSweep(const CliOptions& options, CliIo& io) {
   const FormatSettings format = LoadFormatSettings();
   session.StartMeasuring(options.PlaybackDevice(), options.RecordingDevice(), options.VolumePercent);
 
-  SineSweep sweep(engine, session.GetWorkbench().GetPrompter(), MakeTestStamp, format);
+  SineSweep sweep(session.Bench(), session.GetWorkbench().GetPrompter(), MakeTestStamp, format);
   {
     // As the menu item opens the measurement: the generator to sine, buttons untouched.
     auto lock = engine.Lock();
@@ -94,7 +90,7 @@ int RunSweep(const CliOptions& options, CliIo& io) {
     // file is told here, so that the interruption still decides the status.
     if (sweep.Running()) sweep.ToggleStart();
     try {
-      KeepPoints(engine, sweep, sweep.Check(), options, io);
+      KeepPoints(sweep, sweep.Check(), options, io);
     } catch (const std::exception& e) {
       io.Err << "brevanto sweep: " << e.what() << '\n';
     }
@@ -103,7 +99,7 @@ int RunSweep(const CliOptions& options, CliIo& io) {
   if (sweep.Running()) sweep.ToggleStart();
 
   const SweepCheck check = sweep.Check();
-  KeepPoints(engine, sweep, check, options, io);
+  KeepPoints(sweep, check, options, io);
   if (!finished) throw RunError("the sweep did not finish in time");
   if (!check.Ok()) throw RunError(Joined(check.Problems()));
   return 0;

@@ -23,14 +23,6 @@
 namespace brevanto {
 
 constexpr int SweepCapacity = 2001;
-constexpr int CapsRecords = 12;  // index 0 unused, so at most 11 devices
-constexpr uint32_t Format44Stereo16 = 0x800;
-struct DeviceCaps {
-  std::string ProductName;
-  uint32_t Formats = 0;
-  std::string Pcm{};
-  bool Answering = true;
-};
 
 struct SignalState : GeneratorState, SlotAnalysis, DeviceState, RecorderFlags {
   // The tick's place in its five-tick cycle: a generator block for display
@@ -44,14 +36,6 @@ struct SignalState : GeneratorState, SlotAnalysis, DeviceState, RecorderFlags {
   PerSlot<SpectrumRow> SpecViewL{}, SpecViewR{};
 
   bool FreqEditGuard = false;
-
-  // Device status.
-  int32_t RecDeviceIndex1 = 0, RecDeviceIndex2 = 0;
-  int32_t PlaybackDeviceIndex = 0;
-  int32_t InDeviceCount = 0, OutDeviceCount = 0;
-  PerSlot<std::string> RecDeviceName{};
-  std::string PlaybackDeviceName;
-  std::array<DeviceCaps, CapsRecords> InCaps{}, OutCaps{};
 
   // Display switches.
   PerSlot<bool> SplitChannels{};

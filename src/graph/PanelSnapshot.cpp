@@ -4,7 +4,7 @@
 
 namespace brevanto {
 
-void TakePanelSnapshot(const SignalState& state, int panel, PanelSnapshot& snapshot) {
+void TakePanelSnapshot(const SignalState& state, const RecordingDevices& devices, int panel, PanelSnapshot& snapshot) {
   const size_t p = PanelIndex(panel);
   snapshot.Panel = panel;
   snapshot.SampleRate = SampleRateHz;
@@ -14,7 +14,7 @@ void TakePanelSnapshot(const SignalState& state, int panel, PanelSnapshot& snaps
   snapshot.Mode = state.Mode();
   snapshot.FreqL = state.FreqL;
   snapshot.FreqR = state.FreqR;
-  snapshot.DeviceName = state.RecDeviceName[p];
+  snapshot.DeviceName = devices.RecDeviceName[p];
   snapshot.BlinkPhase = state.BlinkPhase;
   snapshot.Recording = state.Recording;
   snapshot.RecSourceGenerator = state.RecSourceGenerator;

@@ -8,6 +8,7 @@
 #include <array>
 #include <string>
 
+#include "audio/DeviceLists.h"
 #include "engine/SignalState.h"
 
 namespace brevanto {
@@ -36,9 +37,10 @@ struct PanelSnapshot {
   std::array<SpectrumRow, 2> BinFreq{};
 };
 
-// Copies panel 1 or 2 of `state` into `snapshot`, which is large enough to be
-// kept and refilled rather than returned. Throws std::invalid_argument for
-// any other panel number.
-void TakePanelSnapshot(const SignalState& state, int panel, PanelSnapshot& snapshot);
+// Copies panel 1 or 2 of `state`, with the name of the panel's recording
+// device, into `snapshot`, which is large enough to be kept and refilled
+// rather than returned. Throws std::invalid_argument for any other panel
+// number.
+void TakePanelSnapshot(const SignalState& state, const RecordingDevices& devices, int panel, PanelSnapshot& snapshot);
 
 }  // namespace brevanto

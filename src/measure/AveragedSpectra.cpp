@@ -26,7 +26,6 @@ AveragedSpectra CopyAveragedSpectra(const SignalState& s) {
           .FreqL = s.FreqL,
           .FreqR = s.FreqR,
           .RecDeviceOpen = s.RecDeviceOpen,
-          .RecDeviceName = s.RecDeviceName,
           .ColorScheme = s.ColorScheme};
 }
 

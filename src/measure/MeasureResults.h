@@ -8,10 +8,10 @@
 #include <string>
 #include <utility>
 
-#include "engine/Engine.h"
 #include "files/NumberFormat.h"
 #include "graph/Canvas.h"
 #include "measure/ExportFlow.h"
+#include "measure/MeasureBench.h"
 #include "measure/StampSource.h"
 
 namespace brevanto {
@@ -37,12 +37,13 @@ class MeasureResults {
   virtual SaveRequest BitmapRequest() = 0;
 
  protected:
-  MeasureResults(Engine& engine, StampSource stamp, FormatSettings format)
-      : engine_(engine), format_(std::move(format)), stamp_(std::move(stamp)) {}
+  MeasureResults(const MeasureBench& bench, StampSource stamp, FormatSettings format)
+      : bench_(bench), engine_(bench.Engine), format_(std::move(format)), stamp_(std::move(stamp)) {}
 
   // Called with the engine lock held.
   void RenewStamp(SignalState& s) { s.TestStamp = stamp_(); }
 
+  const MeasureBench bench_;
   Engine& engine_;
   const FormatSettings format_;
 

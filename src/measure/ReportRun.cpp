@@ -46,7 +46,7 @@ std::string SegmentAt(int64_t frame) {
 
 }  // namespace
 
-ReportRun::ReportRun(Engine& engine) : engine_(engine) {}
+ReportRun::ReportRun(const MeasureBench& bench) : bench_(bench), engine_(bench.Engine) {}
 
 std::optional<std::string> ReportRun::Start() {
   if (running_) return std::nullopt;
@@ -60,7 +60,7 @@ std::optional<std::string> ReportRun::Start() {
     if (!s.PlaybackOpen) return "The playback device is not open.";
     if (!s.RecDeviceOpen[Slot]) return "The recording device is not open.";
     StartStimulusTap(s.Tap, samples_, Slot, LeadInFrames + report::CaptureFrames() + OffsetRoomFrames);
-    context_ = {s.PlaybackDeviceName, s.RecDeviceName[Slot], {}};
+    context_ = {bench_.Playback.PlaybackDeviceName, bench_.Recording.RecDeviceName[Slot], {}};
   }
   running_ = true;
   checked_ = false;

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
 #include "measure/ExportFlow.h"
+#include "measure/MeasureBench.h"
 #include "report/ReportAnalysis.h"
 #include "report/ReportFiles.h"
 
@@ -23,7 +23,7 @@ class ReportRun {
   // The recording slot whose input is kept.
   static constexpr int Slot = 2;
 
-  explicit ReportRun(Engine& engine);
+  explicit ReportRun(const MeasureBench& bench);
 
   // Starts playing the stimulus. Both the playback device and the recording
   // device of slot 2 must be open: otherwise nothing starts and the reason is
@@ -62,6 +62,7 @@ class ReportRun {
   std::vector<int16_t> CapturePrefix(int64_t frames);
   void Finish(report::Report r);
 
+  const MeasureBench bench_;
   Engine& engine_;
   std::shared_ptr<const report::Stimulus> stimulus_;
   std::shared_ptr<const std::vector<int16_t>> samples_;

@@ -81,8 +81,8 @@ void SweepStep(SignalState& s) {
   s.SweepPoints = i + 1;
 }
 
-SineSweep::SineSweep(Engine& engine, Prompter& prompter, StampSource stamp, FormatSettings format)
-    : MeasureResults(engine, std::move(stamp), std::move(format)), prompter_(prompter) {}
+SineSweep::SineSweep(const MeasureBench& bench, Prompter& prompter, StampSource stamp, FormatSettings format)
+    : MeasureResults(bench, std::move(stamp), std::move(format)), prompter_(prompter) {}
 
 void SineSweep::ToggleStart() {
   if (Running()) {
@@ -207,14 +207,20 @@ void SineSweep::Close() {
   startCaption_ = "Start";
 }
 
+SweepResults SineSweep::Named(SweepResults sweep) const {
+  sweep.PlaybackDeviceName = bench_.Playback.PlaybackDeviceName;
+  sweep.RecordingDeviceName = bench_.Recording.RecDeviceName[2];
+  return sweep;
+}
+
+SweepResults SineSweep::Results() { return Named(CopyUnderLock(engine_, CopySweepResults)); }
+
 void SineSweep::DrawPlot(Canvas& canvas) {
-  const SweepResults sweep = CopyUnderLock(engine_, TakePlottedSweep);
+  const SweepResults sweep = Named(CopyUnderLock(engine_, TakePlottedSweep));
   DrawSineSweepLn(canvas, sweep, MeasurePlotGraph(sweep.ColorScheme));
 }
 
-void SineSweep::SaveCsv(const std::string& path) {
-  WriteSweepCsv(path, CopyUnderLock(engine_, CopySweepResults), format_);
-}
+void SineSweep::SaveCsv(const std::string& path) { WriteSweepCsv(path, Results(), format_); }
 
 SaveRequest SineSweep::CsvRequest() { return SweepCsvRequest(CurrentTestStamp(engine_)); }
 

@@ -22,6 +22,7 @@
 #include "engine/Prompter.h"
 #include "measure/MeasureResults.h"
 #include "measure/SweepCheck.h"
+#include "measure/SweepResults.h"
 
 namespace brevanto {
 
@@ -33,7 +34,7 @@ void SweepStep(SignalState& s);
 
 class SineSweep final : public MeasureResults {
  public:
-  SineSweep(Engine& engine, Prompter& prompter, StampSource stamp, FormatSettings format);
+  SineSweep(const MeasureBench& bench, Prompter& prompter, StampSource stamp, FormatSettings format);
 
   // The Start/Stop button.
   void ToggleStart();
@@ -53,6 +54,8 @@ class SineSweep final : public MeasureResults {
   SaveRequest BitmapRequest() override;
 
   bool Running();
+  // The points so far, with the names of the devices measured.
+  SweepResults Results();
   const std::string& StartCaption() const { return startCaption_; }
   const std::string& FrequencyText() const { return frequencyText_; }
   // What the points so far are worth.
@@ -76,6 +79,7 @@ class SineSweep final : public MeasureResults {
   Readiness PointReadiness(SignalState& s);
   void SendMarker(SignalState& s);
   void SkipUnmeasured(SignalState& s) const;
+  SweepResults Named(SweepResults sweep) const;
 
   Prompter& prompter_;
   std::string startCaption_ = "Start";

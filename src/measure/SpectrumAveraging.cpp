@@ -2,13 +2,12 @@
 
 #include "engine/Spectrum.h"
 #include "measure/AveragePlot.h"
-#include "measure/AveragedSpectra.h"
 #include "measure/LockedCopy.h"
 
 namespace brevanto {
 
-SpectrumAveraging::SpectrumAveraging(Engine& engine, StampSource stamp, FormatSettings format)
-    : MeasureResults(engine, std::move(stamp), std::move(format)) {}
+SpectrumAveraging::SpectrumAveraging(const MeasureBench& bench, StampSource stamp, FormatSettings format)
+    : MeasureResults(bench, std::move(stamp), std::move(format)) {}
 
 void SpectrumAveraging::ToggleStart() {
   auto lock = engine_.Lock();
@@ -44,13 +43,19 @@ void SpectrumAveraging::Refresh() {
   countText_ = std::to_string(engine_.State().AvgCount);
 }
 
+AveragedSpectra SpectrumAveraging::Averages() {
+  AveragedSpectra averages = CopyUnderLock(engine_, CopyAveragedSpectra);
+  averages.RecDeviceName = bench_.Recording.RecDeviceName;
+  return averages;
+}
+
 void SpectrumAveraging::DrawPlot(Canvas& canvas) {
-  const AveragedSpectra averages = CopyUnderLock(engine_, CopyAveragedSpectra);
+  const AveragedSpectra averages = Averages();
   DrawSpecAverLn(canvas, averages, MeasurePlotGraph(averages.ColorScheme));
 }
 
 void SpectrumAveraging::SaveCsv(const std::string& path) {
-  const AveragedSpectra averages = CopyUnderLock(engine_, CopyAveragedSpectra);
+  const AveragedSpectra averages = Averages();
   WriteAverageCsv(path, averages.Rows, averages.RecDeviceName[2], format_);
 }
 

@@ -25,8 +25,6 @@ SweepResults CopySweepResults(const SignalState& s) {
           .FreqR = s.SweepFreqR,
           .LevelL = s.SweepLevelL,
           .LevelR = s.SweepLevelR,
-          .PlaybackDeviceName = s.PlaybackDeviceName,
-          .RecordingDeviceName = s.RecDeviceName[2],
           .ColorScheme = s.ColorScheme};
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What a sine sweep leaves behind: the points stored so far with the device
-// names, copied from the signal state for the plot and the table, the table
-// itself, and the default names of both exports.
+// names, copied for the plot and the table, the table itself, and the
+// default names of both exports.
 
 #include <array>
 #include <string>
@@ -15,12 +15,13 @@ namespace brevanto {
 struct SweepResults {
   int Points = 0;  // entries 0 .. Points-1 are stored points
   std::array<float, SweepCapacity> FreqL{}, FreqR{}, LevelL{}, LevelR{};
-  std::string PlaybackDeviceName;
-  std::string RecordingDeviceName;  // recording device 2, which the sweep measures
+  std::string PlaybackDeviceName{};
+  std::string RecordingDeviceName{};  // recording device 2, which the sweep measures
   int ColorScheme = 0;
 };
 
-// The sweep as it stands. The caller holds the engine lock.
+// The sweep's points as they stand, without the device names. The caller
+// holds the engine lock.
 SweepResults CopySweepResults(const SignalState& s);
 
 // The sweep as its plot shows it: a point after the first whose frequency is

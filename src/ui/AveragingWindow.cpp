@@ -22,7 +22,7 @@ QCheckBox* PlaceCheckBox(QWidget* parent, int x, int y, int w, int h, const QStr
 
 AveragingWindow::AveragingWindow(const MeasurePlotServices& services, QWidget* owner)
     : MeasurePlotWindow(services, owner, Qt::WindowCloseButtonHint, QSize(679, 475)),
-      averaging_(services.Engine, services.Stamp, services.Format) {
+      averaging_(services.Bench, services.Stamp, services.Format) {
   setObjectName("TFSpectrumAverage");
   setWindowTitle("Spectrum Averaging");
   QWidget* client = Client();

@@ -35,12 +35,15 @@ MeasureWindows::MeasureWindows(const Services& services, QWidget* owner) : owner
   const StampSource stamp = services.Stamp ? services.Stamp : StampSource(MakeTestStamp);
   // Windows of the main window that live exactly as long as this object:
   // destroyed first, they leave the main window's children on their own.
-  const MeasurePlotServices plotServices{services.Engine, services.Ask, dialog, services.Format, stamp};
+  Workbench& workbench = services.Workbench;
+  Engine& engine = workbench.GetEngine();
+  const MeasureBench bench{engine, workbench.Out().Devices(), workbench.In().Devices()};
+  const MeasurePlotServices plotServices{bench, services.Ask, dialog, services.Format, stamp};
   sweep_ = std::make_unique<SweepWindow>(plotServices, owner);
   averaging_ = std::make_unique<AveragingWindow>(plotServices, owner);
-  localization_ = std::make_unique<LocalizationWindow>(services.Engine, services.Ask, services.Format, owner);
-  mp3_ = std::make_unique<ConvertMp3Window>(services.Engine, services.Ask, owner);
-  report_ = std::make_unique<ReportWindow>(services.Engine, services.Ask, dialog, owner);
+  localization_ = std::make_unique<LocalizationWindow>(engine, services.Ask, services.Format, owner);
+  mp3_ = std::make_unique<ConvertMp3Window>(engine, services.Ask, owner);
+  report_ = std::make_unique<ReportWindow>(bench, services.Ask, dialog, owner);
   if (owner) ownerCloseWatch_ = std::make_unique<CloseWatch>(*owner, [this] { CloseAll(); });
 }
 

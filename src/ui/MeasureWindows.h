@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "app/MeasureWindowHooks.h"
-#include "engine/Engine.h"
+#include "app/Workbench.h"
 #include "files/NumberFormat.h"
 #include "measure/ExportFlow.h"
 #include "measure/StampSource.h"
@@ -23,7 +23,7 @@ namespace brevanto {
 class MeasureWindows final : public MeasureWindowHooks {
  public:
   struct Services {
-    brevanto::Engine& Engine;
+    brevanto::Workbench& Workbench;
     Prompter& Ask;
     FormatSettings Format;
     // Tests pass their own dialog and stamps; the program uses the file

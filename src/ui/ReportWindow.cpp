@@ -23,13 +23,13 @@ QString ValueText(const report::Figure& f) {
 
 }  // namespace
 
-ReportWindow::ReportWindow(Engine& engine, Prompter& prompter, SaveDialog& dialog, QWidget* owner)
+ReportWindow::ReportWindow(const MeasureBench& bench, Prompter& prompter, SaveDialog& dialog, QWidget* owner)
     : QMainWindow(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                              Qt::WindowCloseButtonHint),
-      run_(engine),
+      run_(bench),
       prompter_(prompter),
       dialog_(dialog),
-      engine_(engine) {
+      engine_(bench.Engine) {
   setObjectName("ReportWindow");
   setWindowTitle("Sound Card Report");
   ApplyMeasureWindowLook(*this);

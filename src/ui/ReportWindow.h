@@ -23,7 +23,7 @@ class ReportWindow final : public QMainWindow {
   Q_OBJECT
  public:
   // `owner`: the main window, which the report window stays above.
-  ReportWindow(Engine& engine, Prompter& prompter, SaveDialog& dialog, QWidget* owner = nullptr);
+  ReportWindow(const MeasureBench& bench, Prompter& prompter, SaveDialog& dialog, QWidget* owner = nullptr);
 
   ReportRun& Model() { return run_; }
 

@@ -8,7 +8,7 @@ namespace brevanto {
 
 SweepWindow::SweepWindow(const MeasurePlotServices& services, QWidget* owner)
     : MeasurePlotWindow(services, owner, Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint, QSize(678, 478)),
-      sweep_(services.Engine, services.Ask, services.Stamp, services.Format) {
+      sweep_(services.Bench, services.Ask, services.Stamp, services.Format) {
   setObjectName("TFormSineTest");
   setWindowTitle("Sine Sweep Test");
   QWidget* client = Client();

@@ -27,7 +27,7 @@ TEST_F(AppTest, StartsInSineModeWithTheRecordingDeviceOpenAndPlaybackClosed) {
   EXPECT_TRUE(View().FreqBar1.Enabled);
   EXPECT_FALSE(View().ShiftBar.Enabled);
   EXPECT_TRUE(State().RecDeviceOpen[2]);
-  EXPECT_EQ(State().RecDeviceName[2], "Virtual Loopback");
+  EXPECT_EQ(workbench_->In().Devices().RecDeviceName[2], "Virtual Loopback");
   EXPECT_EQ(View().Panels[2].Selector.OpenButton.Caption, "Close");
   EXPECT_EQ(View().Panels[2].Selector.Items, (std::vector<std::string>{"Virtual Loopback", "Virtual Room Mic"}));
   EXPECT_FALSE(View().Panels[1].Selector.Visible);

@@ -129,7 +129,7 @@ TEST_F(AppTest, PluggingInARecordingDeviceWithNoneOpenRenewsTheListsSilently) {
   EXPECT_TRUE(prompter_.Messages.empty());
   EXPECT_EQ(View().Panels[2].Selector.Items.size(), 3u);
   EXPECT_EQ(View().Panels[1].Selector.Items.size(), 3u);
-  EXPECT_EQ(State().InDeviceCount, 3);
+  EXPECT_EQ(workbench_->In().Devices().InDeviceCount, 3);
 }
 
 TEST_F(AppTest, AnyChangeOfPlaybackDevicesIsReportedOnceAndLeavesPlaybackClosed) {

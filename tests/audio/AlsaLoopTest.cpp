@@ -79,9 +79,9 @@ TEST(AlsaLoop, ToneComesBackFromTheNullSinkMonitorWithoutLosingBlocks) {
     ApplyEngineDefaults(s);
     s.FreqL = 1000;
     s.FreqR = 3000;
-    in.ListRecordingDevices(s);
-    out.ListPlaybackDevices(s);
-    ASSERT_GE(s.InCaps[input + 1].Formats, Format44Stereo16);
+    in.ListRecordingDevices();
+    out.ListPlaybackDevices();
+    ASSERT_GE(in.Devices().InCaps[input + 1].Formats, Format44Stereo16);
     out.OpenPlaybackDevice(s, output);
     in.OpenRecordingDevice(s, 2, input);
     ASSERT_TRUE(s.PlaybackOpen && s.RecDeviceOpen[2]) << (prompter.Messages.empty() ? "" : prompter.Messages[0]);

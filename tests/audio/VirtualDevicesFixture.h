@@ -37,8 +37,8 @@ class VirtualDevicesFixture {
     auto lock = engine.Lock();
     SignalState& s = engine.State();
     ApplyEngineDefaults(s);
-    in.ListRecordingDevices(s);
-    out.ListPlaybackDevices(s);
+    in.ListRecordingDevices();
+    out.ListPlaybackDevices();
     engine.SetPorts({&out, &in, &collector});
   }
   ~VirtualDevicesFixture() {

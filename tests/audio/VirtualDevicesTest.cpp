@@ -17,13 +17,14 @@ constexpr const char* ExactCable = "gain_db=0,hp_hz=0,lp_hz=0,noise_db=-200,late
 
 TEST(VirtualDevices, ListTheOutputAndBothInputsInOrder) {
   VirtualDevicesFixture fixture("");
-  const SignalState& s = fixture.State();
-  EXPECT_EQ(s.InDeviceCount, 2);
-  EXPECT_EQ(s.InCaps[1].ProductName, "Virtual Loopback");
-  EXPECT_EQ(s.InCaps[2].ProductName, "Virtual Room Mic");
-  EXPECT_EQ(s.OutDeviceCount, 1);
-  EXPECT_EQ(s.OutCaps[1].ProductName, "Virtual Output");
-  EXPECT_EQ(s.OutCaps[1].Formats, Format44Stereo16);
+  const RecordingDevices& in = fixture.in.Devices();
+  const PlaybackDevices& out = fixture.out.Devices();
+  EXPECT_EQ(in.InDeviceCount, 2);
+  EXPECT_EQ(in.InCaps[1].ProductName, "Virtual Loopback");
+  EXPECT_EQ(in.InCaps[2].ProductName, "Virtual Room Mic");
+  EXPECT_EQ(out.OutDeviceCount, 1);
+  EXPECT_EQ(out.OutCaps[1].ProductName, "Virtual Output");
+  EXPECT_EQ(out.OutCaps[1].Formats, Format44Stereo16);
 }
 
 TEST(VirtualDevices, LoopbackReturnsEveryPlayedSampleAfterTheLatencyForAMinute) {

@@ -11,7 +11,7 @@ class AveragingRules : public ::testing::Test {
   AveragingRules()
       : engine(clock),
         averaging(
-            engine, [this] { return "stamp" + std::to_string(++stamps); }, FormatSettings{}) {
+            {engine, playback, recording}, [this] { return "stamp" + std::to_string(++stamps); }, FormatSettings{}) {
     s().AvgCount = 40;
     s().AvgSpectra[3][100] = 5.0f;
   }
@@ -19,6 +19,8 @@ class AveragingRules : public ::testing::Test {
 
   SimClock clock;
   Engine engine;
+  PlaybackDevices playback;
+  RecordingDevices recording;
   int stamps = 0;
   SpectrumAveraging averaging;
 };

@@ -15,7 +15,9 @@ class MeasurePlotsTest : public PlotFixture {
     brevanto::DrawSineSweepLn(canvas, TakePlottedSweep(s), graph);
   }
   void DrawSpecAverLn(Canvas& canvas, const SignalState& s, const GraphState& graph) {
-    brevanto::DrawSpecAverLn(canvas, CopyAveragedSpectra(s), graph);
+    AveragedSpectra averages = CopyAveragedSpectra(s);
+    averages.RecDeviceName = Devices().RecDeviceName;
+    brevanto::DrawSpecAverLn(canvas, averages, graph);
   }
 
   Canvas canvas_{MeasureImageWidth, MeasureImageHeight};
@@ -95,7 +97,7 @@ TEST_F(MeasurePlotsTest, AveragedHeaderPlacesDeviceAfterGeneratorText) {
   SetGeneratorMode(S(), GeneratorMode::Sine);
   S().FreqL = S().FreqR = 1000;
   S().RecDeviceOpen[2] = true;
-  S().RecDeviceName[2] = "Mic";
+  Devices().RecDeviceName[2] = "Mic";
   DrawSpecAverLn(canvas_, S(), graph_);
   const int headerWidth = canvas_.TextWidth("Generator:Sine L-1000Hz, R-1000Hz");
   const Box header = InkBox(canvas_, 148, 0, 150 + headerWidth + 50, 14, Black);

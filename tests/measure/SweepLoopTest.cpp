@@ -50,8 +50,10 @@ TEST(SweepLoop, PartialSweepThroughASlowLoopHearsEveryToneAtFullScale) {
   {
     auto lock = engine.Lock();
     SignalState& s = engine.State();
-    const int output = IndexOfPcm(s.OutCaps, s.OutDeviceCount, "pulse");
-    const int input = IndexOfPcm(s.InCaps, s.InDeviceCount, "pulse");
+    const PlaybackDevices& out = workbench.Out().Devices();
+    const RecordingDevices& in = workbench.In().Devices();
+    const int output = IndexOfPcm(out.OutCaps, out.OutDeviceCount, "pulse");
+    const int input = IndexOfPcm(in.InCaps, in.InDeviceCount, "pulse");
     ASSERT_GE(output, 0) << "ALSA lists no pulse playback device";
     ASSERT_GE(input, 0) << "ALSA lists no pulse capture device";
     SetGeneratorMode(s, GeneratorMode::Sine);
@@ -62,7 +64,8 @@ TEST(SweepLoop, PartialSweepThroughASlowLoopHearsEveryToneAtFullScale) {
   workbench.RunFor(500);
 
   SineSweep sweep(
-      engine, prompter, [] { return std::string("stamp"); }, FormatSettings{});
+      {engine, workbench.Out().Devices(), workbench.In().Devices()}, prompter, [] { return std::string("stamp"); },
+      FormatSettings{});
   sweep.MeasureOnly(FirstAndLastTen());
   sweep.ToggleStart();
   workbench.SetTimers({{}, [&sweep] { sweep.StatusTick(); }});

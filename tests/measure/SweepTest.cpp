@@ -14,7 +14,8 @@ class SweepRules : public ::testing::Test {
   SweepRules()
       : engine(clock),
         sweep(
-            engine, prompter, [this] { return "stamp" + std::to_string(++stamps); }, FormatSettings{}) {
+            {engine, playback, recording}, prompter, [this] { return "stamp" + std::to_string(++stamps); },
+            FormatSettings{}) {
     s().FreqL = 10;
     s().FreqR = 20;
     s().TimeScale[1] = 0.5f;
@@ -31,6 +32,8 @@ class SweepRules : public ::testing::Test {
 
   SimClock clock;
   Engine engine;
+  PlaybackDevices playback;
+  RecordingDevices recording;
   test::ScriptedPrompter prompter;
   int stamps = 0;
   SineSweep sweep;

@@ -24,7 +24,7 @@ class MeasureWindowsFixture {
                   [virtualConfig](Clock& clock) {
                     return std::make_unique<VirtualDeviceLayer>(clock, ParseVirtualConfig(virtualConfig));
                   }),
-        windows(MeasureWindows::Services{workbench.GetEngine(), prompter, FormatSettings{}, &dialog,
+        windows(MeasureWindows::Services{workbench, prompter, FormatSettings{}, &dialog,
                                          [this] { return "stamp" + std::to_string(++stamps); }},
                 nullptr) {
     // The user's stored settings stay out of the tests: the speed of sound

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/DeviceLists.h"
 #include "engine/SignalState.h"
 #include "graph/Canvas.h"
 #include "graph/GraphState.h"
@@ -39,6 +40,7 @@ class PlotFixture : public testing::Test {
   }
 
   SignalState& S() { return *state_; }
+  RecordingDevices& Devices() { return devices_; }
   const TraceColors& Trace(int set) const { return graph_.PlotColors.Trace[static_cast<size_t>(set)]; }
 
   // Rows of a column painted in the colour, top to bottom.
@@ -79,6 +81,7 @@ class PlotFixture : public testing::Test {
   }
 
   std::unique_ptr<SignalState> state_;
+  RecordingDevices devices_;
   GraphState graph_;
 };
 

@@ -158,8 +158,7 @@ TEST(WindowPlacement, CentresTheFrameAndKeepsItsTopLeftOnScreen) {
 
 TEST_F(MainWindowTest, ClosingEndsTheProgramWithItsMeasurementWindows) {
   FakeSaveDialog dialog;
-  MeasureWindows windows({workbench_->GetEngine(), prompter_, FormatSettings{}, &dialog, [] { return "stamp"; }},
-                         &window_);
+  MeasureWindows windows({*workbench_, prompter_, FormatSettings{}, &dialog, [] { return "stamp"; }}, &window_);
   controller_->SetMeasureWindows(&windows);
   window_.show();
   window_.menuSineSweep->trigger();
