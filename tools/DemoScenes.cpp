@@ -91,18 +91,18 @@ void FillSpectra(SignalState& state, Hiss& hiss) {
 }
 
 // A loudspeaker and microphone: rolling off below 60 Hz and above 14 kHz.
-void FillSweep(SignalState& state) {
+void FillSweep(SweepData& sweep) {
   constexpr int Points = 61;
   constexpr double Floor = static_cast<double>(LevelFloorExact);
-  state.SweepPoints = Points;
+  sweep.SweepPoints = Points;
   for (int k = 0; k < Points; ++k) {
     const size_t i = static_cast<size_t>(k);
     const double hz = 10 * std::pow(2000.0, k / double(Points - 1));
     const double low = std::pow(hz / 60, 2) / (1 + std::pow(hz / 60, 2));
     const double high = 1 / (1 + std::pow(hz / 14000, 4));
-    state.SweepFreqL[i] = state.SweepFreqR[i] = static_cast<float>(hz);
-    state.SweepLevelL[i] = static_cast<float>(std::max(Floor, 16000 * low * high));
-    state.SweepLevelR[i] = static_cast<float>(std::max(Floor, 12000 * low * high * (1 + 0.2 * std::sin(k / 4.0))));
+    sweep.SweepFreqL[i] = sweep.SweepFreqR[i] = static_cast<float>(hz);
+    sweep.SweepLevelL[i] = static_cast<float>(std::max(Floor, 16000 * low * high));
+    sweep.SweepLevelR[i] = static_cast<float>(std::max(Floor, 12000 * low * high * (1 + 0.2 * std::sin(k / 4.0))));
   }
 }
 
@@ -117,25 +117,26 @@ void FillDemoScene(DemoScene& scene) {
   state.RecDeviceOpen[2] = true;
   scene.Recording.RecDeviceName[2] = "Virtual Input";
   scene.Playback.PlaybackDeviceName = "Virtual Output";
+  DisplaySettings& display = scene.Display;
   for (int panel = 1; panel <= 2; ++panel) {
-    SetPlotScale(state, panel, 4, PlotScale::TimeScale);     // 1 ms per division
-    SetPlotScale(state, panel, 7, PlotScale::WaveAmpScale);  // full scale
-    SetPlotScale(state, panel, 2, PlotScale::FreqSpan);      // 10 kHz span
-    SetPlotScale(state, panel, 7, PlotScale::SpecAmpScale);
+    SetPlotScale(display, panel, 4, PlotScale::TimeScale);     // 1 ms per division
+    SetPlotScale(display, panel, 7, PlotScale::WaveAmpScale);  // full scale
+    SetPlotScale(display, panel, 2, PlotScale::FreqSpan);      // 10 kHz span
+    SetPlotScale(display, panel, 7, PlotScale::SpecAmpScale);
   }
-  state.SplitChannels[2] = true;
-  state.LogSpectrum[1] = true;
-  state.LogSpectrum[2] = false;
+  display.SplitChannels[2] = true;
+  display.LogSpectrum[1] = true;
+  display.LogSpectrum[2] = false;
   state.Recording = true;
   state.RecSourceDev2 = true;
-  state.BlinkPhase = true;
-  state.AverageShowGenerator = state.AverageShowRecDev = true;
+  display.BlinkPhase = true;
+  display.AverageShowGenerator = display.AverageShowRecDev = true;
 
   Hiss hiss;
   FillBinTable(state);
   FillWaveforms(state, hiss);
   FillSpectra(state, hiss);
-  FillSweep(state);
+  FillSweep(scene.Sweep);
 }
 
 std::string SchemeName(int colorScheme) { return colorScheme == LightScheme ? "light" : "dark"; }
@@ -145,9 +146,9 @@ std::vector<NamedPlot> RenderDemoPlots(int colorScheme) {
   auto scene = std::make_unique<DemoScene>();
   FillDemoScene(*scene);
   SignalState* state = &scene->Signal;
-  state->ColorScheme = colorScheme;
+  scene->Display.ColorScheme = colorScheme;
   GraphState graph;
-  ApplyColorScheme(*state, graph);
+  ApplyColorScheme(scene->Display, graph);
   SetMeasurePlotFrame(graph);
 
   const std::string prefix = SchemeName(colorScheme) + "-";
@@ -158,19 +159,21 @@ std::vector<NamedPlot> RenderDemoPlots(int colorScheme) {
     plots.push_back({prefix + name, canvas.Image().copy()});
   };
   auto panels = std::make_unique<std::array<PanelSnapshot, 2>>();
-  TakePanelSnapshot(*state, scene->Recording, 1, (*panels)[0]);
-  TakePanelSnapshot(*state, scene->Recording, 2, (*panels)[1]);
+  TakePanelSnapshot(*state, scene->Display, scene->Recording, 1, (*panels)[0]);
+  TakePanelSnapshot(*state, scene->Display, scene->Recording, 2, (*panels)[1]);
   const PanelSnapshot& panel1 = (*panels)[0];
   const PanelSnapshot& panel2 = (*panels)[1];
   add("waveform", MainImageWidth, MainImageHeight, [&](Canvas& c) { DrawWaveform(c, panel1, graph); });
   add("waveform-split", MainImageWidth, MainImageHeight, [&](Canvas& c) { DrawWaveform(c, panel2, graph); });
   add("spectrum-log", MainImageWidth, MainImageHeight, [&](Canvas& c) { DrawSpectrumLog(c, panel1, graph); });
   add("spectrum-linear", MainImageWidth, MainImageHeight, [&](Canvas& c) { DrawSpectrumLinear(c, panel2, graph); });
-  SweepResults sweep = TakePlottedSweep(*state);
+  SweepResults sweep = TakePlottedSweep(scene->Sweep);
   sweep.PlaybackDeviceName = scene->Playback.PlaybackDeviceName;
   sweep.RecordingDeviceName = scene->Recording.RecDeviceName[2];
   AveragedSpectra averages = CopyAveragedSpectra(*state);
   averages.RecDeviceName = scene->Recording.RecDeviceName;
+  averages.ShowGenerator = scene->Display.AverageShowGenerator;
+  averages.ShowRecordingDevice = scene->Display.AverageShowRecDev;
   add("sweep", MeasureImageWidth, MeasureImageHeight, [&](Canvas& c) { DrawSineSweepLn(c, sweep, graph); });
   add("average", MeasureImageWidth, MeasureImageHeight, [&](Canvas& c) { DrawSpecAverLn(c, averages, graph); });
   return plots;

@@ -10,6 +10,8 @@
 
 #include "audio/DeviceLists.h"
 #include "engine/SignalState.h"
+#include "graph/DisplaySettings.h"
+#include "measure/SweepResults.h"
 
 namespace brevanto {
 
@@ -18,12 +20,14 @@ struct NamedPlot {
   QImage Image;
 };
 
-// The scene as its owners hold it: the signal state, and the devices whose
-// names the plots' titles and headers show.
+// The scene as its owners hold it: the signal state, the devices whose names
+// the plots' titles and headers show, the display settings and the sweep.
 struct DemoScene {
   SignalState Signal;
   RecordingDevices Recording;
   PlaybackDevices Playback;
+  DisplaySettings Display;
+  SweepData Sweep;
 };
 
 // Fills the scene with the demonstration.

@@ -72,7 +72,7 @@ bool ShotConvertMp3(const std::string& folder) {
   MeasureWindowsFixture m;
   {
     auto lock = m.workbench.GetEngine().Lock();
-    m.State().RecordFilePath = "/home/user/Music/record004.wav";
+    m.workbench.GetRecorder().Files().RecordFilePath = "/home/user/Music/record004.wav";
   }
   m.windows.ShowConvertMp3();
   return Save(m.windows.Mp3(), folder + "/convert-mp3.png");

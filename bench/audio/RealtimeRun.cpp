@@ -44,8 +44,8 @@ class CaptureCounter final : public RecorderPort {
   long long Blocks = 0;
   int64_t FirstMicros = 0, LastMicros = 0;
   explicit CaptureCounter(const Clock& clock) : clock_(clock) {}
-  void AppendRecordBlock(SignalState&, RecordSource source, int, int) override {
-    if (source != RecordSource::Capture) return;
+  void AppendRecordBlock(RecorderFlags&, const RecordedBlock& block) override {
+    if (block.Source != RecordSource::Capture) return;
     LastMicros = clock_.NowMicros();
     if (Blocks++ == 0) FirstMicros = LastMicros;
   }

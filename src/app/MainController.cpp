@@ -5,7 +5,6 @@
 
 #include "app/FrequencyMapping.h"
 #include "files/OutputFolder.h"
-#include "files/Settings.h"
 #include "graph/GraphState.h"
 
 namespace brevanto {
@@ -36,6 +35,8 @@ MainController::MainController(const Services& services)
       engine_(services.Workbench.GetEngine()),
       in_(services.Workbench.In()),
       out_(services.Workbench.Out()),
+      recorder_(services.Workbench.GetRecorder()),
+      display_(services.Workbench.Display()),
       plots_(services.Plots),
       shell_(services.Shell),
       prompter_(services.Workbench.GetPrompter()),
@@ -48,9 +49,7 @@ MainController::MainController(const Services& services)
 
 void MainController::FormCreate() {
   workbench_.StartUp(StartUpSteps{});  // the window takes every step
-  auto lock = engine_.Lock();
-  SignalState& s = State();
-  ShowDefaults(s);
+  ShowDefaults();
   ShowRecordingDevices();
   // Start-up tried the recording device of slot 2; the button reads "Close"
   // whether the device opened or not.
@@ -60,10 +59,10 @@ void MainController::FormCreate() {
   view_.Caption = "Brevanto";
 }
 
-void MainController::ShowDefaults(SignalState& s) {
+void MainController::ShowDefaults() {
   DisableGeneratorControls();
   EnableSineControls();
-  plots_.ApplyColorScheme(s);
+  plots_.ApplyColorScheme(display_);
   view_.DarkBackgroundChecked = plots_.DarkBackgroundChecked();
 }
 
@@ -72,12 +71,12 @@ bool MainController::FormCloseQuery() {
     auto lock = engine_.Lock();
     SignalState& s = State();
     // A recording left running would keep a header that declares no data.
-    workbench_.GetRecorder().StopRecording(s);
+    recorder_.StopRecording(s);
     in_.CloseRecordingDevice(s, 1);
     in_.CloseRecordingDevice(s, 2);
     out_.ClosePlaybackDevice(s);
   }
-  WriteSettings(State(), prompter_);
+  workbench_.WriteStoredSettings();
   return true;
 }
 
@@ -197,11 +196,11 @@ void MainController::FreqEditChangeLocked(int channel, const std::string& text) 
   // The guard stays set when the text is refused, so the bars are ignored
   // until the edit next holds a valid frequency (at the latest when the
   // refresh writes the current one back).
-  s.FreqEditGuard = true;
+  FreqEditGuard = true;
   const float frequency = ParseTypedFrequency(text);
   (channel == 1 ? s.FreqL : s.FreqR) = frequency;
   SetFreqBarPosition(channel, BarPositionOfFrequency(frequency));
-  s.FreqEditGuard = false;
+  FreqEditGuard = false;
 }
 
 void MainController::TrBarFr1Change(int position) {
@@ -218,7 +217,7 @@ void MainController::TrBarFr2Change(int position) {
 
 void MainController::FreqBarChangeLocked(int channel, int position) {
   SignalState& s = State();
-  if (s.FreqEditGuard) return;
+  if (FreqEditGuard) return;
   (channel == 1 ? s.FreqL : s.FreqR) = FrequencyOfBarPosition(position);
 }
 
@@ -302,32 +301,29 @@ void MainController::RBtnPulseClick() {
   SignalState& s = State();
   EnablePulseControls();
   SetGeneratorMode(s, GeneratorMode::Pulses);
-  SetPlotScale(s, 1, 1, PlotScale::TimeScale);
-  SetPlotScale(s, 2, 1, PlotScale::TimeScale);
+  SetPlotScale(display_, 1, 1, PlotScale::TimeScale);
+  SetPlotScale(display_, 2, 1, PlotScale::TimeScale);
   if (view_.Panels[1].TimeScaleBar.Position != 1) {
     view_.Panels[1].TimeScaleBar.Position = 1;
-    SetPlotScale(s, 1, 1, PlotScale::TimeScale);
+    SetPlotScale(display_, 1, 1, PlotScale::TimeScale);
   }
 }
 
 // ---------------------------------------------------------------- display switches
 
 void MainController::ChBoxSplitClick(int panel, bool checked) {
-  auto lock = engine_.Lock();
   view_.Panels[panel].SplitBox.Checked = checked;
-  State().SplitChannels[panel] = checked;
+  display_.SplitChannels[panel] = checked;
 }
 
 void MainController::ChBoxLnClick(int panel, bool checked) {
-  auto lock = engine_.Lock();
   view_.Panels[panel].LnBox.Checked = checked;
-  State().LogSpectrum[panel] = checked;
+  display_.LogSpectrum[panel] = checked;
 }
 
 void MainController::ChBoxDBClick(bool checked) {
-  auto lock = engine_.Lock();
   view_.DbBox.Checked = checked;
-  State().LevelInDb = checked;
+  display_.LevelInDb = checked;
   const std::string caption = SetLevelUnitCaptions(checked);
   for (EditView* e : {&view_.MeterGen1, &view_.MeterGen2, &view_.MeterRec1, &view_.MeterRec2}) e->Label = caption;
 }
@@ -349,9 +345,8 @@ void MainController::TBarFYChange(int panel, int position) {
 }
 
 void MainController::ScaleBarChange(int panel, int position, BarView AnalyserPanelView::*bar, PlotScale scale) {
-  auto lock = engine_.Lock();
   (view_.Panels[panel].*bar).Position = position;
-  SetPlotScale(State(), panel, position, scale);
+  SetPlotScale(display_, panel, position, scale);
 }
 
 // ---------------------------------------------------------------- recorder
@@ -366,13 +361,14 @@ void MainController::BtnRecordClick() {
   auto lock = engine_.Lock();
   SignalState& s = State();
   const RecordSources sources{view_.SourceGenerator.Checked, view_.SourceDev1.Checked, view_.SourceDev2.Checked};
-  workbench_.GetRecorder().RecordButtonClick(s, sources);
+  recorder_.RecordButtonClick(s, sources);
+  const std::string& path = recorder_.Files().RecordFilePath;
   if (s.Recording) {
-    view_.FileText = std::filesystem::path(s.RecordFilePath).filename().string();
+    view_.FileText = std::filesystem::path(path).filename().string();
     view_.RecordPicture = StatusPicture::RecorderRunning;
     view_.RecordButton.Caption = "Stop";
   } else {
-    if (!s.RecordFilePath.empty()) view_.FileText = std::filesystem::path(s.RecordFilePath).filename().string();
+    if (!path.empty()) view_.FileText = std::filesystem::path(path).filename().string();
     view_.RecordPicture = StatusPicture::RecorderReady;
     view_.RecordButton.Caption = "Record";
   }
@@ -383,29 +379,29 @@ void MainController::BrowseForOutputFolder() {
   std::string start;
   {
     auto lock = engine_.Lock();
-    SignalState& s = State();
-    if (s.Recording) return;
-    s.PrevOutputFolder = s.OutputFolder;
-    start = s.OutputFolder;
+    if (State().Recording) return;
+    RecordFiles& files = recorder_.Files();
+    files.PrevOutputFolder = files.OutputFolder;
+    start = files.OutputFolder;
   }
   const std::optional<std::string> picked = shell_.BrowseForFolder("Browse For Folder", start);
   if (!picked) return;
   auto lock = engine_.Lock();
-  SignalState& s = State();
-  s.OutputFolder = *picked;
-  if (s.OutputFolder.empty() || s.OutputFolder == s.PrevOutputFolder) return;
+  RecordFiles& files = recorder_.Files();
+  files.OutputFolder = *picked;
+  if (files.OutputFolder.empty() || files.OutputFolder == files.PrevOutputFolder) return;
   // The last recording no longer lies in the output folder.
-  s.RecordFilePath.clear();
+  files.RecordFilePath.clear();
 }
 
 void MainController::ExploreOutputFolder() {
   std::string folder;
   {
     auto lock = engine_.Lock();
-    SignalState& s = State();
+    std::string& output = recorder_.Files().OutputFolder;
     std::error_code error;
-    if (!std::filesystem::is_directory(s.OutputFolder, error)) s.OutputFolder = MusicFolderPath();
-    folder = s.OutputFolder;
+    if (!std::filesystem::is_directory(output, error)) output = MusicFolderPath();
+    folder = output;
   }
   shell_.OpenWithViewer(folder);
 }
@@ -478,8 +474,7 @@ void MainController::StartSoundSettings(const std::string& tab) {
 }
 
 void MainController::menuColor1Click() {
-  auto lock = engine_.Lock();
-  plots_.ToggleColorScheme(State());
+  plots_.ToggleColorScheme(display_);
   view_.DarkBackgroundChecked = plots_.DarkBackgroundChecked();
 }
 

@@ -33,6 +33,7 @@ class MainController {
   explicit MainController(const Services& services);
 
   const MainView& View() const { return view_; }
+  bool FreqEditGuarded() const { return FreqEditGuard; }
   Workbench& GetWorkbench() { return workbench_; }
   SignalState& State() { return workbench_.GetEngine().State(); }
   // The measurement windows; until they exist the Tests menu's items only set
@@ -99,7 +100,7 @@ class MainController {
   void TimerStatusTimer();
 
  private:
-  void ShowDefaults(SignalState& s);
+  void ShowDefaults();
   void ListRecordingDevicesLocked();
   void ListPlaybackDevicesLocked();
   void ShowRecordingDevices();
@@ -129,7 +130,7 @@ class MainController {
   void ShowDeviceStatus(const SignalState& s);
   void CheckRecordingDeviceCount(SignalState& s);
   void CheckPlaybackDeviceCount(SignalState& s);
-  void ForgetVanishedRecording(SignalState& s);
+  void ForgetVanishedRecording(const RecorderFlags& flags);
   void StartSoundSettings(const std::string& tab);
   std::string Fixed(double value, int precision, int decimals) const;
 
@@ -137,6 +138,8 @@ class MainController {
   Engine& engine_;
   WaveIn& in_;
   WaveOut& out_;
+  Recorder& recorder_;
+  DisplaySettings& display_;
   MainPlots& plots_;
   Desktop& shell_;
   Prompter& prompter_;
@@ -144,6 +147,9 @@ class MainController {
   MeasureWindowHooks* measureWindows_ = nullptr;
   FormatSettings format_;
   MainView view_;
+  // Set while a frequency edit's change handler runs: the bar it moves
+  // then leaves the frequency alone.
+  bool FreqEditGuard = false;
 };
 
 }  // namespace brevanto

@@ -12,14 +12,15 @@ MainPlots::MainPlots() : snapshot_(std::make_unique<PanelSnapshot>()) {
   }
 }
 
-void MainPlots::RefreshPanel(Engine& engine, const RecordingDevices& devices, int panel) {
+void MainPlots::RefreshPanel(Engine& engine, const DisplaySettings& display, const RecordingDevices& devices,
+                             int panel) {
   {
     auto lock = engine.Lock();
     SignalState& s = engine.State();
     FillBinFrequencies(s);
     CopyToDisplay(s, panel);
     MarkToneBins(s);
-    TakePanelSnapshot(s, devices, panel, *snapshot_);
+    TakePanelSnapshot(s, display, devices, panel, *snapshot_);
   }
   DrawWaveform(*wave_[panel], *snapshot_, graph_);
   DrawSpectrum(*spectrum_[panel], *snapshot_, graph_);

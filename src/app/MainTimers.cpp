@@ -12,25 +12,26 @@ void MainController::Timer100msTimer() {
     const int volume = out_.GetPlaybackVolume(State());
     view_.VolumeText = Fixed(volume / 655.35, 4, 0) + "%";
   }
-  for (int panel = 1; panel <= 2; ++panel) plots_.RefreshPanel(engine_, in_.Devices(), panel);
+  for (int panel = 1; panel <= 2; ++panel) plots_.RefreshPanel(engine_, display_, in_.Devices(), panel);
 
-  bool averaging = false, localization = false;
+  bool averaging = false;
   {
     auto lock = engine_.Lock();
     SignalState& s = State();
-    view_.LengthText = workbench_.GetRecorder().RefreshRecordLength(s);
+    view_.LengthText = recorder_.RefreshRecordLength(s);
     averaging = s.AveragingOn;
-    localization = s.LocalizationOn;
   }
+  const bool localization = measureWindows_ && measureWindows_->Localizing();
   if (averaging && measureWindows_) measureWindows_->AveragingRefresh();
   if (localization && measureWindows_) measureWindows_->LocalizationRefresh();
   if (measureWindows_) measureWindows_->ReportRefresh();
+  const bool sweeping = measureWindows_ && measureWindows_->Sweeping();
 
   auto lock = engine_.Lock();
   SignalState& s = State();
   ShowLevels(s, 1, view_.MeterGen1, view_.MeterGen2);
   // During a sweep the status timer shows the recording levels, in step with its sweep.
-  if (!s.SweepOn) ShowLevels(s, 2, view_.MeterRec1, view_.MeterRec2);
+  if (!sweeping) ShowLevels(s, 2, view_.MeterRec1, view_.MeterRec2);
 
   const std::string left = Fixed(s.FreqL, 6, 0), right = Fixed(s.FreqR, 6, 0);
   view_.MeterFreq1.Text = left;
@@ -45,7 +46,7 @@ void MainController::Timer100msTimer() {
 
 // Levels in dB with one decimal, or amplitudes without decimals.
 void MainController::ShowLevels(const SignalState& s, int slot, EditView& left, EditView& right) {
-  if (s.LevelInDb) {
+  if (display_.LevelInDb) {
     left.Text = Fixed(s.ToneDbL[slot], 6, 1);
     right.Text = Fixed(s.ToneDbR[slot], 6, 1);
   } else {
@@ -55,18 +56,17 @@ void MainController::ShowLevels(const SignalState& s, int slot, EditView& left, 
 }
 
 void MainController::TimerStatusTimer() {
-  bool sweeping = false;
+  display_.BlinkPhase = !display_.BlinkPhase;
   {
     auto lock = engine_.Lock();
     SignalState& s = State();
-    s.BlinkPhase = !s.BlinkPhase;
     CheckRecordingDeviceCount(s);
     CheckPlaybackDeviceCount(s);
     if (s.FreqL == 0) s.PhaseL = 0;
     if (s.FreqR == 0) s.PhaseR = 0;
     ForgetVanishedRecording(s);
-    sweeping = s.SweepOn;
   }
+  const bool sweeping = measureWindows_ && measureWindows_->Sweeping();
   if (sweeping) {
     if (measureWindows_) measureWindows_->SweepStatusTick();
     auto lock = engine_.Lock();
@@ -102,13 +102,14 @@ void MainController::CheckPlaybackDeviceCount(SignalState& s) {
   prompter_.Message("Number of Output Audio Devices\nhas changed!");
 }
 
-void MainController::ForgetVanishedRecording(SignalState& s) {
-  if (s.Recording || s.RecordFilePath.empty()) return;
+void MainController::ForgetVanishedRecording(const RecorderFlags& flags) {
+  RecordFiles& files = recorder_.Files();
+  if (flags.Recording || files.RecordFilePath.empty()) return;
   std::error_code error;
-  if (std::filesystem::exists(s.RecordFilePath, error) || error) return;
-  s.RecordFilePath.clear();
+  if (std::filesystem::exists(files.RecordFilePath, error) || error) return;
+  files.RecordFilePath.clear();
   view_.FileText.clear();
-  s.RecordSeconds = 0;
+  files.RecordSeconds = 0;
 }
 
 void MainController::ShowDeviceStatus(const SignalState& s) {
@@ -139,7 +140,7 @@ void MainController::ShowDeviceStatus(const SignalState& s) {
     view_.RecordPicture = StatusPicture::RecorderUnavailable;
   else
     view_.RecordPicture = s.Recording ? StatusPicture::RecorderRunning : StatusPicture::RecorderReady;
-  view_.FolderText = s.OutputFolder;
+  view_.FolderText = recorder_.Files().OutputFolder;
 }
 
 }  // namespace brevanto

@@ -9,6 +9,10 @@ class MeasureWindowHooks {
  public:
   virtual ~MeasureWindowHooks() = default;
 
+  // Whether a sweep runs, and whether the localization window measures.
+  virtual bool Sweeping() = 0;
+  virtual bool Localizing() = 0;
+
   // 100 ms refresh, while averaging runs: redraw the averaged plot, show the count.
   virtual void AveragingRefresh() = 0;
   // 100 ms refresh, while the localization window is shown: measure the

@@ -65,19 +65,27 @@ void Workbench::StartUp(const StartUpSteps& steps) {
 }
 
 void Workbench::ReadStoredSettings() {
-  // Before the tick starts, so a message about an unreadable value holds up
-  // no tick.
+  ReadSettings(settings_, prompter_);
+  display_.ColorScheme = settings_.ColorScheme;
   auto lock = engine_.Lock();
-  ReadSettings(engine_.State(), prompter_);
+  recorder_.Files().OutputFolder = settings_.OutputFolder;
+}
+
+void Workbench::WriteStoredSettings() {
+  {
+    auto lock = engine_.Lock();
+    settings_.OutputFolder = recorder_.Files().OutputFolder;
+  }
+  settings_.ColorScheme = display_.ColorScheme;
+  WriteSettings(settings_, prompter_);
 }
 
 void Workbench::SettleOutputFolder() {
   std::string problem;
   {
     auto lock = engine_.Lock();
-    SignalState& s = engine_.State();
     try {
-      CheckOutputFolder(s);
+      CheckOutputFolder(recorder_.Files());
     } catch (const std::exception& e) {
       // Without an output folder only recording fails; the workbench itself
       // must still start with its defaults.

@@ -20,19 +20,19 @@ constexpr int64_t StartAllowanceMs = 5000;
 // The output folder of the settings as the window settles it at start-up,
 // without the window's move into it: a path typed later must still mean
 // what it meant.
-std::string OutputFolderFromSettings(SignalState& s) {
+std::string OutputFolderFromSettings(RecordFiles& files) {
   try {
-    CheckOutputFolder(s);
+    CheckOutputFolder(files);
   } catch (const FileError& e) {
     throw RunError(e.what());
   }
-  return s.OutputFolder;
+  return files.OutputFolder;
 }
 
 // A folder that does not exist yet is made, as the window makes its
 // output folder.
-std::string ChosenFolder(SignalState& s, const CliOptions& options) {
-  if (options.Folder.empty()) return OutputFolderFromSettings(s);
+std::string ChosenFolder(RecordFiles& files, const CliOptions& options) {
+  if (options.Folder.empty()) return OutputFolderFromSettings(files);
   std::error_code error;
   if (!std::filesystem::is_directory(options.Folder, error)) {
     std::filesystem::create_directories(options.Folder, error);
@@ -76,9 +76,8 @@ int RunRecord(const CliOptions& options, CliIo& io) {
   BlockLimit limit(recorder, blocks);
   {
     auto lock = engine.Lock();
-    SignalState& s = engine.State();
-    SetGenerator(s, options);
-    s.OutputFolder = ChosenFolder(s, options);
+    SetGenerator(engine.State(), options);
+    recorder.Files().OutputFolder = ChosenFolder(recorder.Files(), options);
   }
   const LimitedPorts ports(session.GetWorkbench(), limit);
   if (Plays(options)) session.OpenPlayback(options.PlaybackDevice());
@@ -94,7 +93,7 @@ int RunRecord(const CliOptions& options, CliIo& io) {
     SignalState& s = engine.State();
     recorder.RecordButtonClick(s, RecordSources{!fromDevice, false, fromDevice});
     if (!s.Recording) throw RunError("the recording did not start");
-    path = s.RecordFilePath;
+    path = recorder.Files().RecordFilePath;
   }
   const auto refresh = [&] {
     auto lock = engine.Lock();
@@ -122,7 +121,7 @@ int RunRecord(const CliOptions& options, CliIo& io) {
     written = limit.Written();
     troubled = !recorder.Trouble().empty();
     // Where what was recorded is now: a copy when the file was removed.
-    path = s.RecordFilePath;
+    path = recorder.Files().RecordFilePath;
   }
   if (written != blocks || troubled) {
     std::error_code error;

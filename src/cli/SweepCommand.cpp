@@ -67,7 +67,8 @@ int RunSweep(const CliOptions& options, CliIo& io) {
   const FormatSettings format = LoadFormatSettings();
   session.StartMeasuring(options.PlaybackDevice(), options.RecordingDevice(), options.VolumePercent);
 
-  SineSweep sweep(session.Bench(), session.GetWorkbench().GetPrompter(), MakeTestStamp, format);
+  SharedStamp stamp{MakeTestStamp};
+  SineSweep sweep(session.Bench(), session.GetWorkbench().GetPrompter(), stamp, format);
   {
     // As the menu item opens the measurement: the generator to sine, buttons untouched.
     auto lock = engine.Lock();
@@ -75,10 +76,7 @@ int RunSweep(const CliOptions& options, CliIo& io) {
   }
   sweep.Show();
   sweep.ToggleStart();
-  const auto points = [&engine] {
-    auto lock = engine.Lock();
-    return engine.State().SweepPoints;
-  };
+  const auto points = [&sweep] { return sweep.Data().SweepPoints; };
   bool finished = false;
   try {
     ProgressBar bar(io.Err, !options.Fast && io.ErrIsTerminal, "sweep");

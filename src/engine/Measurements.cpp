@@ -79,7 +79,7 @@ int NearestBin(const SpectrumRow& row, int lastBin, float freq) {
 }
 
 // Position of the first largest magnitude among block[from..to].
-void TrackPeak(const Block& block, int from, int to, int& peakMagnitude, int& peakAt) {
+void TrackPeak(const Block& block, int from, int to, int& peakMagnitude, int32_t& peakAt) {
   for (int n = from; n <= to; ++n) {
     const int magnitude = std::abs(static_cast<int>(block[n]));
     if (magnitude > peakMagnitude) {
@@ -134,23 +134,21 @@ void MarkToneBins(SignalState& s) {
   }
 }
 
-void MeasurePulseDelay(SignalState& s) {
-  const Block& left = s.AnalysisL[2];
-  const Block& right = s.AnalysisR[2];
+PulseDelay MeasurePulseDelay(const Block& left, const Block& right) {
   const int last = BlockFramesConst - 1;
+  PulseDelay d;
   int peak = 0;
-  s.PulsePeakL = 0;
-  s.PulsePeakR = 0;
-  TrackPeak(left, 0, last, peak, s.PulsePeakL);
+  TrackPeak(left, 0, last, peak, d.PulsePeakL);
   // The right pulse is searched away from the left one, one running
   // maximum over both stretches.
   peak = 0;
-  TrackPeak(right, 0, std::max(s.PulsePeakL - PulseGuardSamples, 0), peak, s.PulsePeakR);
-  TrackPeak(right, std::min(s.PulsePeakL + PulseGuardSamples, last), last, peak, s.PulsePeakR);
-  s.PulseDelayMs = static_cast<float>(std::abs(s.PulsePeakL - s.PulsePeakR)) * static_cast<float>(MsPerSample);
+  TrackPeak(right, 0, std::max(d.PulsePeakL - PulseGuardSamples, 0), peak, d.PulsePeakR);
+  TrackPeak(right, std::min(d.PulsePeakL + PulseGuardSamples, last), last, peak, d.PulsePeakR);
+  d.PulseDelayMs = static_cast<float>(std::abs(d.PulsePeakL - d.PulsePeakR)) * static_cast<float>(MsPerSample);
   // A right peak from the neighbouring pulse period lands far from 20 ms;
   // folding brings it back.
-  if (s.PulseDelayMs > 30 || s.PulseDelayMs < 10) s.PulseDelayMs = PulsePeriodMs - s.PulseDelayMs;
+  if (d.PulseDelayMs > 30 || d.PulseDelayMs < 10) d.PulseDelayMs = PulsePeriodMs - d.PulseDelayMs;
+  return d;
 }
 
 }  // namespace brevanto

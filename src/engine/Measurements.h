@@ -30,8 +30,14 @@ void CopyToDisplay(SignalState& s, int slot);
 // A frequency more than 20000 Hz from every bin leaves its channel unmarked.
 void MarkToneBins(SignalState& s);
 
-// Left and right pulse peaks in the recording device's block and their
-// spacing in ms, folded towards 20 ms.
-void MeasurePulseDelay(SignalState& s);
+// The two pulses of a block: where its left and right channel peak, and
+// their spacing in ms, folded towards 20 ms.
+struct PulseDelay {
+  int32_t PulsePeakL = 0, PulsePeakR = 0;
+  float PulseDelayMs = 0;
+};
+
+// The pulses of the recording device's block, its two channels.
+PulseDelay MeasurePulseDelay(const Block& left, const Block& right);
 
 }  // namespace brevanto

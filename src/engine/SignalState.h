@@ -15,14 +15,11 @@
 // kept between runs (files/Settings.h, Workbench).
 
 #include <cstdint>
-#include <string>
 
 #include "engine/SignalParts.h"
 #include "engine/StimulusTap.h"
 
 namespace brevanto {
-
-constexpr int SweepCapacity = 2001;
 
 struct SignalState : GeneratorState, SlotAnalysis, DeviceState, RecorderFlags {
   // The tick's place in its five-tick cycle: a generator block for display
@@ -34,38 +31,6 @@ struct SignalState : GeneratorState, SlotAnalysis, DeviceState, RecorderFlags {
   PerSlot<Block> WaveViewL{}, WaveViewR{};
   std::array<SpectrumRow, 2> BinFreq{};  // row 0 left, row 1 right
   PerSlot<SpectrumRow> SpecViewL{}, SpecViewR{};
-
-  bool FreqEditGuard = false;
-
-  // Display switches.
-  PerSlot<bool> SplitChannels{};
-  PerSlot<bool> LogSpectrum{};
-  bool LevelInDb = false;
-  int32_t ColorScheme = 0;
-  PerSlot<float> TimeScale{};
-  PerSlot<int32_t> WaveAmpScale{};
-  PerSlot<int32_t> FreqSpan{};
-  PerSlot<int32_t> SpecAmpScale{};
-  bool BlinkPhase = false;
-  bool AverageShowGenerator = false, AverageShowRecDev = false;
-
-  // Recorder.
-  uint32_t RecordStartTime = 0;
-  float RecordSeconds = 0;
-  std::string RecordFilePath;
-  std::string OutputFolder;
-  std::string PrevOutputFolder;
-
-  // Measurements.
-  bool SweepOn = false, LocalizationOn = false;
-  int32_t SweepPoints = 0;
-  std::array<float, SweepCapacity> SweepLevelL{}, SweepLevelR{};
-  std::array<float, SweepCapacity> SweepFreqL{}, SweepFreqR{};
-  int32_t PulsePeakL = 0, PulsePeakR = 0;
-  float PulseDelayMs = 0;
-  float SoundSpeed = 0;
-  float MicPosition = 0;
-  std::string TestStamp;
 };
 
 }  // namespace brevanto

@@ -38,10 +38,11 @@ bool IsRecorded(const SignalState& s, const BlockOrigin& from) {
 // append comes before a capture buffer goes back to its device, which may
 // start filling it again at once.
 void TakeBlock(SignalState& s, RecorderPort* recorder, const BlockOrigin& from) {
-  CopyToAnalysis(s, from.Slot, Samples(s, from));
+  const int16_t* samples = Samples(s, from);
+  CopyToAnalysis(s, from.Slot, samples);
   CalcSpectrum(s, from.Slot);
   CalcToneLevels(s, from.Slot, s.FreqL, s.FreqR);
-  if (recorder && IsRecorded(s, from)) recorder->AppendRecordBlock(s, from.Source, from.Slot, from.Index);
+  if (recorder && IsRecorded(s, from)) recorder->AppendRecordBlock(s, {from.Source, from.Slot, from.Index, samples});
 }
 
 // Without a playback device to pace it, the generator makes one block per

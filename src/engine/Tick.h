@@ -51,12 +51,21 @@ class CapturePort {
 
 enum class RecordSource { Generator, Capture };
 
-// The recorder: appends one block of 17640 bytes to the open file, taken
-// from generator block `index` or from capture buffer `index` of `slot`.
+// A block on its way to the recorder: generator block `Index` (slot 1) or
+// capture buffer `Index` of `Slot`, and its 17640 bytes.
+struct RecordedBlock {
+  RecordSource Source;
+  int Slot;
+  int Index;
+  const int16_t* Samples;
+};
+
+// The recorder: appends one block to the open file, and clears Recording
+// when it can not.
 class RecorderPort {
  public:
   virtual ~RecorderPort() = default;
-  virtual void AppendRecordBlock(SignalState& s, RecordSource source, int slot, int index) = 0;
+  virtual void AppendRecordBlock(RecorderFlags& flags, const RecordedBlock& block) = 0;
 };
 
 struct TickPorts {

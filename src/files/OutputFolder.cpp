@@ -16,21 +16,22 @@ std::string MusicFolderPath() {
   return (QDir::homePath() + "/Music").toStdString();
 }
 
-void CheckOutputFolder(SignalState& s) {
+void CheckOutputFolder(RecordFiles& files) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  if (!s.OutputFolder.empty()) s.OutputFolder = ResolveUserPath(s.OutputFolder);
-  if (s.OutputFolder.empty() || !fs::is_directory(s.OutputFolder, ec)) {
-    s.OutputFolder = MusicFolderPath();
-    if (!fs::is_directory(s.OutputFolder, ec)) {
-      fs::create_directories(s.OutputFolder, ec);
+  std::string& folder = files.OutputFolder;
+  if (!folder.empty()) folder = ResolveUserPath(folder);
+  if (folder.empty() || !fs::is_directory(folder, ec)) {
+    folder = MusicFolderPath();
+    if (!fs::is_directory(folder, ec)) {
+      fs::create_directories(folder, ec);
       // "Can not", in two words: the message users know.
-      if (!fs::is_directory(s.OutputFolder, ec)) throw FileError("Can not create " + s.OutputFolder);
+      if (!fs::is_directory(folder, ec)) throw FileError("Can not create " + folder);
     }
   }
-  s.OutputFolder = ResolveUserPath(s.OutputFolder);
-  if (s.OutputFolder.size() > 1 && s.OutputFolder.back() == '/') s.OutputFolder.pop_back();
-  s.PrevOutputFolder = s.OutputFolder;
+  folder = ResolveUserPath(folder);
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  files.PrevOutputFolder = folder;
 }
 
 }  // namespace brevanto

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/SignalState.h"
+#include "files/Recorder.h"
 
 namespace brevanto {
 
@@ -17,6 +17,6 @@ std::string MusicFolderPath();
 // OutputFolder. Throws FileError("Can not create " +
 // path) when the music folder can not be created; the caller reports it and
 // carries on.
-void CheckOutputFolder(SignalState& s);
+void CheckOutputFolder(RecordFiles& files);
 
 }  // namespace brevanto

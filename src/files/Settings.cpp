@@ -60,7 +60,7 @@ std::optional<float> SoundSpeedFrom(double metresPerSecond) {
   return speed;
 }
 
-void ReadSettings(SignalState& s, Prompter& prompter) {
+void ReadSettings(StoredSettings& s, Prompter& prompter) {
   s.ColorScheme = 1;
   s.SoundSpeed = 340;
   QSettings settings(Organization, Application);
@@ -78,7 +78,7 @@ void ReadSettings(SignalState& s, Prompter& prompter) {
   }
 }
 
-void WriteSettings(const SignalState& s, Prompter& prompter) {
+void WriteSettings(const StoredSettings& s, Prompter& prompter) {
   QSettings settings(Organization, Application);
   settings.setValue("Output Folder", QString::fromStdString(s.OutputFolder));
   settings.setValue("Color", s.ColorScheme);

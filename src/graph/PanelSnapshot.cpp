@@ -4,7 +4,8 @@
 
 namespace brevanto {
 
-void TakePanelSnapshot(const SignalState& state, const RecordingDevices& devices, int panel, PanelSnapshot& snapshot) {
+void TakePanelSnapshot(const SignalState& state, const DisplaySettings& display, const RecordingDevices& devices,
+                       int panel, PanelSnapshot& snapshot) {
   const size_t p = PanelIndex(panel);
   snapshot.Panel = panel;
   snapshot.SampleRate = SampleRateHz;
@@ -15,18 +16,18 @@ void TakePanelSnapshot(const SignalState& state, const RecordingDevices& devices
   snapshot.FreqL = state.FreqL;
   snapshot.FreqR = state.FreqR;
   snapshot.DeviceName = devices.RecDeviceName[p];
-  snapshot.BlinkPhase = state.BlinkPhase;
+  snapshot.BlinkPhase = display.BlinkPhase;
   snapshot.Recording = state.Recording;
   snapshot.RecSourceGenerator = state.RecSourceGenerator;
   snapshot.RecSourceDev1 = state.RecSourceDev1;
   snapshot.RecSourceDev2 = state.RecSourceDev2;
 
-  snapshot.SplitChannels = state.SplitChannels[p];
-  snapshot.LogSpectrum = state.LogSpectrum[p];
-  snapshot.TimeScale = state.TimeScale[p];
-  snapshot.WaveAmpScale = state.WaveAmpScale[p];
-  snapshot.FreqSpan = state.FreqSpan[p];
-  snapshot.SpecAmpScale = state.SpecAmpScale[p];
+  snapshot.SplitChannels = display.SplitChannels[p];
+  snapshot.LogSpectrum = display.LogSpectrum[p];
+  snapshot.TimeScale = display.TimeScale[p];
+  snapshot.WaveAmpScale = display.WaveAmpScale[p];
+  snapshot.FreqSpan = display.FreqSpan[p];
+  snapshot.SpecAmpScale = display.SpecAmpScale[p];
 
   snapshot.WaveL = state.WaveViewL[p];
   snapshot.WaveR = state.WaveViewR[p];

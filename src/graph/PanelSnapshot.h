@@ -10,6 +10,7 @@
 
 #include "audio/DeviceLists.h"
 #include "engine/SignalState.h"
+#include "graph/DisplaySettings.h"
 
 namespace brevanto {
 
@@ -37,10 +38,11 @@ struct PanelSnapshot {
   std::array<SpectrumRow, 2> BinFreq{};
 };
 
-// Copies panel 1 or 2 of `state`, with the name of the panel's recording
-// device, into `snapshot`, which is large enough to be kept and refilled
-// rather than returned. Throws std::invalid_argument for any other panel
-// number.
-void TakePanelSnapshot(const SignalState& state, const RecordingDevices& devices, int panel, PanelSnapshot& snapshot);
+// Copies panel 1 or 2 of `state`, with the panel's display settings and the
+// name of its recording device, into `snapshot`, which is large enough to be
+// kept and refilled rather than returned. Throws std::invalid_argument for
+// any other panel number.
+void TakePanelSnapshot(const SignalState& state, const DisplaySettings& display, const RecordingDevices& devices,
+                       int panel, PanelSnapshot& snapshot);
 
 }  // namespace brevanto

@@ -26,15 +26,18 @@
 
 namespace brevanto {
 
-// Stores the tone amplitudes of the recording device for the frequency
-// played since the previous step and moves the generator to the next grid
-// frequency; past 20 kHz it ends the sweep with the generator silent. The
-// caller holds the engine lock.
-void SweepStep(SignalState& s);
+// Stores the recording device's tone amplitudes for the frequency played
+// since the previous step and moves the generator to the next grid
+// frequency; past 20 kHz it ends the sweep with the generator silent, and
+// says so. The caller holds the engine lock.
+bool SweepStep(SweepData& sweep, GeneratorState& generator, float toneAmpL, float toneAmpR);
 
 class SineSweep final : public MeasureResults {
  public:
-  SineSweep(const MeasureBench& bench, Prompter& prompter, StampSource stamp, FormatSettings format);
+  SineSweep(const MeasureBench& bench, Prompter& prompter, SharedStamp& stamp, FormatSettings format);
+
+  // The points and whether a sweep runs.
+  SweepData& Data() { return data_; }
 
   // The Start/Stop button.
   void ToggleStart();
@@ -77,8 +80,8 @@ class SineSweep final : public MeasureResults {
   void Start();
   void Stop();
   Readiness PointReadiness(SignalState& s);
-  void SendMarker(SignalState& s);
-  void SkipUnmeasured(SignalState& s) const;
+  void SendMarker(LoopTrack& loop);
+  void SkipUnmeasured(GeneratorState& generator) const;
   SweepResults Named(SweepResults sweep) const;
 
   Prompter& prompter_;
@@ -86,7 +89,8 @@ class SineSweep final : public MeasureResults {
   std::string frequencyText_ = "0000";
   std::vector<float> only_;
 
-  // Guarded by the engine lock, as the sweep's points are.
+  // The sweep's own, on the UI thread, as its points are.
+  SweepData data_;
   bool synced_ = true;     // false once a marker never came back
   int64_t toneBlock_ = 0;  // the first playback block of the current point's tone
   uint32_t breaks_ = 0;    // the loop's breaks when the marker was sent

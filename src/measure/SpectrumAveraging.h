@@ -12,7 +12,7 @@ namespace brevanto {
 
 class SpectrumAveraging final : public MeasureResults {
  public:
-  SpectrumAveraging(const MeasureBench& bench, StampSource stamp, FormatSettings format);
+  SpectrumAveraging(const MeasureBench& bench, SharedStamp& stamp, FormatSettings format);
 
   // The Start/Stop button: Start clears the averages, Stop keeps them.
   void ToggleStart();

@@ -18,21 +18,20 @@ void StoreZeroFrequenciesAsFirst(std::array<float, SweepCapacity>& frequencies, 
 
 }  // namespace
 
-SweepResults CopySweepResults(const SignalState& s) {
+SweepResults CopySweepResults(const SweepData& sweep) {
   // Built in place: the points are copied once, never cleared first.
-  return {.Points = std::clamp(s.SweepPoints, 0, SweepCapacity),
-          .FreqL = s.SweepFreqL,
-          .FreqR = s.SweepFreqR,
-          .LevelL = s.SweepLevelL,
-          .LevelR = s.SweepLevelR,
-          .ColorScheme = s.ColorScheme};
+  return {.Points = std::clamp(sweep.SweepPoints, 0, SweepCapacity),
+          .FreqL = sweep.SweepFreqL,
+          .FreqR = sweep.SweepFreqR,
+          .LevelL = sweep.SweepLevelL,
+          .LevelR = sweep.SweepLevelR};
 }
 
-SweepResults TakePlottedSweep(SignalState& s) {
-  const int points = std::clamp(s.SweepPoints, 0, SweepCapacity);
-  StoreZeroFrequenciesAsFirst(s.SweepFreqL, points);
-  StoreZeroFrequenciesAsFirst(s.SweepFreqR, points);
-  return CopySweepResults(s);
+SweepResults TakePlottedSweep(SweepData& sweep) {
+  const int points = std::clamp(sweep.SweepPoints, 0, SweepCapacity);
+  StoreZeroFrequenciesAsFirst(sweep.SweepFreqL, points);
+  StoreZeroFrequenciesAsFirst(sweep.SweepFreqR, points);
+  return CopySweepResults(sweep);
 }
 
 std::string SweepCsvText(const SweepResults& sweep, const FormatSettings& settings) {

@@ -19,10 +19,11 @@ QComboBox* PlaceEditableCombo(QWidget* parent, int x, int y, int w, int h) {
 
 }  // namespace
 
-ConvertMp3Window::ConvertMp3Window(Engine& engine, Prompter& prompter, QWidget* owner)
+ConvertMp3Window::ConvertMp3Window(Engine& engine, const Recorder& recorder, Prompter& prompter, QWidget* owner)
     : QWidget(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       engine_(engine),
+      recorder_(recorder),
       prompter_(prompter) {
   setObjectName("TFConvertMP3");
   setWindowTitle("Convert to MP3");
@@ -64,7 +65,7 @@ void ConvertMp3Window::showEvent(QShowEvent* event) {
   std::string recording;
   {
     auto lock = engine_.Lock();
-    recording = engine_.State().RecordFilePath;
+    recording = recorder_.Files().RecordFilePath;
   }
   converter_.FormShow(recording);
   cmbBoxBitRate_->setEditText(QString::fromStdString(converter_.BitRateText));
@@ -85,8 +86,8 @@ void ConvertMp3Window::BtnConvertClick() {
   std::string recording, folder;
   {
     auto lock = engine_.Lock();
-    recording = engine_.State().RecordFilePath;
-    folder = engine_.State().OutputFolder;
+    recording = recorder_.Files().RecordFilePath;
+    folder = recorder_.Files().OutputFolder;
   }
   if (recording.empty()) return;
   converter_.BitRateText = cmbBoxBitRate_->currentText().toStdString();

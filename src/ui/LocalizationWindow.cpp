@@ -65,10 +65,11 @@ void PlaceEditLabel(QWidget* parent, const QLineEdit& edit, const QString& text,
 
 }  // namespace
 
-LocalizationWindow::LocalizationWindow(Engine& engine, Prompter& prompter, const FormatSettings& format, QWidget* owner)
+LocalizationWindow::LocalizationWindow(Engine& engine, float& soundSpeed, Prompter& prompter,
+                                       const FormatSettings& format, QWidget* owner)
     : QWidget(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      localization_(engine, prompter, format) {
+      localization_(engine, soundSpeed, prompter, format) {
   setObjectName("TFormPropagation");
   setWindowTitle("Microphone Localization Test");
   ApplyMeasureWindowLook(*this);

@@ -24,7 +24,7 @@ struct MeasurePlotServices {
   Prompter& Ask;
   SaveDialog& Dialog;
   FormatSettings Format;
-  StampSource Stamp;
+  SharedStamp& Stamp;
 };
 
 class MeasurePlotWindow : public QMainWindow {

@@ -30,19 +30,20 @@ class CloseWatch final : public QObject {
 
 }  // namespace
 
-MeasureWindows::MeasureWindows(const Services& services, QWidget* owner) : owner_(owner), fileDialog_(owner) {
+MeasureWindows::MeasureWindows(const Services& services, QWidget* owner)
+    : owner_(owner), stamp_{services.Stamp ? services.Stamp : StampSource(MakeTestStamp)}, fileDialog_(owner) {
   SaveDialog& dialog = services.Dialog ? *services.Dialog : fileDialog_;
-  const StampSource stamp = services.Stamp ? services.Stamp : StampSource(MakeTestStamp);
   // Windows of the main window that live exactly as long as this object:
   // destroyed first, they leave the main window's children on their own.
   Workbench& workbench = services.Workbench;
   Engine& engine = workbench.GetEngine();
-  const MeasureBench bench{engine, workbench.Out().Devices(), workbench.In().Devices()};
-  const MeasurePlotServices plotServices{bench, services.Ask, dialog, services.Format, stamp};
+  const MeasureBench bench{engine, workbench.Out().Devices(), workbench.In().Devices(), workbench.Display()};
+  const MeasurePlotServices plotServices{bench, services.Ask, dialog, services.Format, stamp_};
   sweep_ = std::make_unique<SweepWindow>(plotServices, owner);
   averaging_ = std::make_unique<AveragingWindow>(plotServices, owner);
-  localization_ = std::make_unique<LocalizationWindow>(engine, services.Ask, services.Format, owner);
-  mp3_ = std::make_unique<ConvertMp3Window>(engine, services.Ask, owner);
+  localization_ = std::make_unique<LocalizationWindow>(engine, workbench.Settings().SoundSpeed, services.Ask,
+                                                       services.Format, owner);
+  mp3_ = std::make_unique<ConvertMp3Window>(engine, workbench.GetRecorder(), services.Ask, owner);
   report_ = std::make_unique<ReportWindow>(bench, services.Ask, dialog, owner);
   if (owner) ownerCloseWatch_ = std::make_unique<CloseWatch>(*owner, [this] { CloseAll(); });
 }
@@ -56,6 +57,10 @@ void MeasureWindows::CloseAll() {
   mp3_->close();
   report_->close();
 }
+
+bool MeasureWindows::Sweeping() { return sweep_->Model().Running(); }
+
+bool MeasureWindows::Localizing() { return localization_->Model().Figures().LocalizationOn; }
 
 void MeasureWindows::AveragingRefresh() { averaging_->Refresh(); }
 

@@ -48,6 +48,8 @@ class MeasureWindows final : public MeasureWindowHooks {
   ConvertMp3Window& Mp3() { return *mp3_; }
   ReportWindow& Report() { return *report_; }
 
+  bool Sweeping() override;
+  bool Localizing() override;
   void AveragingRefresh() override;
   void LocalizationRefresh() override;
   void SweepStatusTick() override;
@@ -63,6 +65,7 @@ class MeasureWindows final : public MeasureWindowHooks {
   void ShowOverOwner(QWidget& window);
 
   QWidget* owner_;
+  SharedStamp stamp_;
   std::unique_ptr<QObject> ownerCloseWatch_;
   QtSaveDialog fileDialog_;
   std::unique_ptr<SweepWindow> sweep_;

@@ -29,7 +29,7 @@ ReportWindow::ReportWindow(const MeasureBench& bench, Prompter& prompter, SaveDi
       run_(bench),
       prompter_(prompter),
       dialog_(dialog),
-      engine_(bench.Engine) {
+      display_(bench.Display) {
   setObjectName("ReportWindow");
   setWindowTitle("Sound Card Report");
   ApplyMeasureWindowLook(*this);
@@ -130,7 +130,7 @@ void ReportWindow::ShowReport() {
   }
   table_->resizeColumnsToContents();
   // The scheme is the UI thread's own setting, read without the lock.
-  const GraphState graph = MeasurePlotGraph(engine_.State().ColorScheme);
+  const GraphState graph = MeasurePlotGraph(display_.ColorScheme);
   for (size_t i = 0; i < plots_.size(); ++i) {
     Canvas canvas(report::PlotWidth, report::PlotHeight);
     report::DrawReportPlot(canvas, r, report::ReportPlots()[i], graph);

@@ -42,7 +42,7 @@ class ReportWindow final : public QMainWindow {
   ReportRun run_;
   Prompter& prompter_;
   SaveDialog& dialog_;
-  Engine& engine_;
+  const DisplaySettings& display_;
   bool shownResult_ = false;
   QPushButton* btnStart_;
   QPushButton* btnSave_;

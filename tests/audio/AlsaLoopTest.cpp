@@ -29,8 +29,8 @@ namespace {
 class BlockTimes final : public RecorderPort {
  public:
   int Captured = 0;
-  void AppendRecordBlock(SignalState&, RecordSource source, int, int) override {
-    if (source == RecordSource::Capture) Times.push_back(std::chrono::steady_clock::now());
+  void AppendRecordBlock(RecorderFlags&, const RecordedBlock& block) override {
+    if (block.Source == RecordSource::Capture) Times.push_back(std::chrono::steady_clock::now());
   }
   std::vector<std::chrono::steady_clock::time_point> Times;
 };

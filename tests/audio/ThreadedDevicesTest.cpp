@@ -20,8 +20,8 @@ namespace {
 class BlockCounter final : public RecorderPort {
  public:
   int Captured = 0;
-  void AppendRecordBlock(SignalState&, RecordSource source, int, int) override {
-    if (source == RecordSource::Capture) ++Captured;
+  void AppendRecordBlock(RecorderFlags&, const RecordedBlock& block) override {
+    if (block.Source == RecordSource::Capture) ++Captured;
   }
 };
 

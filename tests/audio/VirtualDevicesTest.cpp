@@ -110,11 +110,11 @@ TEST(VirtualDevices, RoomMicPulseSpacingMatchesTheGeometry) {
     SetGeneratorMode(s, GeneratorMode::Pulses);
     fixture.OpenBoth(RoomMic);
     fixture.RunMillis(1000);
-    MeasurePulseDelay(s);
+    const PulseDelay d = MeasurePulseDelay(s.AnalysisL[2], s.AnalysisR[2]);
     const double toLeft = room.SpeakersM / 2 + room.MicM, toRight = room.SpeakersM / 2 - room.MicM;
     const double spacing = 882 + (toRight - toLeft) / room.SpeedC * SampleRateHz;
-    EXPECT_NEAR(s.PulseDelayMs / 0.0226757, spacing, 1.0) << room.Config;
-    EXPECT_GT(s.PulsePeakL, 0) << "the block holds both pulses: " << room.Config;
+    EXPECT_NEAR(d.PulseDelayMs / 0.0226757, spacing, 1.0) << room.Config;
+    EXPECT_GT(d.PulsePeakL, 0) << "the block holds both pulses: " << room.Config;
   }
 }
 

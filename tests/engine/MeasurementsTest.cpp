@@ -150,10 +150,10 @@ TEST(PulseDelay, FindsBothPeaksAndFoldsTowards20Ms) {
     auto s = DefaultState();
     for (auto [n, v] : c.Left) s->AnalysisL[2][n] = v;
     for (auto [n, v] : c.Right) s->AnalysisR[2][n] = v;
-    MeasurePulseDelay(*s);
-    EXPECT_EQ(s->PulsePeakL, c.PeakL) << c.Name;
-    EXPECT_EQ(s->PulsePeakR, c.PeakR) << c.Name;
-    EXPECT_FLOAT_EQ(s->PulseDelayMs, c.DelayMs) << c.Name;
+    const PulseDelay d = MeasurePulseDelay(s->AnalysisL[2], s->AnalysisR[2]);
+    EXPECT_EQ(d.PulsePeakL, c.PeakL) << c.Name;
+    EXPECT_EQ(d.PulsePeakR, c.PeakR) << c.Name;
+    EXPECT_FLOAT_EQ(d.PulseDelayMs, c.DelayMs) << c.Name;
   }
 }
 

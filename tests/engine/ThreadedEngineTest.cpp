@@ -51,7 +51,7 @@ void PlayWithTheEngine(Engine& engine, int round) {
     CopyToDisplay(s, slot);
     MarkToneBins(s);
   }
-  MeasurePulseDelay(s);
+  MeasurePulseDelay(s.AnalysisL[2], s.AnalysisR[2]);
 }
 
 TEST(ThreadedEngine, TickerAndUiShareTheStateUnderTheLock) {

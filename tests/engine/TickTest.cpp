@@ -54,9 +54,9 @@ class FakeCapture : public CapturePort {
 class FakeRecorder : public RecorderPort {
  public:
   explicit FakeRecorder(Log& log) : log_(log) {}
-  void AppendRecordBlock(SignalState&, RecordSource source, int slot, int index) override {
-    log_.push_back(std::string(source == RecordSource::Generator ? "gen" : "cap") + " " + std::to_string(slot) + " " +
-                   std::to_string(index));
+  void AppendRecordBlock(RecorderFlags&, const RecordedBlock& block) override {
+    log_.push_back(std::string(block.Source == RecordSource::Generator ? "gen" : "cap") + " " +
+                   std::to_string(block.Slot) + " " + std::to_string(block.Index));
   }
 
  private:
@@ -171,9 +171,7 @@ class EagerCapture : public CapturePort {
 
 class FirstSamples : public RecorderPort {
  public:
-  void AppendRecordBlock(SignalState& s, RecordSource, int slot, int index) override {
-    Recorded.push_back(CaptureBuffer(s, slot, index)[0]);
-  }
+  void AppendRecordBlock(RecorderFlags&, const RecordedBlock& block) override { Recorded.push_back(block.Samples[0]); }
   std::vector<int16_t> Recorded;
 };
 

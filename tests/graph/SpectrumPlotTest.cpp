@@ -41,7 +41,7 @@ TEST_F(SpectrumPlotTest, LinearCurveAboveTheTopRunsFlatAlongRow17) {
 TEST_F(SpectrumPlotTest, LinearSpanSetsBinCountAndLastColumn) {
   const std::pair<int, int> cases[] = {{20, 455}, {10, 455}, {5, 455}, {2, 456}, {1, 456}};
   for (const auto& [span, lastColumn] : cases) {
-    S().FreqSpan[1] = span;
+    Display().FreqSpan[1] = span;
     S().SpecViewR[1].fill(0);
     S().SpecViewR[1][0] = 100;  // the curve starts high, then runs along the bottom
     DrawSpectrumLinear(canvas_, S(), graph_, 1);
@@ -83,10 +83,10 @@ TEST_F(SpectrumPlotTest, MinusHundredDbLabelStartsAtColumn2Row226) {
 }
 
 TEST_F(SpectrumPlotTest, DeviceTitleWithoutOpenDeviceAndLnChoosesTheForm) {
-  S().LogSpectrum[2] = false;
+  Display().LogSpectrum[2] = false;
   DrawSpectrum(canvas_, S(), graph_, 2);
   EXPECT_FALSE(InkBox(canvas_, 0, 0, 25, 6, Black).Empty());  // "%" caption at (5, -1)
-  S().LogSpectrum[2] = true;
+  Display().LogSpectrum[2] = true;
   DrawSpectrum(canvas_, S(), graph_, 2);
   EXPECT_FALSE(InkBox(canvas_, 0, 0, 25, 6, Black).Empty());  // "[dB]"
   // " : Spectrum" from the empty device name, left of the legend that

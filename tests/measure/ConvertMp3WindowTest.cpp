@@ -23,8 +23,9 @@ class ConvertMp3 : public ::testing::Test {
   void ShowWithRecording(const std::string& path) {
     {
       auto lock = m.workbench.GetEngine().Lock();
-      m.State().RecordFilePath = path;
-      m.State().OutputFolder = folder.Path();
+      RecordFiles& files = m.workbench.GetRecorder().Files();
+      files.RecordFilePath = path;
+      files.OutputFolder = folder.Path();
     }
     m.windows.ShowConvertMp3();
   }

@@ -61,17 +61,14 @@ TEST(LocalizationWindow, ClosingStopsMeasuringAndReopeningRestarts) {
   ShowLocalizationInPulseMode(m);
   m.Run(200);
   window.close();
-  EXPECT_FALSE(m.State().LocalizationOn);
+  EXPECT_FALSE(m.windows.Localization().Model().Figures().LocalizationOn);
   EXPECT_FALSE(window.Timer1Running());
-  {
-    auto lock = m.workbench.GetEngine().Lock();
-    m.State().PulseDelayMs = 19.0f;
-  }
+  m.windows.Localization().Model().Figures().PulseDelayMs = 19.0f;
   m.Run(200);
   EXPECT_EQ(BoxText(window, "LabEditXi"), "-1360");
   m.windows.ShowLocalization();
   EXPECT_TRUE(window.Timer1Running());
-  EXPECT_TRUE(m.State().LocalizationOn);
+  EXPECT_TRUE(m.windows.Localization().Model().Figures().LocalizationOn);
 }
 
 }  // namespace

@@ -77,10 +77,7 @@ TEST(MeasureWindowsExport, BitmapIsThePlotAsLastDrawn) {
   m.Run(5000);
   const QImage shown = window.Plot().GetCanvas().Image().convertToFormat(QImage::Format_RGB32);
   window.BtnStartClick();  // stopped: the picture stays as drawn at the last step
-  {
-    auto lock = m.workbench.GetEngine().Lock();
-    m.State().SweepPoints = 0;
-  }
+  window.Model().Data().SweepPoints = 0;
 
   m.dialog.answer = folder / "plot";
   window.menuSavePictureClick();

@@ -63,9 +63,9 @@ TEST(SweepLoop, PartialSweepThroughASlowLoopHearsEveryToneAtFullScale) {
   workbench.StartTick();
   workbench.RunFor(500);
 
-  SineSweep sweep(
-      {engine, workbench.Out().Devices(), workbench.In().Devices()}, prompter, [] { return std::string("stamp"); },
-      FormatSettings{});
+  SharedStamp stamp{[] { return std::string("stamp"); }};
+  SineSweep sweep({engine, workbench.Out().Devices(), workbench.In().Devices(), workbench.Display()}, prompter, stamp,
+                  FormatSettings{});
   sweep.MeasureOnly(FirstAndLastTen());
   sweep.ToggleStart();
   workbench.SetTimers({{}, [&sweep] { sweep.StatusTick(); }});
@@ -76,8 +76,7 @@ TEST(SweepLoop, PartialSweepThroughASlowLoopHearsEveryToneAtFullScale) {
 
   const SweepCheck check = sweep.Check();
   EXPECT_TRUE(check.Ok()) << (check.Problems().empty() ? "" : check.Problems()[0]);
-  auto lock = engine.Lock();
-  const SignalState& s = engine.State();
+  const SweepData& s = sweep.Data();
   const std::vector<float> measured = FirstAndLastTen();
   ASSERT_EQ(s.SweepPoints, static_cast<int>(measured.size()));
   for (int i = 0; i < s.SweepPoints; ++i) {

@@ -41,15 +41,16 @@ TEST(SweepWindow, CompleteSweepMeasuresTheCableResponse) {
   // The marker's way through the cable, then 280 steps of 500 ms.
   m.Run(143000);
 
+  const SweepData& sweep = m.windows.Sweep().Model().Data();
   const SignalState& s = m.State();
-  ASSERT_EQ(s.SweepPoints, 280);
+  ASSERT_EQ(sweep.SweepPoints, 280);
   struct Point {
     int index;
     float hz;
   } grid[] = {{0, 10}, {99, 1000}, {100, 1050}, {179, 5000}, {229, 10000}, {279, 20000}};
-  for (const Point& p : grid) EXPECT_EQ(s.SweepFreqL[p.index], p.hz) << p.index;
-  for (int i = 0; i < 280; ++i) ASSERT_EQ(s.SweepFreqR[i], s.SweepFreqL[i]) << i;
-  EXPECT_FALSE(s.SweepOn);
+  for (const Point& p : grid) EXPECT_EQ(sweep.SweepFreqL[p.index], p.hz) << p.index;
+  for (int i = 0; i < 280; ++i) ASSERT_EQ(sweep.SweepFreqR[i], sweep.SweepFreqL[i]) << i;
+  EXPECT_FALSE(sweep.SweepOn);
   EXPECT_EQ(s.FreqL, 0.0f);
   EXPECT_EQ(s.FreqR, 0.0f);
   EXPECT_EQ(m.windows.Sweep().findChild<QPushButton*>("BtnStart")->text(), "Start");
@@ -84,26 +85,26 @@ TEST(SweepWindow, ClosingAsksAndNoKeepsTheSweepYesStopsItKeepingTimeScales) {
   window.BtnStartClick();
   // No device is open: the marker never comes back, and after waiting for
   // it the sweep steps every 500 ms.
-  for (int ms = 0; ms < 10000 && m.State().SweepPoints < 2; ms += 500) m.Run(500);
-  m.State().TimeScale[1] = 0.5f;
-  ASSERT_EQ(m.State().SweepPoints, 2);
+  for (int ms = 0; ms < 10000 && m.windows.Sweep().Model().Data().SweepPoints < 2; ms += 500) m.Run(500);
+  m.workbench.Display().TimeScale[1] = 0.5f;
+  ASSERT_EQ(m.windows.Sweep().Model().Data().SweepPoints, 2);
 
   m.prompter.Answers = {false};
   window.close();
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(m.prompter.Questions.back(), "Are you sure you want to interrupt test?");
   m.Run(500);
-  EXPECT_EQ(m.State().SweepPoints, 3);
-  EXPECT_TRUE(m.State().SweepOn);
+  EXPECT_EQ(m.windows.Sweep().Model().Data().SweepPoints, 3);
+  EXPECT_TRUE(m.windows.Sweep().Model().Data().SweepOn);
 
   m.prompter.Answers = {true};
   window.close();
   EXPECT_FALSE(window.isVisible());
-  EXPECT_FALSE(m.State().SweepOn);
-  EXPECT_EQ(m.State().SweepPoints, 3);
+  EXPECT_FALSE(m.windows.Sweep().Model().Data().SweepOn);
+  EXPECT_EQ(m.windows.Sweep().Model().Data().SweepPoints, 3);
   EXPECT_EQ(m.State().FreqL, 10.0f);
   EXPECT_EQ(m.State().FreqR, 20.0f);
-  EXPECT_EQ(m.State().TimeScale[1], 0.5f);
+  EXPECT_EQ(m.workbench.Display().TimeScale[1], 0.5f);
 }
 
 // A cable that carries nothing: the window says so beside the plot.

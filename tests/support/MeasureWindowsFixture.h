@@ -31,10 +31,7 @@ class MeasureWindowsFixture {
     // is set here, and the folder and colours are the tests' own.
     workbench.StartUp(
         {.ReadSettings = false, .StartTick = true, .CheckOutputFolder = false, .OpenRecordingDevice = false});
-    {
-      auto lock = workbench.GetEngine().Lock();
-      State().SoundSpeed = 340;
-    }
+    workbench.Settings().SoundSpeed = 340;
     workbench.SetTimers({[this] { Every100ms(); }, [this] { Every500ms(); }});
   }
 
@@ -52,25 +49,19 @@ class MeasureWindowsFixture {
 
   // What the main window's refresh and status timers do for the test windows.
   void Every100ms() {
-    bool averaging = false, localization = false;
+    bool averaging = false;
     {
       auto lock = workbench.GetEngine().Lock();
-      const SignalState& s = State();
-      averaging = s.AveragingOn;
-      localization = s.LocalizationOn;
+      averaging = State().AveragingOn;
     }
+    const bool localization = windows.Localization().Model().Figures().LocalizationOn;
     if (averaging) windows.AveragingRefresh();
     if (localization) windows.LocalizationRefresh();
     windows.Localization().Timer1Timer();  // the window's own 100 ms timer
     windows.ReportRefresh();
   }
   void Every500ms() {
-    bool sweeping = false;
-    {
-      auto lock = workbench.GetEngine().Lock();
-      sweeping = State().SweepOn;
-    }
-    if (sweeping) {
+    if (windows.Sweep().Model().Running()) {
       windows.SweepStatusTick();
     } else {
       windows.SweepIdleTick();

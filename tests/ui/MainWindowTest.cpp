@@ -22,6 +22,8 @@ namespace {
 
 class CountingMeasureWindows final : public MeasureWindowHooks {
  public:
+  bool Sweeping() override { return false; }
+  bool Localizing() override { return false; }
   void AveragingRefresh() override {}
   void LocalizationRefresh() override {}
   void SweepStatusTick() override {}
@@ -38,7 +40,7 @@ class CountingMeasureWindows final : public MeasureWindowHooks {
 class MainWindowTest : public AppTest {
  protected:
   MainWindowTest() : window_(*controller_, plots_, prompter_) {
-    State().OutputFolder = folder_.Path();
+    workbench_->Settings().OutputFolder = folder_.Path();  // as if stored
     window_.Create();
     controller_->SetMeasureWindows(&tests_);
   }
@@ -181,10 +183,7 @@ TEST_F(MainWindowTest, ClosingEndsTheProgramWithItsMeasurementWindows) {
   EXPECT_EQ(QApplication::exec(), 0) << "the event loop went on after the main window closed";
   EXPECT_FALSE(windows.Sweep().isVisible() || windows.Averaging().isVisible());
   EXPECT_TRUE(prompter_.Questions.empty()) << "a close question held up the end";
-  {
-    auto lock = workbench_->GetEngine().Lock();
-    EXPECT_FALSE(State().SweepOn || State().AveragingOn);
-  }
+  EXPECT_FALSE(windows.Sweep().Model().Running() || windows.Averaging().Model().Running());
   controller_->SetMeasureWindows(&tests_);
 }
 
@@ -234,7 +233,7 @@ TEST_F(MainWindowTest, VerticalScaleBarsMoveTheWayTheyAreDrawn) {
     QApplication::sendEvent(bar, &down);
     EXPECT_EQ(bar->value(), 6);
   }
-  EXPECT_EQ(State().WaveAmpScale[1], 50) << "the handler saw the key";
+  EXPECT_EQ(Display().WaveAmpScale[1], 50) << "the handler saw the key";
 }
 
 TEST_F(MainWindowTest, OutputFolderTooltipIsTheWholePath) {
@@ -249,10 +248,10 @@ TEST_F(MainWindowTest, DarkBackgroundTogglesTheScheme) {
   ASSERT_TRUE(window_.menuColor1->isChecked());
   EXPECT_TRUE(window_.menuColor1->icon().isNull()) << "a picture would hide the check mark";
   window_.menuColor1->trigger();
-  EXPECT_EQ(State().ColorScheme, 2);
+  EXPECT_EQ(Display().ColorScheme, 2);
   EXPECT_FALSE(window_.menuColor1->isChecked());
   window_.menuColor1->trigger();
-  EXPECT_EQ(State().ColorScheme, 1);
+  EXPECT_EQ(Display().ColorScheme, 1);
   EXPECT_TRUE(window_.menuColor1->isChecked());
 }
 
