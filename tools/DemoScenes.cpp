@@ -53,11 +53,13 @@ void FillSpectrum(SpectrumRow& row, const std::vector<Tone>& tones, double floor
   }
 }
 
-void FillBinTable(SignalState& state) {
-  FillBinFrequencies(state);
-  // The generator's tone bins stand at the generator frequencies.
-  state.BinFreq[0][static_cast<size_t>(std::lround(state.FreqL / BinHz))] = state.FreqL;
-  state.BinFreq[1][static_cast<size_t>(std::lround(state.FreqR / BinHz))] = state.FreqR;
+// The tone levels as the tick measures them: what the spectrum shows at the
+// tone bins, so the marked bins read as their neighbours do.
+void FillToneLevels(SignalState& state) {
+  for (int slot = 1; slot <= 2; ++slot) {
+    state.ToneAmpL[slot] = state.SpecL[slot][static_cast<size_t>(NearestBin(state.FreqL))];
+    state.ToneAmpR[slot] = state.SpecR[slot][static_cast<size_t>(NearestBin(state.FreqR))];
+  }
 }
 
 void FillWaveforms(SignalState& state, Hiss& hiss) {
@@ -66,25 +68,25 @@ void FillWaveforms(SignalState& state, Hiss& hiss) {
     const double t = static_cast<double>(i) / SampleRateHz;
     const double left = 30000 * std::sin(2 * Pi * state.FreqL * t);
     const double right = 20000 * std::sin(2 * Pi * state.FreqR * t);
-    state.WaveViewL[1][k] = static_cast<int16_t>(std::lround(left));
-    state.WaveViewR[1][k] = static_cast<int16_t>(std::lround(right));
+    state.AnalysisL[1][k] = static_cast<int16_t>(std::lround(left));
+    state.AnalysisR[1][k] = static_cast<int16_t>(std::lround(right));
     // The recording: the same tones, weaker and a little late, with hiss and hum.
     const double hum = 900 * std::sin(2 * Pi * 50 * t);
-    state.WaveViewL[2][k] = static_cast<int16_t>(
+    state.AnalysisL[2][k] = static_cast<int16_t>(
         std::lround(0.45 * 30000 * std::sin(2 * Pi * state.FreqL * (t - 2e-4)) + hum + 600 * hiss.Next()));
-    state.WaveViewR[2][k] = static_cast<int16_t>(
+    state.AnalysisR[2][k] = static_cast<int16_t>(
         std::lround(0.6 * 20000 * std::sin(2 * Pi * state.FreqR * (t - 2e-4)) + hum + 600 * hiss.Next()));
   }
 }
 
 void FillSpectra(SignalState& state, Hiss& hiss) {
-  FillSpectrum(state.SpecViewL[1], {{state.FreqL, 30000}}, 0.01, hiss);
-  FillSpectrum(state.SpecViewR[1], {{state.FreqR, 20000}}, 0.01, hiss);
-  FillSpectrum(state.SpecViewL[2], {{50, 900}, {state.FreqL, 13500}, {2 * state.FreqL, 40}, {3 * state.FreqL, 12}}, 2.0,
+  FillSpectrum(state.SpecL[1], {{state.FreqL, 30000}}, 0.01, hiss);
+  FillSpectrum(state.SpecR[1], {{state.FreqR, 20000}}, 0.01, hiss);
+  FillSpectrum(state.SpecL[2], {{50, 900}, {state.FreqL, 13500}, {2 * state.FreqL, 40}, {3 * state.FreqL, 12}}, 2.0,
                hiss);
-  FillSpectrum(state.SpecViewR[2], {{50, 900}, {state.FreqR, 12000}, {2 * state.FreqR, 25}}, 2.0, hiss);
-  state.AvgSpectra[0] = state.SpecViewL[1];
-  state.AvgSpectra[1] = state.SpecViewR[1];
+  FillSpectrum(state.SpecR[2], {{50, 900}, {state.FreqR, 12000}, {2 * state.FreqR, 25}}, 2.0, hiss);
+  state.AvgSpectra[0] = state.SpecL[1];
+  state.AvgSpectra[1] = state.SpecR[1];
   FillSpectrum(state.AvgSpectra[2], {{50, 900}, {state.FreqL, 13500}, {2 * state.FreqL, 40}}, 0.6, hiss);
   FillSpectrum(state.AvgSpectra[3], {{50, 900}, {state.FreqR, 12000}, {2 * state.FreqR, 25}}, 0.6, hiss);
   state.AvgCount = 50;
@@ -133,9 +135,9 @@ void FillDemoScene(DemoScene& scene) {
   display.AverageShowGenerator = display.AverageShowRecDev = true;
 
   Hiss hiss;
-  FillBinTable(state);
   FillWaveforms(state, hiss);
   FillSpectra(state, hiss);
+  FillToneLevels(state);
   FillSweep(scene.Sweep);
 }
 

@@ -1,6 +1,5 @@
 #include "app/MainPlots.h"
 
-#include "engine/Measurements.h"
 #include "graph/PanelPlots.h"
 
 namespace brevanto {
@@ -16,11 +15,7 @@ void MainPlots::RefreshPanel(Engine& engine, const DisplaySettings& display, con
                              int panel) {
   {
     auto lock = engine.Lock();
-    SignalState& s = engine.State();
-    FillBinFrequencies(s);
-    CopyToDisplay(s, panel);
-    MarkToneBins(s);
-    TakePanelSnapshot(s, display, devices, panel, *snapshot_);
+    TakePanelSnapshot(engine.State(), display, devices, panel, *snapshot_);
   }
   DrawWaveform(*wave_[panel], *snapshot_, graph_);
   DrawSpectrum(*spectrum_[panel], *snapshot_, graph_);

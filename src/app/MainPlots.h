@@ -23,10 +23,9 @@ class MainPlots {
   void ToggleColorScheme(DisplaySettings& display) { brevanto::ToggleColorScheme(display, graph_); }
   bool DarkBackgroundChecked() const { return graph_.DarkBackgroundChecked; }
 
-  // The refresh of one panel (1 or 2): under the engine lock the bin table,
-  // the display copies and the tone marks, and a snapshot of what the
-  // panel's plots read; then, with the lock released, its waveform and
-  // spectrum.
+  // The refresh of one panel (1 or 2): under the engine lock a snapshot of
+  // what the panel's plots read; then, with the lock released, its waveform
+  // and spectrum.
   void RefreshPanel(Engine& engine, const DisplaySettings& display, const RecordingDevices& devices, int panel);
 
   const QImage& WaveImage(int panel) { return wave_[panel]->Image(); }

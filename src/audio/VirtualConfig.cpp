@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "audio/Biquad.h"
-#include "engine/SignalState.h"
+#include "engine/SignalFormat.h"
 
 namespace brevanto {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/SignalState.h"
+#include "engine/SignalParts.h"
 
 namespace brevanto {
 

@@ -78,6 +78,6 @@ const Command* FindCommand(const std::string& name);
 
 // The generator as the options ask, before the playback device opens so its
 // first blocks already carry that signal. The caller holds the engine lock.
-void SetGenerator(SignalState& s, const CliOptions& options);
+void SetGenerator(GeneratorState& s, const CliOptions& options);
 
 }  // namespace brevanto

@@ -2,8 +2,6 @@
 
 #include <chrono>
 
-#include "engine/Measurements.h"
-
 namespace brevanto {
 
 namespace {
@@ -21,7 +19,6 @@ void ApplyEngineDefaults(SignalState& s) {
   s.PulseWidthL = s.PulseWidthR = 1;
   s.FreqL = 10.0f;
   s.FreqR = 20.0f;
-  FillBinFrequencies(s);
   // Slot 1 keeps 0 until its first block; slot 2 shows the floor until a
   // recording device delivers.
   s.ToneDbL[2] = s.ToneDbR[2] = -120.0f;

@@ -8,8 +8,8 @@
 namespace brevanto {
 
 // Generator on in sine mode at 10 Hz left and 20 Hz right, the pulse
-// widths, the bin table, the recording device's levels at the floor, and
-// white noise seeded from the clock.
+// widths, the recording device's levels at the floor, and white noise
+// seeded from the clock.
 void ApplyEngineDefaults(SignalState& s);
 
 }  // namespace brevanto

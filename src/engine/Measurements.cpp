@@ -63,21 +63,6 @@ float ToneAmplitude(const Block& x, const ToneBasis& basis) {
 
 float FlooredAmplitude(float a) { return a >= LevelFloor ? a : LevelFloor; }
 
-// Index of the bin of `row` nearest to freq, or -1 when none lies within
-// 20000 Hz; of two equally near bins the lower wins.
-int NearestBin(const SpectrumRow& row, int lastBin, float freq) {
-  double best = NearestBinLimitHz;
-  int nearest = -1;
-  for (int k = 0; k <= lastBin; ++k) {
-    const double d = std::fabs(static_cast<double>(row[k]) - freq);
-    if (d < best) {
-      best = d;
-      nearest = k;
-    }
-  }
-  return nearest;
-}
-
 // Position of the first largest magnitude among block[from..to].
 void TrackPeak(const Block& block, int from, int to, int& peakMagnitude, int32_t& peakAt) {
   for (int n = from; n <= to; ++n) {
@@ -105,33 +90,19 @@ void CalcToneLevels(SlotAnalysis& a, int slot, float freqL, float freqR) {
   a.ToneDbR[slot] = LevelDb(a.ToneAmpR[slot]);
 }
 
-void FillBinFrequencies(SignalState& s) {
+float BinFrequency(int k) { return static_cast<float>(k * BinWidthHz); }
+
+int NearestBin(float freq) {
+  double best = NearestBinLimitHz;
+  int nearest = -1;
   for (int k = 0; k <= SpectrumBinsConst; ++k) {
-    s.BinFreq[0][k] = s.BinFreq[1][k] = static_cast<float>(k * BinWidthHz);
+    const double d = std::fabs(static_cast<double>(BinFrequency(k)) - freq);
+    if (d < best) {
+      best = d;
+      nearest = k;
+    }
   }
-}
-
-void CopyToDisplay(SignalState& s, int slot) {
-  s.WaveViewL[slot] = s.AnalysisL[slot];
-  s.WaveViewR[slot] = s.AnalysisR[slot];
-  std::copy_n(s.SpecL[slot].begin(), SpectrumBinsConst + 1, s.SpecViewL[slot].begin());
-  std::copy_n(s.SpecR[slot].begin(), SpectrumBinsConst + 1, s.SpecViewR[slot].begin());
-}
-
-void MarkToneBins(SignalState& s) {
-  if (!s.SineMode()) return;
-  const int kL = NearestBin(s.BinFreq[0], SpectrumBinsConst, s.FreqL);
-  const int kR = NearestBin(s.BinFreq[1], SpectrumBinsConst, s.FreqR);
-  if (kL >= 0) {
-    if (s.FreqL > 0) s.BinFreq[0][kL] = s.FreqL;
-    s.SpecViewL[1][kL] = s.ToneAmpL[1];
-    s.SpecViewL[2][kL] = s.ToneAmpL[2];
-  }
-  if (kR >= 0) {
-    if (s.FreqR > 0) s.BinFreq[1][kR] = s.FreqR;
-    s.SpecViewR[1][kR] = s.ToneAmpR[1];
-    s.SpecViewR[2][kR] = s.ToneAmpR[2];
-  }
+  return nearest;
 }
 
 PulseDelay MeasurePulseDelay(const Block& left, const Block& right) {

@@ -1,5 +1,5 @@
 #pragma once
-// The parts of the tick's shared record (SignalState.h), each a record of
+// The parts of the signal state, the tick's shared record, each a record of
 // its own, so that code which reads or writes one part takes that part
 // alone. Everything here is touched by the tick; whoever else touches it
 // holds the engine lock (Engine::Lock), except where a part says otherwise.

@@ -27,10 +27,6 @@ struct SignalState : GeneratorState, SlotAnalysis, DeviceState, RecorderFlags {
   uint16_t TickPhase = 0;
   LoopTrack Loop;
   StimulusTap Tap;  // the sound card report's stimulus and capture
-
-  PerSlot<Block> WaveViewL{}, WaveViewR{};
-  std::array<SpectrumRow, 2> BinFreq{};  // row 0 left, row 1 right
-  PerSlot<SpectrumRow> SpecViewL{}, SpecViewR{};
 };
 
 }  // namespace brevanto

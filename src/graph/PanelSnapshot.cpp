@@ -1,15 +1,24 @@
 #include "graph/PanelSnapshot.h"
 
+#include "engine/Measurements.h"
 #include "graph/PlotFrame.h"
 
 namespace brevanto {
+
+namespace {
+
+ToneMark MarkTone(float freq, float amplitude) {
+  const int bin = NearestBin(freq);
+  if (bin < 0) return {};
+  return {bin, freq > 0 ? freq : BinFrequency(bin), amplitude};
+}
+
+}  // namespace
 
 void TakePanelSnapshot(const SignalState& state, const DisplaySettings& display, const RecordingDevices& devices,
                        int panel, PanelSnapshot& snapshot) {
   const size_t p = PanelIndex(panel);
   snapshot.Panel = panel;
-  snapshot.SampleRate = SampleRateHz;
-  snapshot.SpectrumBins = SpectrumBinsConst;
 
   snapshot.GeneratorOn = state.GeneratorOn;
   snapshot.Mode = state.Mode();
@@ -29,11 +38,13 @@ void TakePanelSnapshot(const SignalState& state, const DisplaySettings& display,
   snapshot.FreqSpan = display.FreqSpan[p];
   snapshot.SpecAmpScale = display.SpecAmpScale[p];
 
-  snapshot.WaveL = state.WaveViewL[p];
-  snapshot.WaveR = state.WaveViewR[p];
-  snapshot.SpecL = state.SpecViewL[p];
-  snapshot.SpecR = state.SpecViewR[p];
-  snapshot.BinFreq = state.BinFreq;
+  snapshot.WaveL = state.AnalysisL[p];
+  snapshot.WaveR = state.AnalysisR[p];
+  snapshot.SpecL = state.SpecL[p];
+  snapshot.SpecR = state.SpecR[p];
+  const bool sine = state.SineMode();
+  snapshot.Tone[0] = sine ? MarkTone(state.FreqL, state.ToneAmpL[p]) : ToneMark{};
+  snapshot.Tone[1] = sine ? MarkTone(state.FreqR, state.ToneAmpR[p]) : ToneMark{};
 }
 
 }  // namespace brevanto

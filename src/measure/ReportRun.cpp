@@ -56,10 +56,10 @@ std::optional<std::string> ReportRun::Start() {
   }
   {
     auto lock = engine_.Lock();
-    SignalState& s = engine_.State();
-    if (!s.PlaybackOpen) return "The playback device is not open.";
-    if (!s.RecDeviceOpen[Slot]) return "The recording device is not open.";
-    StartStimulusTap(s.Tap, samples_, Slot, LeadInFrames + report::CaptureFrames() + OffsetRoomFrames);
+    const DeviceState& devices = engine_.State();
+    if (!devices.PlaybackOpen) return "The playback device is not open.";
+    if (!devices.RecDeviceOpen[Slot]) return "The recording device is not open.";
+    StartStimulusTap(engine_.State().Tap, samples_, Slot, LeadInFrames + report::CaptureFrames() + OffsetRoomFrames);
     context_ = {bench_.Playback.PlaybackDeviceName, bench_.Recording.RecDeviceName[Slot], {}};
   }
   running_ = true;

@@ -128,7 +128,7 @@ void SineSweep::StatusTick() {
   auto lock = engine_.Lock();
   SignalState& s = engine_.State();
   frequencyText_ = FormatFixed(s.FreqL, 6, 0, format_);
-  const Readiness readiness = PointReadiness(s);
+  const Readiness readiness = PointReadiness(s.Loop, s);
   if (readiness == Readiness::Wait) return;
   heard_[std::clamp(data_.SweepPoints, 0, SweepCapacity - 1)] = readiness == Readiness::Heard;
   if (SweepStep(data_, s, s.ToneAmpL[2], s.ToneAmpR[2])) ResetTimeScales(bench_.Display);
@@ -147,10 +147,9 @@ void SineSweep::StatusTick() {
   pointTicks_ = 0;
 }
 
-SineSweep::Readiness SineSweep::PointReadiness(SignalState& s) {
+SineSweep::Readiness SineSweep::PointReadiness(LoopTrack& loop, const SlotAnalysis& analysis) {
   ++pointTicks_;
   if (!synced_) return Readiness::Unheard;
-  LoopTrack& loop = s.Loop;
   const bool inFlight = loop.Marker == LoopMarkerState::Sending || loop.Marker == LoopMarkerState::Listening;
   if (!inFlight && loop.Breaks != breaks_) {
     // The offset may have moved since the marker went out (a break while
@@ -161,8 +160,9 @@ SineSweep::Readiness SineSweep::PointReadiness(SignalState& s) {
     const int64_t first = FirstCaptureBlockHearing(loop, toneBlock_, HeardMarginFrames);
     const int64_t latest = loop.CaptureBlocks - 1;
     if (latest < first) return pointTicks_ > PointWaitTicks ? Readiness::Unheard : Readiness::Wait;
-    if (HoldsToneAlone(s.AnalysisL[2], s.ToneAmpL[2]) && HoldsToneAlone(s.AnalysisR[2], s.ToneAmpR[2]) &&
-        !SilentAmidSignal(data_, s.ToneAmpL[2], s.ToneAmpR[2])) {
+    const float toneAmpL = analysis.ToneAmpL[2], toneAmpR = analysis.ToneAmpR[2];
+    if (HoldsToneAlone(analysis.AnalysisL[2], toneAmpL) && HoldsToneAlone(analysis.AnalysisR[2], toneAmpR) &&
+        !SilentAmidSignal(data_, toneAmpL, toneAmpR)) {
       return Readiness::Heard;
     }
     // A block that should hold the new tone alone does not, or is silent

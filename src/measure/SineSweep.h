@@ -79,7 +79,7 @@ class SineSweep final : public MeasureResults {
 
   void Start();
   void Stop();
-  Readiness PointReadiness(SignalState& s);
+  Readiness PointReadiness(LoopTrack& loop, const SlotAnalysis& analysis);
   void SendMarker(LoopTrack& loop);
   void SkipUnmeasured(GeneratorState& generator) const;
   SweepResults Named(SweepResults sweep) const;

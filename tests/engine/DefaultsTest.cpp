@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "engine/Measurements.h"
 #include "graph/DisplaySettings.h"
 
 namespace brevanto {
@@ -21,7 +22,7 @@ TEST(Defaults, SetTheStartUpState) {
   // The audio format is no setting: it is constant.
   static_assert(SampleRateHz == 44100 && BlockFramesConst == 4410 && BlockSamplesConst == 8820);
   static_assert(SpectrumBinsConst == 1858);
-  EXPECT_EQ(s->BinFreq[1][1858], 20004.34375f);
+  EXPECT_EQ(BinFrequency(1858), 20004.34375f);
   // The display starts as the window shows it; the colour scheme is the
   // stored settings' to give.
   const DisplaySettings display;

@@ -47,8 +47,8 @@ TEST_F(WaveformPlotTest, SamplesAreHeldInsideTheirChannelsRows) {
   for (const Case& c : cases) {
     Display().SplitChannels[1] = c.split;
     Display().WaveAmpScale[1] = c.ampScale;
-    S().WaveViewL[1].fill(c.left ? c.sample : 0);
-    S().WaveViewR[1].fill(c.left ? 0 : c.sample);
+    S().AnalysisL[1].fill(c.left ? c.sample : 0);
+    S().AnalysisR[1].fill(c.left ? 0 : c.sample);
     DrawWaveform(canvas_, S(), graph_, 1);
     const Rgb color = c.left ? Trace(1).Left : Trace(1).Right;
     EXPECT_EQ(RowsOf(canvas_, 100, color), std::vector<int>{c.row})

@@ -22,11 +22,6 @@ class PlotFixture : public testing::Test {
 
   void UseScheme(int scheme) {
     state_ = std::make_unique<SignalState>();
-    SignalState& s = *state_;
-    for (size_t row = 0; row < 2; ++row) {
-      for (int i = 0; i <= SpectrumBinsConst; ++i)
-        s.BinFreq[row][static_cast<size_t>(i)] = static_cast<float>(i * 10.7666L);
-    }
     display_ = DisplaySettings{};
     for (int p = 1; p <= 2; ++p) {
       display_.TimeScale[p] = 10;
