@@ -4,7 +4,9 @@
 # CSV, bitmap, WAV, HTML and JSON file. Two such folders, made before and
 # after a change that should change no behaviour, are compared with
 #   diff -r BEFORE AFTER
-# The report's date (the minute it ran) is blanked so that runs compare.
+# The report's date (the minute it ran) and the folder's own path are
+# blanked so that runs compare; white noise is seeded from the clock, so the
+# noise average differs from run to run.
 #
 #   bash scripts/fast-outputs.sh DIR [program]     (program: build/brevanto)
 set -euo pipefail
@@ -26,9 +28,8 @@ run() {
   shift
   mkdir -p "$out/$name"
   (cd "$out/$name" && set +e && "$program" "$@" >stdout.txt 2>stderr.txt; echo $? >status.txt)
-  # The report's date line, in JSON and in the page.
-  find "$out/$name" -type f \( -name '*.json' -o -name '*.html' -o -name 'stdout.txt' \) -print0 |
-    xargs -0 -r sed -i -E 's/[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}/DATE/g'
+  find "$out/$name" -type f \( -name '*.json' -o -name '*.html' -o -name '*.txt' \) -print0 |
+    xargs -0 -r sed -i -E -e 's/[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}/DATE/g' -e "s#$out#OUT#g"
 }
 
 run devices devices --fast
@@ -46,4 +47,6 @@ run record-json record --fast --seconds 1 --folder takes --json
 run report report --fast --html report.html --json report.json
 run report-json report --fast --json -
 BREVANTO_VIRTUAL=latency_ms=20,gain_db=-10,h2_db=-60,crosstalk_db=-70 run report-cable report --fast --json report.json
+run report-json-line report --fast --json
+run report-json-file report --fast --html report.html --json-file report.json
 echo "fast outputs in $out"

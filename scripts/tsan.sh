@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh --test
 cmake -S . -B build-tsan -G Ninja -DBREVANTO_TSAN=ON -DBREVANTO_WERROR="${BREVANTO_WERROR:-OFF}" >/dev/null
-targets=$(ls tests | sed -n 's/^\(engine\|audio\|app\|report\)$/\1_tests/p')
+targets=$(ls tests | sed -n 's/^\(engine\|audio\|app\|measure\|report\)$/\1_tests/p')
 cmake --build build-tsan --target $targets
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 export QT_QPA_PLATFORM=offscreen

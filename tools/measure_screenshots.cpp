@@ -110,6 +110,7 @@ bool ShotReport(const std::string& folder) {
   ReportWindow& window = m.windows.Report();
   window.BtnStartClick();
   m.Run(20000);
+  if (!m.RunUntil([&window] { return !window.Model().Running(); })) return false;  // the worker's analysis
   const ReportRun& run = window.Model();
   if (!run.Result()) return false;
   return Save(window, folder + "/report-window.png") &&

@@ -57,6 +57,8 @@ void MainController::FormCreate() {
   ShowPlaybackDevices();
   format_ = LoadFormatSettings();
   view_.Caption = "Brevanto";
+  auto lock = engine_.Lock();
+  view_.StatusText = MissingFolderNotice(recorder_.Files());
 }
 
 void MainController::ShowDefaults() {
@@ -389,6 +391,8 @@ void MainController::BrowseForOutputFolder() {
   auto lock = engine_.Lock();
   RecordFiles& files = recorder_.Files();
   files.OutputFolder = *picked;
+  // A folder picked is the user's choice, even the one that stood in.
+  if (!files.OutputFolder.empty()) files.MissingOutputFolder.clear();
   if (files.OutputFolder.empty() || files.OutputFolder == files.PrevOutputFolder) return;
   // The last recording no longer lies in the output folder.
   files.RecordFilePath.clear();
@@ -398,10 +402,14 @@ void MainController::ExploreOutputFolder() {
   std::string folder;
   {
     auto lock = engine_.Lock();
-    std::string& output = recorder_.Files().OutputFolder;
+    RecordFiles& files = recorder_.Files();
     std::error_code error;
-    if (!std::filesystem::is_directory(output, error)) output = MusicFolderPath();
-    folder = output;
+    if (!std::filesystem::is_directory(files.OutputFolder, error)) {
+      // The settings keep the user's folder; its disk may come back.
+      if (files.MissingOutputFolder.empty()) files.MissingOutputFolder = files.OutputFolder;
+      files.OutputFolder = MusicFolderPath();
+    }
+    folder = files.OutputFolder;
   }
   shell_.OpenWithViewer(folder);
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/MainController.h"
+#include "files/OutputFolder.h"
 
 namespace brevanto {
 
@@ -141,6 +142,7 @@ void MainController::ShowDeviceStatus(const SignalState& s) {
   else
     view_.RecordPicture = s.Recording ? StatusPicture::RecorderRunning : StatusPicture::RecorderReady;
   view_.FolderText = recorder_.Files().OutputFolder;
+  view_.StatusText = MissingFolderNotice(recorder_.Files());
 }
 
 }  // namespace brevanto

@@ -74,7 +74,9 @@ void Workbench::ReadStoredSettings() {
 void Workbench::WriteStoredSettings() {
   {
     auto lock = engine_.Lock();
-    settings_.OutputFolder = recorder_.Files().OutputFolder;
+    const RecordFiles& files = recorder_.Files();
+    settings_.OutputFolder = files.OutputFolder;
+    settings_.MissingOutputFolder = files.MissingOutputFolder;
   }
   settings_.ColorScheme = display_.ColorScheme;
   WriteSettings(settings_, prompter_);

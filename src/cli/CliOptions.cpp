@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 
 #include "cli/CliErrors.h"
@@ -19,9 +20,10 @@ constexpr double NyquistHz = 22050.0;
 
 // Only the device lists tell whether a device of that index or name
 // exists; what can never name one is refused here. A value that starts
-// with "-" is most likely the next option, its own value forgotten.
+// with "-" is most likely the next option, its own value forgotten; a blank
+// one is a part of every name with a blank in it.
 std::string DeviceValue(const std::string& option, const std::string& value) {
-  if (value.empty() || value.front() == '-') {
+  if (value.find_first_not_of(" \t\n\r\f\v") == std::string::npos || value.front() == '-') {
     WrongValue(option, value,
                "not a device (give its index, its name or its ALSA PCM name as 'brevanto devices' lists them)");
   }
@@ -54,6 +56,10 @@ GeneratorMode Mode(const std::string& option, const std::string& value) {
 }
 
 bool IsHelp(const std::string& word) { return word == "--help" || word == "-h"; }
+
+// "-" alone stands for standard output; anything else that starts with "-"
+// is meant as an option.
+bool IsOptionWord(const std::string& word) { return word.size() > 1 && word.front() == '-'; }
 
 const CommandOption* FindOption(const Command& command, const std::string& name) {
   for (const CommandOption& option : command.Options) {
@@ -91,14 +97,56 @@ void ReadOptions(const Command& command, const std::vector<std::string>& args, s
     const std::string name = word.substr(0, eq);
     const CommandOption& option = OptionOf(command, word, name);
     std::string value;
+    if (option.SetOldValue && !option.TakesValue) {
+      if (eq != std::string::npos) {
+        option.SetOldValue(o, name, word.substr(eq + 1));
+      } else if (i + 1 < args.size() && !IsOptionWord(args[i + 1])) {
+        option.SetOldValue(o, name, args[++i]);
+      } else {
+        option.Set(o, name, value);
+      }
+      continue;
+    }
     if (eq != std::string::npos) {
       if (!option.TakesValue) throw UsageError("option " + name + " takes no value");
       value = word.substr(eq + 1);
+    } else if (option.TakesValue && option.ValueOptional) {
+      // "-" alone is a value (standard output), never an option.
+      if (i + 1 < args.size() && (args[i + 1] == "-" || args[i + 1].rfind("-", 0) != 0)) value = args[++i];
     } else if (option.TakesValue) {
       if (i + 1 >= args.size()) throw UsageError("option " + name + " needs a value");
       value = args[++i];
     }
     option.Set(o, name, value);
+  }
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  if (a == StandardOutputPath || b == StandardOutputPath) return false;
+  std::error_code error;
+  const std::filesystem::path realA = std::filesystem::weakly_canonical(a, error);
+  if (error) return false;
+  const std::filesystem::path realB = std::filesystem::weakly_canonical(b, error);
+  return !error && realA == realB;
+}
+
+// Two outputs sent to one place would leave only the last one there, or
+// mix them on standard output.
+void CheckOutputsApart(const CliOptions& o) {
+  const std::pair<const char*, const std::string*> outputs[] = {
+      {"--csv", &o.CsvPath}, {"--bmp", &o.BmpPath}, {"--html", &o.HtmlPath}, {"--json-file", &o.JsonPath}};
+  for (size_t i = 0; i < std::size(outputs); ++i) {
+    for (size_t j = i + 1; j < std::size(outputs); ++j) {
+      const std::string& a = *outputs[i].second;
+      const std::string& b = *outputs[j].second;
+      if (a.empty() || b.empty() || !SameFile(a, b)) continue;
+      throw UsageError(std::string(outputs[i].first) + " and " + outputs[j].first + " name the same file " + a +
+                       "; give each its own");
+    }
+  }
+  if (o.Json && o.CsvPath == StandardOutputPath) {
+    throw UsageError("--json and --csv - would both write to standard output; give --csv a file");
   }
 }
 
@@ -122,7 +170,12 @@ double SecondsValue(const std::string& option, const std::string& value) {
 
 std::string PathValue(const std::string& option, const std::string& value) {
   if (value.empty()) WrongValue(option, value, "an empty path");
-  return ResolveUserPath(value);
+  try {
+    return ResolveUserPath(value);
+  } catch (const FileError& e) {
+    // Nothing wrong with what was typed: the run can not use it here.
+    throw RunError(option + ": " + e.what());
+  }
 }
 
 std::vector<CommandOption> OptionList(std::initializer_list<std::vector<CommandOption>> groups) {
@@ -212,6 +265,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
   if (o.Help) return o;
   ReadOptions(command, args, i, o);
   if (command.CheckOptions) command.CheckOptions(o);
+  CheckOutputsApart(o);
   return o;
 }
 

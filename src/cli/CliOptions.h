@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/SignalParts.h"
+#include "report/Traceability.h"
 
 namespace brevanto {
 
@@ -36,8 +37,22 @@ struct CliOptions {
   RecordFrom Source = RecordFrom::Device;
   // Made absolute, so they mean what they meant where the user typed them.
   std::string CsvPath, BmpPath, Folder;
-  // The report's files and its limits.
+  // The report's files and its limits; JsonPath "-" is the older form of
+  // --json, which printed the file's indented JSON on standard output.
   std::string HtmlPath, JsonPath, LimitsPath;
+  // Said on standard error before the command runs: an older form of an
+  // option that still works, and what to write instead.
+  std::vector<std::string> Notes;
+  // Who and what was tested, for the output and the store; history's
+  // --serial picks the unit. Traced: one of them was given.
+  report::Traceability Trace;
+  bool Traced = false;
+  // --store: the store as given, "" for the default; none keeps nothing.
+  std::optional<std::string> Store;
+  // history: which runs (SinceUtc as the store writes times), and --sync.
+  std::string SinceUtc;
+  bool FailedOnly = false, Sync = false;
+  long long Limit = 50;
 
   // The first device of each list unless another was named.
   std::string PlaybackDevice() const { return Playback.value_or("0"); }
@@ -57,6 +72,13 @@ struct CommandOption {
   // The command's default, set before the line is read; none when the
   // default of CliOptions serves.
   std::function<void(CliOptions&)> SetDefault{};
+  // An option that was given a value and is now a flag (TakesValue false)
+  // keeps its older form for a while: a value given with "=", or a next
+  // word that is no option ("-" is none), goes here instead of to Set.
+  Setter SetOldValue{};
+  // "--name" alone is taken too, with an empty value; the next word is its
+  // value unless it is an option.
+  bool ValueOptional = false;
 };
 
 // A command's options from groups of them, in the order given.

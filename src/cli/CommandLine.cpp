@@ -98,6 +98,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
       out << HelpOf(options.Command);
       return ExitSuccess;
     }
+    for (const std::string& note : options.Notes) err << prefix << note << '\n';
     io.Json = options.Json;
     const int status = FindCommand(options.Command)->Run(options, io);
     if (!out.flush()) throw RunError(std::string("can not write to standard output: ") + std::strerror(errno));

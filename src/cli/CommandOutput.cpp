@@ -5,14 +5,27 @@
 
 namespace brevanto {
 
-void CliIo::PrintResult(const nlohmann::json& result, const std::string& text) {
-  if (!Json) {
-    Out << text;
+namespace {
+
+template <typename Json>
+void Print(std::ostream& out, bool json, const Json& result, const std::string& text) {
+  if (!json) {
+    out << text;
     return;
   }
   // A path or a device name need not be UTF-8; such bytes become U+FFFD
   // rather than costing the whole result.
-  Out << result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  out << result.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+}
+
+}  // namespace
+
+void CliIo::PrintResult(const nlohmann::json& result, const std::string& text) {
+  Print(Out, Json, result, SimulationLines() + text);
+}
+
+void CliIo::PrintOrderedResult(const nlohmann::ordered_json& result, const std::string& text) {
+  Print(Out, Json, result, SimulationLines() + text);
 }
 
 double JsonNumber(float value) {

@@ -9,10 +9,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Workbench.h"
 #include "cli/ProgressBar.h"
 #include "engine/Prompter.h"
+#include "engine/StallWatch.h"
 #include "measure/MeasureBench.h"
 
 namespace brevanto {
@@ -60,6 +62,12 @@ class CommandSession {
   void OpenPlayback(const std::string& device, double volumePercent = 100);
   void OpenRecording(const std::string& device);
 
+  // The devices opened that are the built-in simulation though the user did
+  // not ask for it ("playback device 0 \"Virtual Output\""): each is told
+  // on opening, before the run, and a command's text output names them
+  // first.
+  const std::vector<std::string>& SimulatedDevices() const { return simulated_; }
+
   void StartTick() { workbench_->StartTick(); }
   // As a user does before a test: open both devices, start the tick and let
   // the signal settle through the loop.
@@ -70,7 +78,7 @@ class CommandSession {
   // passed or, checked after every 100 ms, `done` returns true (then true
   // is returned). `progress` (0..1) feeds the bar. Throws Interrupted on
   // Ctrl-C, and RunError when the open recording device has delivered
-  // nothing for 3 s.
+  // nothing for 3 s (StallWatch).
   bool Run(int64_t ms, const Timers& timers, const std::function<bool()>& done = {}, ProgressBar* bar = nullptr,
            const std::function<double()>& progress = {});
 
@@ -81,13 +89,15 @@ class CommandSession {
  private:
   void OpenListedPlayback(const std::string& device, double volumePercent);
   void OpenListedRecording(const std::string& device);
-  void WatchCapture(int64_t nowMs);
+  void WatchCapture(int64_t nowMicros);
+  void TellSimulation();
 
   bool fast_;
+  std::vector<std::string> simulated_;
+  size_t told_ = 0;
   std::unique_ptr<Workbench> workbench_;
   bool watchCapture_ = false;
-  uint32_t lastBufferCounter_ = 0;
-  int64_t lastDeliveryMs_ = 0;
+  StallWatch captureStall_;  // on the recording device's buffer counter
 };
 
 }  // namespace brevanto

@@ -11,4 +11,10 @@ void SetGenerator(GeneratorState& s, const CliOptions& options) {
   }
 }
 
+void SilenceGenerator(GeneratorState& s) {
+  SetGeneratorMode(s, GeneratorMode::Sine);
+  s.FreqL = s.FreqR = 0;
+  s.PhaseL = s.PhaseR = 0;
+}
+
 }  // namespace brevanto

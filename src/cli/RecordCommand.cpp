@@ -19,20 +19,22 @@ constexpr int64_t StartAllowanceMs = 5000;
 
 // The output folder of the settings as the window settles it at start-up,
 // without the window's move into it: a path typed later must still mean
-// what it meant.
-std::string OutputFolderFromSettings(RecordFiles& files) {
+// what it meant. A stored folder that is missing is named before anything
+// is recorded in the one that stands in for it.
+std::string OutputFolderFromSettings(RecordFiles& files, Prompter& prompter) {
   try {
     CheckOutputFolder(files);
   } catch (const FileError& e) {
     throw RunError(e.what());
   }
+  if (const std::string notice = MissingFolderNotice(files); !notice.empty()) prompter.Message(notice);
   return files.OutputFolder;
 }
 
 // A folder that does not exist yet is made, as the window makes its
 // output folder.
-std::string ChosenFolder(RecordFiles& files, const CliOptions& options) {
-  if (options.Folder.empty()) return OutputFolderFromSettings(files);
+std::string ChosenFolder(RecordFiles& files, const CliOptions& options, Prompter& prompter) {
+  if (options.Folder.empty()) return OutputFolderFromSettings(files, prompter);
   std::error_code error;
   if (!std::filesystem::is_directory(options.Folder, error)) {
     std::filesystem::create_directories(options.Folder, error);
@@ -77,7 +79,7 @@ int RunRecord(const CliOptions& options, CliIo& io) {
   {
     auto lock = engine.Lock();
     SetGenerator(engine.State(), options);
-    recorder.Files().OutputFolder = ChosenFolder(recorder.Files(), options);
+    recorder.Files().OutputFolder = ChosenFolder(recorder.Files(), options, session.GetWorkbench().GetPrompter());
   }
   const LimitedPorts ports(session.GetWorkbench(), limit);
   if (Plays(options)) session.OpenPlayback(options.PlaybackDevice());
@@ -125,9 +127,12 @@ int RunRecord(const CliOptions& options, CliIo& io) {
   }
   if (written != blocks || troubled) {
     std::error_code error;
-    const bool kept = std::filesystem::is_regular_file(path, error);
+    const bool kept = written > 0 && std::filesystem::is_regular_file(path, error);
     throw RunError("the recording stopped after " + std::to_string(written) + " of " + std::to_string(blocks) +
-                   " blocks; " + (kept ? path + " keeps what was recorded" : "nothing of it was kept"));
+                   " blocks; " +
+                   (written == 0 ? "nothing was recorded"
+                    : kept       ? path + " keeps what was recorded"
+                                 : "nothing of it was kept"));
   }
   io.PrintResult({{"path", path}, {"blocks", written}, {"seconds", static_cast<double>(written) / 10}}, path + "\n");
   return 0;

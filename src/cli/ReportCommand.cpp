@@ -1,15 +1,16 @@
-#include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <nlohmann/json.hpp>
+#include <optional>
 
 #include "cli/CliErrors.h"
 #include "cli/CommandSession.h"
 #include "cli/Commands.h"
 #include "cli/ExportFiles.h"
+#include "cli/StoreOptions.h"
 #include "files/OutputFile.h"
 #include "measure/ReportRun.h"
 #include "report/ReportFiles.h"
 #include "report/ReportLimits.h"
+#include "store/StationModel.h"
 
 namespace brevanto {
 
@@ -18,38 +19,30 @@ namespace {
 // The stimulus and the longest latency take 18.3 s; the limit only guards
 // against a run that never ends.
 constexpr int64_t ReportLimitMs = 60000;
-constexpr int ExitOutsideLimits = 3;
 
-std::vector<report::Limit> ReadLimits(const std::string& path) {
-  if (path.empty()) return {};
-  std::ifstream in(path);
-  if (!in) throw UsageError("--limits '" + path + "': can not read the file");
-  std::ostringstream text;
-  text << in.rdbuf();
+std::optional<store::LimitsFile> ReadLimits(const std::string& path) {
+  if (path.empty()) return std::nullopt;
   try {
-    return report::ParseLimits(text.str());
+    return store::ReadLimitsFile(path);
   } catch (const std::invalid_argument& e) {
-    throw UsageError("--limits '" + path + "': " + e.what());
+    throw UsageError(std::string("--limits ") + e.what());
   }
 }
 
-std::string FigureLine(const report::Figure& f) {
-  char value[32];
-  std::snprintf(value, sizeof value, "%.6g", f.Value);
-  return f.Key() + " " + value + (f.Unit.empty() ? "" : " " + f.Unit);
+// One "name value unit" line per figure.
+std::string FigureLines(const report::Report& r) {
+  std::string lines;
+  for (const report::Figure& f : r.Figures) {
+    lines += f.Key() + " " + report::FigureNumber(f.Value) + (f.Unit.empty() ? "" : " " + f.Unit) + "\n";
+  }
+  return lines;
 }
 
-report::ReportContext ContextOf(CommandSession& session) {
-  Workbench& w = session.GetWorkbench();
-  return {w.Out().Devices().PlaybackDeviceName, w.In().Devices().RecDeviceName[ReportRun::Slot], report::ReportDate()};
-}
-
-// Both files are written even when one fails, so the report is never lost
-// for one unwritable path.
-void WriteReportFiles(const report::Report& r, const report::ReportContext& context, const CliOptions& options) {
-  const PlotText text;
-  WriteEach({{options.HtmlPath, [&] { WriteOutputFile(options.HtmlPath, report::ReportHtml(r, context)); }},
-             {options.JsonPath, [&] { WriteOutputFile(options.JsonPath, report::ReportJson(r, context)); }}});
+// Only the page's plots need Qt, which starts for them alone.
+void SaveFiles(const report::Report& r, const report::ReportContext& context, const report::ReportPaths& paths) {
+  std::optional<PlotText> text;
+  if (!paths.Html.empty()) text.emplace();
+  report::SaveReportFiles(r, context, paths);
 }
 
 // How often the devices ran dry or over, which explains glitches that the
@@ -75,13 +68,53 @@ void TellTrouble(std::ostream& err, const DeviceTrouble& before, const DeviceTro
   }
 }
 
+// --json took the JSON file's path until it became the flag every command
+// has; that form works for a while yet, with a note saying what replaces it.
+CommandOption ReportJsonOption() {
+  CommandOption json = JsonOption();
+  json.SetOldValue = [](CliOptions& o, auto& n, auto& v) {
+    if (v == StandardOutputPath) {
+      o.JsonPath = v;
+      o.Notes.push_back("--json - is deprecated; use --json, which prints the report as one JSON object on one line");
+    } else {
+      o.JsonPath = PathValue(n, v);
+      o.Notes.push_back("--json FILE is deprecated; use --json-file FILE");
+    }
+  };
+  return json;
+}
+
+CommandOption JsonFileOption() {
+  return {"--json-file",
+          "  --json-file FILE\n"
+          "                  write the report as JSON (indented, as --json FILE did)\n",
+          true, [](CliOptions& o, auto& n, auto& v) {
+            if (v == StandardOutputPath) WrongValue(n, v, "for standard output, give --json");
+            o.JsonPath = PathValue(n, v);
+          }};
+}
+
+void CheckReportOptions(const CliOptions& o) {
+  if (o.Json && o.JsonPath == StandardOutputPath) {
+    throw UsageError("--json and --json - both print the report on standard output; give --json alone");
+  }
+}
+
 int RunReport(const CliOptions& options, CliIo& io) {
-  const std::vector<report::Limit> limits = ReadLimits(options.LimitsPath);
-  if (!options.HtmlPath.empty()) CheckOutputPath("--html", options.HtmlPath);
-  // --json -: the report's JSON on standard output, in place of its lines.
-  const bool jsonOut = options.JsonPath == StandardOutputPath;
-  if (!options.JsonPath.empty()) CheckOutputPath("--json", options.JsonPath);
+  const std::optional<store::LimitsFile> limits = ReadLimits(options.LimitsPath);
+  const std::optional<store::StoreTarget> storeTarget = StoreTargetOf(options, io);
+  // The older "--json -": the JSON file's text on standard output, in place
+  // of the figure lines, as it was.
+  const bool fileJsonOut = options.JsonPath == StandardOutputPath;
+  const report::ReportPaths paths{options.HtmlPath, fileJsonOut ? "" : options.JsonPath};
+  if (!paths.Html.empty()) CheckOutputPath("--html", paths.Html);
+  if (!paths.Json.empty()) CheckOutputPath("--json-file", paths.Json);
   CommandSession& session = io.Session(options.Fast);
+  {
+    // Only the stimulus is played, after silence.
+    auto lock = session.GetEngine().Lock();
+    SilenceGenerator(session.GetEngine().State());
+  }
   session.OpenPlayback(options.PlaybackDevice(), options.VolumePercent);
   session.OpenRecording(options.RecordingDevice());
   session.StartTick();
@@ -98,17 +131,42 @@ int RunReport(const CliOptions& options, CliIo& io) {
     if (!finished) throw RunError("the report did not finish in time");
   }
   const report::Report& r = *run.Result();
-  if (r.Refusal) throw RunError(*r.Refusal);
-  if (!jsonOut) {
-    for (const report::Figure& f : r.Figures) io.Out << FigureLine(f) << '\n';
+  report::ReportContext context = run.Context();
+  context.Trace = TraceOf(options);
+  const std::vector<std::string> outside =
+      limits ? report::OutsideLimits(r, limits->Limits) : std::vector<std::string>{};
+  const int status = store::ReportExitStatus(r, outside);
+  // Kept first, so that a file that can not be written costs not the run;
+  // a unit that gave nothing back is a result too.
+  const bool kept = !storeTarget || StoreRun(*storeTarget, store::ReportRun(r, context, limits, status), io);
+  if (r.Refusal) {
+    // A refusal is the run's record too: a script reading the JSON or the
+    // files learns why there are no figures. A file that fails must not hide
+    // the reason.
+    try {
+      if (fileJsonOut) {
+        io.Out << report::ReportJson(r, context);
+      } else if (io.Json) {
+        io.PrintOrderedResult(report::ReportJsonObject(r, context), "");
+      }
+      SaveFiles(r, context, paths);
+    } catch (const std::exception& e) {
+      io.Err << "brevanto report: " << e.what() << '\n';
+    }
+    throw RunError(*r.Refusal);
+  }
+  if (fileJsonOut) {
+    io.Out << report::ReportJson(r, context);
+  } else {
+    io.PrintOrderedResult(report::ReportJsonObject(r, context), TraceLines(options, context.Trace) + FigureLines(r));
   }
   for (const report::Warning& w : r.Warnings) io.Err << "warning: " << w.Text << '\n';
   TellTrouble(io.Err, before, TroubleSoFar(session));
-  WriteReportFiles(r, ContextOf(session), options);
+  SaveFiles(r, context, paths);
 
-  const std::vector<std::string> outside = report::OutsideLimits(r, limits);
   for (const std::string& o : outside) io.Err << "outside limits: " << o << '\n';
-  return outside.empty() ? ExitSuccess : ExitOutsideLimits;
+  // A run that could be kept nowhere was told as it failed.
+  return kept ? status : ExitFailure;
 }
 
 }  // namespace
@@ -123,24 +181,31 @@ Command ReportCommand() {
           "Plays an 18 s test signal on the playback device, records the recording\n"
           "device, and measures the whole loop: level, latency, clock offset, glitches,\n"
           "frequency response, THD and THD+N, noise, dynamic range, IMD and crosstalk,\n"
-          "for each channel. Prints one 'name value unit' line per figure; warnings go\n"
-          "to standard error. Refuses (exit 1) when nothing comes back.\n"
+          "for each channel. Prints one 'name value unit' line per figure (with --json\n"
+          "the report as one JSON object); warnings go to standard error. Refuses\n"
+          "(exit 1) when nothing comes back.\n"
           "\n",
-      .Options = OptionList(
-          {DeviceOptions(),
-           {VolumeOption(),
-            {"--html", "  --html FILE     write the report as one HTML page\n", true,
-             [](CliOptions& o, auto& n, auto& v) { o.HtmlPath = PathValue(n, v); }},
-            {"--json",
-             "  --json FILE     write the report as JSON ('-': on standard output, instead\n"
-             "                  of the figure lines)\n",
-             true, [](CliOptions& o, auto& n, auto& v) { o.JsonPath = v == StandardOutputPath ? v : PathValue(n, v); }},
-            {"--limits", "  --limits FILE   'name min max' lines; exit 3 when a figure is outside\n", true,
-             [](CliOptions& o, auto& n, auto& v) { o.LimitsPath = PathValue(n, v); }}}}),
+      .Options =
+          OptionList({DeviceOptions(),
+                      {VolumeOption(),
+                       {"--html", "  --html FILE     write the report as one HTML page\n", true,
+                        [](CliOptions& o, auto& n, auto& v) { o.HtmlPath = PathValue(n, v); }},
+                       ReportJsonOption(),
+                       JsonFileOption(),
+                       {"--limits", "  --limits FILE   'name min max' lines; exit 3 when a figure is outside\n", true,
+                        [](CliOptions& o, auto& n, auto& v) { o.LimitsPath = PathValue(n, v); }}},
+                      TraceOptions(),
+                      {StoreOption("  --store [URL]   keep the run: postgresql://USER@HOST:PORT/DB or an SQLite\n"
+                                   "                  file (default: BREVANTO_STORE, else the local store)\n")}}),
       .Notes =
           "\n"
           "A limits name is a figure's key (thd_db_left) or its name for both channels\n"
-          "(thd_db). Exit status 3: a figure lies outside its limits or is missing.\n",
+          "(thd_db). Exit status 3: a figure lies outside its limits or is missing.\n"
+          "--json FILE and --json - still work for now, with a note: use --json-file\n"
+          "FILE and --json instead.\n"
+          "With --store, a run the server can not take is kept in the local store and\n"
+          "sent later (brevanto history --sync); the exit status stays the report's.\n",
+      .CheckOptions = CheckReportOptions,
       .Run = RunReport,
   };
 }

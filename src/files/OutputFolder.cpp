@@ -20,8 +20,10 @@ void CheckOutputFolder(RecordFiles& files) {
   namespace fs = std::filesystem;
   std::error_code ec;
   std::string& folder = files.OutputFolder;
+  files.MissingOutputFolder.clear();
   if (!folder.empty()) folder = ResolveUserPath(folder);
   if (folder.empty() || !fs::is_directory(folder, ec)) {
+    files.MissingOutputFolder = folder;
     folder = MusicFolderPath();
     if (!fs::is_directory(folder, ec)) {
       fs::create_directories(folder, ec);
@@ -32,6 +34,13 @@ void CheckOutputFolder(RecordFiles& files) {
   folder = ResolveUserPath(folder);
   if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   files.PrevOutputFolder = folder;
+}
+
+std::string MissingFolderNotice(const RecordFiles& files) {
+  if (files.MissingOutputFolder.empty()) return "";
+  return "The output folder " + files.MissingOutputFolder +
+         " does not exist (is its disk unplugged?); recordings go to " + files.OutputFolder +
+         " meanwhile, and the settings keep " + files.MissingOutputFolder + ".";
 }
 
 }  // namespace brevanto

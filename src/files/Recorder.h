@@ -37,6 +37,9 @@ struct RecordFiles {
   std::string RecordFilePath;    // the file being or last recorded
   uint32_t RecordStartTime = 0;  // the clock's milliseconds when recording started
   float RecordSeconds = 0;       // the length recorded so far
+  // The stored output folder while OutputFolder stands in for it because
+  // it was missing at start-up (an unplugged disk); the settings keep it.
+  std::string MissingOutputFolder;
 };
 
 // The recorder's source radio buttons at the time of a click.

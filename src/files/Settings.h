@@ -19,6 +19,12 @@ struct StoredSettings {
   std::string OutputFolder;
   int32_t ColorScheme = 0;
   float SoundSpeed = 0;
+  // The stored output folder while OutputFolder stands in for it because
+  // it was missing at start-up (an unplugged disk): the one written back.
+  std::string MissingOutputFolder;
+  // Why the settings file could not be used when it was read; it is then
+  // left as it is at close.
+  std::string SettingsFileProblem;
 };
 
 // A speed of sound as the program keeps it (single precision), when it is
@@ -28,16 +34,21 @@ struct StoredSettings {
 std::optional<float> SoundSpeedFrom(double metresPerSecond);
 inline constexpr const char* SoundSpeedRange = "above 0 and at most 100000 m/s";
 
-// Once at start-up. Missing values, and a missing or unreadable file, keep
-// the defaults (ColorScheme 1, SoundSpeed 340). Values are read in the order
-// above; a value that does not hold its type is reported through `prompter`
-// and it and the ones after it keep their defaults. The speed is rounded to
-// a whole number, halves to the even neighbour; one outside SoundSpeedFrom's
-// range is reported as a value of the wrong type.
+// Once at start-up. Missing values, and a missing file, keep the defaults
+// (ColorScheme 1, SoundSpeed 340). Only a regular text file of at most
+// 64 kB that Qt can read is used; any other is reported through `prompter`,
+// noted in SettingsFileProblem and left alone, and the defaults hold.
+// Values are read in the order above; a value that does not hold its type
+// is reported and it and the ones after it keep their defaults. A speed in
+// SoundSpeedFrom's range is rounded to a whole number, halves to the even
+// neighbour, when that keeps it in range; one outside is reported as a
+// value of the wrong type.
 void ReadSettings(StoredSettings& s, Prompter& prompter);
 
-// At close: all three values, whether changed or not. A file that can not
-// be written is reported; closing goes on.
+// At close: all three values, whether changed or not; the output folder is
+// MissingOutputFolder while one is noted. A file that can not be written,
+// or that was not used when read, is reported and kept as it is; closing
+// goes on.
 void WriteSettings(const StoredSettings& s, Prompter& prompter);
 
 }  // namespace brevanto

@@ -1,9 +1,10 @@
 #include "measure/ReportRun.h"
 
 #include <algorithm>
+#include <exception>
 
+#include "engine/StallWatch.h"
 #include "engine/StimulusTap.h"
-#include "files/OutputFile.h"
 
 namespace brevanto {
 
@@ -18,9 +19,10 @@ constexpr int64_t OffsetRoomFrames = report::ReportRate;
 // the devices can not tell when they played and recorded.
 constexpr int64_t LeadInFrames = 3 * BlockFramesConst;
 
-// A recording device that delivers nothing for this long has stopped (closed,
-// unplugged, or behind a stuck sound server): the run could never end.
-constexpr int64_t StalledMicros = 3000000;
+// Once the loop check knows when the tone came back, the capture need only
+// hold the stimulus that much later, and this more: the loop's impulse
+// peaks a little after its tone starts, and the last segment rings on.
+constexpr int64_t ArrivalMarginFrames = report::ReportRate / 4;
 
 const char* const UnknownOffsetWarning =
     "The devices did not tell when they played and recorded: the latency includes the time between starting "
@@ -37,6 +39,24 @@ std::shared_ptr<const std::vector<int16_t>> WithLeadIn(const report::Stimulus& s
   return played;
 }
 
+// The analysis as a job of its own: it owns what it reads, so a run stopped
+// meanwhile, or gone, takes nothing from under it, and a failure becomes the
+// report's refusal rather than an exception on some other thread.
+report::Report AnalyseCapture(const std::shared_ptr<const report::Stimulus>& stimulus,
+                              const std::vector<int16_t>& capture, int64_t offset, bool offsetKnown) {
+  report::Report r;
+  try {
+    r = report::Analyze(*stimulus, capture, offset);
+  } catch (const std::exception& e) {
+    r.Refusal = std::string("The analysis failed: ") + e.what();
+    return r;
+  }
+  if (!offsetKnown) {
+    r.Warnings.push_back({report::WarningKind::UnknownTiming, report::Channel::Left, UnknownOffsetWarning});
+  }
+  return r;
+}
+
 std::string SegmentAt(int64_t frame) {
   for (const report::Segment& s : report::ReportSchedule()) {
     if (frame < s.End()) return s.Name;
@@ -46,7 +66,8 @@ std::string SegmentAt(int64_t frame) {
 
 }  // namespace
 
-ReportRun::ReportRun(const MeasureBench& bench) : bench_(bench), engine_(bench.Engine) {}
+ReportRun::ReportRun(const MeasureBench& bench, std::unique_ptr<ReportAnalyser> analyser)
+    : bench_(bench), engine_(bench.Engine), analyser_(std::move(analyser)) {}
 
 std::optional<std::string> ReportRun::Start() {
   if (running_) return std::nullopt;
@@ -63,9 +84,10 @@ std::optional<std::string> ReportRun::Start() {
     context_ = {bench_.Playback.PlaybackDeviceName, bench_.Recording.RecDeviceName[Slot], {}};
   }
   running_ = true;
+  analysing_ = false;
   checked_ = false;
-  keptFrames_ = 0;
-  keptAtMicros_ = engine_.GetClock().NowMicros();
+  stall_.Start(0, engine_.GetClock().NowMicros());
+  neededFrames_ = report::CaptureFrames();
   progress_ = 0;
   stepName_ = report::ReportSchedule().front().Name;
   result_.reset();
@@ -74,10 +96,19 @@ std::optional<std::string> ReportRun::Start() {
 
 void ReportRun::Stop() {
   if (!running_) return;
+  if (analysing_) {
+    analyser_->Drop();
+    analysing_ = false;
+  } else {
+    StopTap();
+  }
+  running_ = false;
+}
+
+void ReportRun::StopTap() {
   auto lock = engine_.Lock();
   StopStimulusTap(engine_.State().Tap);
   engine_.State().Tap.Capture = {};
-  running_ = false;
 }
 
 ReportRun::Taken ReportRun::Look() {
@@ -102,20 +133,23 @@ std::vector<int16_t> ReportRun::CapturePrefix(int64_t frames) {
 
 void ReportRun::Step() {
   if (!running_) return;
+  if (analysing_) {
+    if (std::optional<report::Report> r = analyser_->Take()) {
+      analysing_ = false;
+      Finish(std::move(*r));
+    }
+    return;
+  }
   const Taken taken = Look();
-  const int64_t now = engine_.GetClock().NowMicros();
-  if (taken.Frames != keptFrames_) {
-    keptFrames_ = taken.Frames;
-    keptAtMicros_ = now;
-  } else if (now - keptAtMicros_ >= StalledMicros) {
+  if (stall_.Stalled(static_cast<uint64_t>(taken.Frames), engine_.GetClock().NowMicros())) {
     report::Report stalled;
-    stalled.Refusal = "The recording device delivered no audio for 3 s: the report stopped.";
+    stalled.Refusal = StallWatch::Message;
     Finish(std::move(stalled));
     return;
   }
   const int64_t offset = OffsetOrLeadIn(taken);
   const int64_t back = std::max<int64_t>(0, taken.Frames - offset);  // stimulus frames come back so far
-  progress_ = std::min(1.0, static_cast<double>(back) / static_cast<double>(report::CaptureFrames()));
+  progress_ = std::min(1.0, static_cast<double>(back) / static_cast<double>(neededFrames_));
   stepName_ = SegmentAt(back);
   if (!checked_ && back >= report::LoopCheckFrames()) {
     checked_ = true;
@@ -126,15 +160,25 @@ void ReportRun::Step() {
       Finish(std::move(refused));
       return;
     }
+    if (check.ArrivalFrames) {
+      neededFrames_ =
+          std::min(report::CaptureFrames(), report::StimulusFrames() + *check.ArrivalFrames + ArrivalMarginFrames);
+    }
   }
-  if (back < report::CaptureFrames()) return;
-  std::vector<int16_t> capture = CapturePrefix(offset + report::CaptureFrames());
-  Stop();
+  if (back < neededFrames_) return;
+  BeginAnalysis(taken, offset);
+}
+
+void ReportRun::BeginAnalysis(const Taken& taken, int64_t offset) {
+  auto capture = std::make_shared<const std::vector<int16_t>>(CapturePrefix(offset + neededFrames_));
+  StopTap();
   stepName_ = "Analysing";
-  report::Report r = report::Analyze(*stimulus_, capture, offset);
-  if (!taken.Offset)
-    r.Warnings.push_back({report::WarningKind::UnknownTiming, report::Channel::Left, UnknownOffsetWarning});
-  Finish(std::move(r));
+  analysing_ = true;
+  analyser_->Begin([stimulus = stimulus_, capture, offset, known = taken.Offset.has_value()] {
+    return AnalyseCapture(stimulus, *capture, offset, known);
+  });
+  // An analyser that ran it at once has the report now.
+  Step();
 }
 
 void ReportRun::Finish(report::Report r) {
@@ -151,8 +195,7 @@ namespace brevanto {
 
 void ReportRun::SaveFiles(const std::string& htmlPath) const {
   if (!result_) return;
-  WriteOutputFile(htmlPath, report::ReportHtml(*result_, context_));
-  WriteOutputFile(report::JsonPathBeside(htmlPath), report::ReportJson(*result_, context_));
+  report::SaveReportFiles(*result_, context_, {htmlPath, report::JsonPathBeside(htmlPath)});
 }
 
 SaveRequest ReportRun::SaveFilesRequest() {

@@ -3,7 +3,8 @@
 // the generator's blocks, the recording device's whole input kept beside
 // it, the loop check as soon as its second has come back, and the analysis
 // once the whole capture is in. The window and the command line drive the
-// same object from their 100 ms timer.
+// same object from their 100 ms timer, on the thread that made it; only the
+// analysis may run elsewhere (ReportAnalyser.h).
 
 #include <cstdint>
 #include <memory>
@@ -11,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/StallWatch.h"
 #include "measure/ExportFlow.h"
 #include "measure/MeasureBench.h"
+#include "measure/ReportAnalyser.h"
 #include "report/ReportAnalysis.h"
 #include "report/ReportFiles.h"
 
@@ -23,32 +26,38 @@ class ReportRun {
   // The recording slot whose input is kept.
   static constexpr int Slot = 2;
 
-  explicit ReportRun(const MeasureBench& bench);
+  // The analysis runs where `analyser` runs it: at once inside Step unless
+  // another is given.
+  explicit ReportRun(const MeasureBench& bench, std::unique_ptr<ReportAnalyser> analyser = AnalyseAtOnce());
 
   // Starts playing the stimulus. Both the playback device and the recording
   // device of slot 2 must be open: otherwise nothing starts and the reason is
   // returned.
   std::optional<std::string> Start();
-  // Stops a run early; its report is not made.
+  // Stops a run early, during the analysis too; its report is not made.
   void Stop();
-  // The 100 ms step while a run goes on.
+  // The 100 ms step while a run goes on; once the capture is in, it begins
+  // the analysis, and takes its report when the analyser has it.
   void Step();
 
+  // True until the report is taken, or the run stopped or refused.
   bool Running() const { return running_; }
+  // The capture is in and the analysis not yet done.
+  bool Analysing() const { return analysing_; }
   // 0..1 of the capture taken.
   double Progress() const { return progress_; }
   // The step's name as the user sees it: the segment coming back now.
   const std::string& StepName() const { return stepName_; }
   // The report of the last run that ended by itself: a refusal when the loop
-  // check failed or the recording device stopped delivering for 3 s, the
-  // whole report otherwise.
+  // check failed, the recording device stopped delivering (StallWatch) or
+  // the analysis failed, the whole report otherwise.
   const std::optional<report::Report>& Result() const { return result_; }
   // The devices of the last run started and when it ended.
   const report::ReportContext& Context() const { return context_; }
 
-  // Save Report: the HTML page at `htmlPath` and the JSON file beside it;
-  // throws FileError naming the path it could not write. Nothing without a
-  // result.
+  // Save Report: the HTML page at `htmlPath` and the JSON file beside it,
+  // both even when one fails; throws FileError naming each path it could
+  // not write. Nothing without a result.
   void SaveFiles(const std::string& htmlPath) const;
   static SaveRequest SaveFilesRequest();
 
@@ -60,16 +69,20 @@ class ReportRun {
   Taken Look();
   int64_t OffsetOrLeadIn(const Taken& t);
   std::vector<int16_t> CapturePrefix(int64_t frames);
+  void StopTap();
+  void BeginAnalysis(const Taken& taken, int64_t offset);
   void Finish(report::Report r);
 
   const MeasureBench bench_;
   Engine& engine_;
+  std::unique_ptr<ReportAnalyser> analyser_;
   std::shared_ptr<const report::Stimulus> stimulus_;
   std::shared_ptr<const std::vector<int16_t>> samples_;
   bool running_ = false;
-  int64_t keptFrames_ = 0;    // capture frames kept at the last step that saw more
-  int64_t keptAtMicros_ = 0;  // when that step was
+  bool analysing_ = false;
+  StallWatch stall_;  // on the capture frames kept
   bool checked_ = false;
+  int64_t neededFrames_ = 0;  // stimulus frames back when the capture is complete
   double progress_ = 0;
   std::string stepName_;
   std::optional<report::Report> result_;

@@ -1,27 +1,29 @@
 #pragma once
 // The report saved: one HTML page (figures with grades, warnings, the four
 // plots embedded as PNG, the devices, the date and the program's version)
-// and the same record as JSON for scripts.
+// and the same record as JSON for scripts (ReportJson.h).
 
 #include <string>
 
+#include "report/ReportJson.h"
 #include "report/ReportRecord.h"
+#include "report/Traceability.h"
 
 namespace brevanto::report {
 
-struct ReportContext {
-  std::string PlaybackDevice, RecordingDevice;
-  std::string Date;  // as the user reads it, e.g. "2026-12-15 14:30"
-};
-
-std::string ReportJson(const Report& r, const ReportContext& context);
-// Draws the plots in the light colour scheme, which prints well.
+// Draws the plots in the light colour scheme, which prints well. The plots
+// draw their text through Qt, which wants a QGuiApplication.
 std::string ReportHtml(const Report& r, const ReportContext& context);
 
-// "name.json" beside "name.html" (or beside any other name).
-std::string JsonPathBeside(const std::string& htmlPath);
+// Where the report is saved; an empty path is a file not asked for.
+struct ReportPaths {
+  std::string Html, Json;
+};
 
-// The current local date and time, as ReportContext::Date takes it.
-std::string ReportDate();
+// Saving the report, from the window and the command line alike: each file
+// asked for is written (WriteOutputFile), both even when one fails, so the
+// report is never lost for one path that can not be written; then FileError
+// names each failure. The JSON file alone needs no Qt.
+void SaveReportFiles(const Report& r, const ReportContext& context, const ReportPaths& paths);
 
 }  // namespace brevanto::report

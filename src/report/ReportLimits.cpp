@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 #include "report/ReportFigures.h"
 
@@ -26,34 +27,47 @@ bool Known(const std::string& name) {
   throw std::invalid_argument("line " + std::to_string(line) + ": " + why);
 }
 
-double Number(int line, const std::string& word) {
-  double v = 0;
-  const char* end = word.data() + word.size();
-  const auto [ptr, ec] = std::from_chars(word.data(), end, v);
-  if (ec != std::errc() || ptr != end || std::isnan(v)) Fail(line, "'" + word + "' is not a number");
-  return v;
+// A word as a message quotes it: a file that is no limits file may hold
+// a "word" of megabytes.
+std::string Cut(const std::string& word) {
+  constexpr size_t Longest = 40;
+  return word.size() <= Longest ? word : word.substr(0, Longest) + "...";
 }
 
-std::string Text(double v) {
-  std::ostringstream out;
-  out << v;
-  return out.str();
+std::string Quoted(const std::string& word) { return "'" + Cut(word) + "'"; }
+
+// As people write numbers: "+5" too.
+double Number(int line, const std::string& word) {
+  double v = 0;
+  const bool plus = word.size() > 1 && word.front() == '+' && word[1] != '-';
+  const char* begin = word.data() + (plus ? 1 : 0);
+  const char* end = word.data() + word.size();
+  const auto [ptr, ec] = std::from_chars(begin, end, v);
+  if (ec != std::errc() || ptr != end || std::isnan(v)) Fail(line, Quoted(word) + " is not a number");
+  return v;
 }
 
 }  // namespace
 
 std::vector<Limit> ParseLimits(const std::string& text) {
+  // Editors that save "UTF-8 with BOM" put one before the first name.
+  constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+  const std::string_view body = std::string_view(text).starts_with(ByteOrderMark)
+                                    ? std::string_view(text).substr(ByteOrderMark.size())
+                                    : std::string_view(text);
   std::vector<Limit> limits;
-  std::istringstream lines(text);
+  std::istringstream lines{std::string(body)};
   std::string line;
   for (int n = 1; std::getline(lines, line); ++n) {
-    std::istringstream words(line);
+    if (line.find('\0') != std::string::npos) Fail(n, "a NUL byte: this is not a text file");
+    // No name or number holds a '#', so a comment may end any line.
+    std::istringstream words(line.substr(0, line.find('#')));
     std::string name, low, high, extra;
-    if (!(words >> name) || name.front() == '#') continue;
+    if (!(words >> name)) continue;
     if (!(words >> low >> high) || (words >> extra)) Fail(n, "expected 'name min max'");
-    if (!Known(name)) Fail(n, "no figure is called '" + name + "'");
+    if (!Known(name)) Fail(n, "no figure is called " + Quoted(name));
     const Limit limit{name, Number(n, low), Number(n, high)};
-    if (limit.Min > limit.Max) Fail(n, "min " + low + " is above max " + high);
+    if (limit.Min > limit.Max) Fail(n, "min " + Cut(low) + " is above max " + Cut(high));
     limits.push_back(limit);
   }
   return limits;
@@ -62,12 +76,12 @@ std::vector<Limit> ParseLimits(const std::string& text) {
 std::vector<std::string> OutsideLimits(const Report& r, const std::vector<Limit>& limits) {
   std::vector<std::string> outside;
   for (const Limit& limit : limits) {
-    const std::string range = " (limits " + Text(limit.Min) + " to " + Text(limit.Max) + ")";
+    const std::string range = " (limits " + FigureNumber(limit.Min) + " to " + FigureNumber(limit.Max) + ")";
     bool found = false;
     for (const Figure& f : r.Figures) {
       if (f.Key() != limit.Name && f.Name != limit.Name) continue;
       found = true;
-      if (f.Value < limit.Min || f.Value > limit.Max) outside.push_back(f.Key() + " " + Text(f.Value) + range);
+      if (f.Value < limit.Min || f.Value > limit.Max) outside.push_back(f.Key() + " " + FigureNumber(f.Value) + range);
     }
     if (!found) outside.push_back(limit.Name + " missing" + range);
   }

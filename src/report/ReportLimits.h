@@ -2,8 +2,9 @@
 // Pass or fail for a QA bench: a small text file of "name min max" lines,
 // one figure each, and the figures of a report that fall outside them.
 // A name is a figure's key ("thd_db_left") or its name alone ("thd_db"),
-// which limits both channels. Blank lines and lines starting with '#' are
-// skipped.
+// which limits both channels. A '#' starts a comment, on a line of its own
+// or after a limit; blank lines are skipped. Numbers are read as C writes
+// them, with a leading '+' allowed.
 
 #include <string>
 #include <vector>

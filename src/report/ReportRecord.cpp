@@ -1,6 +1,7 @@
 #include "report/ReportRecord.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace brevanto::report {
 
@@ -25,6 +26,15 @@ std::string_view GradeText(Grade g) {
 }
 
 std::string Figure::Key() const { return Name + "_" + std::string(ChannelName(Of)); }
+
+std::string FigureNumber(double value, int digits, std::string_view point) {
+  char text[64];
+  const auto written =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::general, std::clamp(digits, 1, 17));
+  std::string number(text, written.ptr);
+  if (const size_t dot = number.find('.'); dot != std::string::npos) number.replace(dot, 1, point);
+  return number;
+}
 
 const Figure* Report::Find(std::string_view name, Channel c) const {
   auto it = std::find_if(Figures.begin(), Figures.end(), [&](const Figure& f) { return f.Name == name && f.Of == c; });

@@ -27,6 +27,14 @@ struct Figure {
   std::string Key() const;  // "thd_db_left"
 };
 
+// A figure's value as every text of the report writes it: `digits`
+// significant digits, as printf's "%g" gives them in the C locale, with
+// `point` for the decimal point. Nothing here reads the process's locale,
+// which Qt sets from the environment once it starts, so the lines on
+// standard output, the HTML page and the limits' messages read the same
+// wherever they are written.
+std::string FigureNumber(double value, int digits = 6, std::string_view point = ".");
+
 struct CurvePoint {
   double Hz, Value;
 };

@@ -44,7 +44,7 @@ MeasureWindows::MeasureWindows(const Services& services, QWidget* owner)
   localization_ = std::make_unique<LocalizationWindow>(engine, workbench.Settings().SoundSpeed, services.Ask,
                                                        services.Format, owner);
   mp3_ = std::make_unique<ConvertMp3Window>(engine, workbench.GetRecorder(), services.Ask, owner);
-  report_ = std::make_unique<ReportWindow>(bench, services.Ask, dialog, owner);
+  report_ = std::make_unique<ReportWindow>(bench, services.Ask, dialog, services.Format, owner);
   if (owner) ownerCloseWatch_ = std::make_unique<CloseWatch>(*owner, [this] { CloseAll(); });
 }
 

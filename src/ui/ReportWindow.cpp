@@ -6,7 +6,6 @@
 #include <QHeaderView>
 #include <QPixmap>
 #include <QVBoxLayout>
-#include <cstdio>
 
 #include "report/ReportPlots.h"
 #include "ui/MeasureWindowStyle.h"
@@ -15,21 +14,22 @@ namespace brevanto {
 
 namespace {
 
-QString ValueText(const report::Figure& f) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%.4g %s", f.Value, f.Unit.c_str());
-  return QString::fromUtf8(text).trimmed();
+QString ValueText(const report::Figure& f, const FormatSettings& format) {
+  const std::string number = report::FigureNumber(f.Value, 4, format.DecimalSeparator);
+  return QString::fromStdString(f.Unit.empty() ? number : number + " " + f.Unit);
 }
 
 }  // namespace
 
-ReportWindow::ReportWindow(const MeasureBench& bench, Prompter& prompter, SaveDialog& dialog, QWidget* owner)
+ReportWindow::ReportWindow(const MeasureBench& bench, Prompter& prompter, SaveDialog& dialog,
+                           const FormatSettings& format, QWidget* owner)
     : QMainWindow(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                              Qt::WindowCloseButtonHint),
-      run_(bench),
+      run_(bench, AnalyseOnWorker()),
       prompter_(prompter),
       dialog_(dialog),
-      display_(bench.Display) {
+      display_(bench.Display),
+      format_(format) {
   setObjectName("ReportWindow");
   setWindowTitle("Sound Card Report");
   ApplyMeasureWindowLook(*this);
@@ -125,7 +125,7 @@ void ReportWindow::ShowReport() {
   for (int row = 0; row < static_cast<int>(r.Figures.size()); ++row) {
     const report::Figure& f = r.Figures[static_cast<size_t>(row)];
     const QString texts[] = {QString::fromStdString(f.Caption), QString::fromUtf8(report::ChannelName(f.Of).data()),
-                             ValueText(f), QString::fromUtf8(report::GradeText(f.Rating).data())};
+                             ValueText(f, format_), QString::fromUtf8(report::GradeText(f.Rating).data())};
     for (int column = 0; column < 4; ++column) table_->setItem(row, column, new QTableWidgetItem(texts[column]));
   }
   table_->resizeColumnsToContents();

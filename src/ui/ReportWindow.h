@@ -3,7 +3,9 @@
 // step's name, then the summary table (each figure with its grade) and the
 // four plots; Save Report writes the HTML page and the JSON file beside it.
 // The run, its report and its files live in ReportRun; this window shows
-// them and forwards the user's actions.
+// them and forwards the user's actions. The analysis runs on a worker
+// thread, so the window answers while it goes on and shows the report on
+// the first refresh after it is done.
 
 #include <QLabel>
 #include <QMainWindow>
@@ -14,6 +16,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Prompter.h"
+#include "files/NumberFormat.h"
 #include "measure/ExportFlow.h"
 #include "measure/ReportRun.h"
 
@@ -22,8 +25,10 @@ namespace brevanto {
 class ReportWindow final : public QMainWindow {
   Q_OBJECT
  public:
-  // `owner`: the main window, which the report window stays above.
-  ReportWindow(const MeasureBench& bench, Prompter& prompter, SaveDialog& dialog, QWidget* owner = nullptr);
+  // `owner`: the main window, which the report window stays above;
+  // `format`: the decimal separator of the figures shown.
+  ReportWindow(const MeasureBench& bench, Prompter& prompter, SaveDialog& dialog, const FormatSettings& format,
+               QWidget* owner = nullptr);
 
   ReportRun& Model() { return run_; }
 
@@ -43,6 +48,7 @@ class ReportWindow final : public QMainWindow {
   Prompter& prompter_;
   SaveDialog& dialog_;
   const DisplaySettings& display_;
+  FormatSettings format_;
   bool shownResult_ = false;
   QPushButton* btnStart_;
   QPushButton* btnSave_;

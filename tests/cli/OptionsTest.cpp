@@ -61,6 +61,22 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArguments{{"record", "--source", "generator", "--recording", "1"}, "--recording"},
                       BadArguments{{"record", "--playback", "0"}, "--playback: record plays nothing unless"},
                       BadArguments{{"sweep", "--json=yes"}, "--json takes no value"},
+                      BadArguments{{"sweep", "--json", "out.json"}, "unexpected argument 'out.json'"},
+                      BadArguments{{"report", "--json-file", "-"}, "--json-file '-': for standard output, give --json"},
+                      BadArguments{{"report", "--json-file"}, "--json-file needs a value"},
+                      BadArguments{{"report", "--json="}, "--json '': an empty path"},
+                      BadArguments{{"report", "--json", "--json", "-"}, "--json and --json - both print"},
+                      BadArguments{{"report", "--json", "-x.json"}, "unknown option '-x.json'"},
+                      // A blank is part of every name with a blank in it.
+                      BadArguments{{"locate", "--fast", "--playback", " "}, "--playback ' ': not a device"},
+                      BadArguments{{"sweep", "--recording", "   "}, "--recording '   ': not a device"},
+                      // Two outputs in one place: only the last would be kept.
+                      BadArguments{{"report", "--html", "out/same", "--json-file", "out/same"},
+                                   "--html and --json-file name the same file"},
+                      BadArguments{{"sweep", "--csv", "a.csv", "--bmp", "./x/../a.csv"},
+                                   "--csv and --bmp name the same file"},
+                      BadArguments{{"average", "--json", "--csv", "-"}, "--json and --csv - would both write"},
+                      BadArguments{{"sweep", "--csv=-", "--json"}, "--json and --csv - would both write"},
                       // Only the device list knows these are out of range,
                       // and --fast's list is the virtual devices'.
                       BadArguments{{"sweep", "--fast", "--playback", "1"},
@@ -68,6 +84,17 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArguments{{"locate", "--fast", "--recording", "2"},
                                    "--recording '2': there is no recording device 2 (the virtual devices list 0 to 1)"},
                       BadArguments{{"locate", "--fast", "--recording", "99999999999"}, "--recording '99999999999'"}));
+
+// Through a link, two names are still one file.
+TEST(Options, RefuseOneFileUnderTwoNamesForTwoOutputs) {
+  const TempDir dir;
+  WriteFile(dir / "table.csv", "");
+  std::filesystem::create_symlink(dir / "table.csv", dir / "plot.bmp");
+  const CliResult r = RunCli({"sweep", "--fast", "--csv", dir / "table.csv", "--bmp", dir / "plot.bmp"});
+  EXPECT_EQ(r.Status, ExitUsage);
+  EXPECT_NE(r.Err.find("--csv and --bmp name the same file"), std::string::npos) << r.Err;
+  EXPECT_EQ(ReadFile(dir / "table.csv"), "");
+}
 
 TEST(Options, TakeBothFormsAndKeepPathsAsTypedFromHere) {
   const CliOptions o = ParseCommandLine(
@@ -91,6 +118,36 @@ TEST(Options, TakeBothFormsAndKeepPathsAsTypedFromHere) {
   EXPECT_EQ(sweep.RecordingDevice(), "Room Mic");
   EXPECT_TRUE(sweep.Json);
   EXPECT_EQ(ParseCommandLine({"sweep"}).RecordingDevice(), "0");
+}
+
+// The report's --json is the flag every command has; its older form with a
+// file, or "-" for standard output, still works with a note.
+TEST(Options, ReportJsonIsAFlagAndItsOlderFormsStillWorkWithANote) {
+  struct Case {
+    std::vector<std::string> Args;
+    bool Json;
+    std::string JsonPath;
+    std::string Note;  // a part of the one note, or empty for none
+  };
+  const std::string here = std::filesystem::current_path().string();
+  const Case cases[] = {
+      {{"report", "--json"}, true, "", ""},
+      {{"report", "--json", "--fast"}, true, "", ""},
+      {{"report", "--json-file", "r.json", "--json"}, true, here + "/r.json", ""},
+      {{"report", "--json-file=r.json"}, false, here + "/r.json", ""},
+      {{"report", "--json", "r.json"}, false, here + "/r.json", "--json FILE is deprecated; use --json-file FILE"},
+      {{"report", "--json=r.json", "--fast"}, false, here + "/r.json", "use --json-file FILE"},
+      {{"report", "--json", "-"}, false, "-", "--json - is deprecated; use --json,"},
+  };
+  for (const Case& c : cases) {
+    const CliOptions o = ParseCommandLine(c.Args);
+    EXPECT_EQ(o.Json, c.Json) << c.Args.back();
+    EXPECT_EQ(o.JsonPath, c.JsonPath) << c.Args.back();
+    ASSERT_EQ(o.Notes.size(), c.Note.empty() ? 0u : 1u) << c.Args.back();
+    if (!c.Note.empty()) {
+      EXPECT_NE(o.Notes[0].find(c.Note), std::string::npos) << o.Notes[0];
+    }
+  }
 }
 
 TEST(Options, HelpForTheProgramAndEachCommand) {

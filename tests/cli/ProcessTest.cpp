@@ -9,6 +9,8 @@
 #include <chrono>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "CliTestSupport.h"
 
 namespace brevanto::test {
@@ -78,12 +80,92 @@ TEST(Process, ReportsThroughExitStatusAndStreams) {
   EXPECT_EQ(ReadFile(dir / "record001.wav").size(), WavHeaderSize + 10 * BlockSize);
 }
 
+// With --json every command prints its result as exactly one JSON object
+// on one line of the process's standard output, and nothing on standard
+// error. No Qt starts for it: Qt would warn of the runtime folder unset here.
+TEST(Process, EachCommandsJsonIsOneObjectOnOneLine) {
+  const TempDir dir;
+  const ScopedEnv runtime("XDG_RUNTIME_DIR", "");
+  struct Case {
+    std::vector<std::string> Args;
+    const char* Key;  // one key its object holds
+  };
+  const Case cases[] = {
+      {{"devices", "--fast", "--json"}, "devices"},
+      {{"sweep", "--fast", "--json"}, "points"},
+      {{"average", "--fast", "--seconds", "0.5", "--json"}, "count"},
+      {{"locate", "--fast", "--json"}, "dt_ms"},
+      {{"record", "--fast", "--seconds", "0.5", "--folder", dir.Path(), "--json"}, "path"},
+      {{"report", "--fast", "--json"}, "figures"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Args[0]);
+    const CliResult r = Process(c.Args, dir).Wait();
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "");
+    ASSERT_FALSE(r.Out.empty());
+    EXPECT_EQ(r.Out.find('\n'), r.Out.size() - 1);
+    const nlohmann::json result = nlohmann::json::parse(r.Out, nullptr, false);
+    ASSERT_TRUE(result.is_object()) << r.Out.substr(0, 200);
+    EXPECT_TRUE(result.contains(c.Key));
+  }
+}
+
 // Output nobody received is a failure, not a success.
 TEST(Process, StandardOutputThatCanNotBeWrittenFails) {
   const TempDir dir;
   const CliResult r = Process({"devices", "--fast"}, dir, "/dev/full").Wait();
   EXPECT_EQ(r.Status, 1);
   EXPECT_NE(r.Err.find("No space left on device"), std::string::npos) << r.Err;
+}
+
+// A refused report still prints its record when asked for JSON on
+// standard output: the refusal, and no figures.
+TEST(Process, RefusedReportPrintsItsJsonToo) {
+  const TempDir dir;
+  const ScopedEnv virtualSetup("BREVANTO_VIRTUAL", "gain_db=-200");
+  const CliResult r = Process({"report", "--fast", "--json", "-"}, dir).Wait();
+  EXPECT_EQ(r.Status, 1);
+  const nlohmann::json json = nlohmann::json::parse(r.Out);
+  EXPECT_NE(json.at("refusal").get<std::string>().find("Nothing comes back"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Err.find("Nothing comes back"), std::string::npos) << r.Err;
+}
+
+// A recording device that hands over audio as fast as it is asked (ALSA's
+// "null", which has no clock) is held to the clock: as many spectra are
+// averaged as from a device that keeps time, not ten times as many.
+TEST(Process, RecordingDeviceFasterThanRealTimeIsPacedOnTheClock) {
+  const TempDir dir;
+  const auto count = [&dir](const std::string& recording) {
+    const CliResult r =
+        Process({"average", "--seconds", "2", "--playback", "Virtual Output", "--recording", recording, "--json"}, dir)
+            .Wait();
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    return r.Status == 0 ? nlohmann::json::parse(r.Out).at("count").get<int>() : -1;
+  };
+  const int timely = count("Virtual Loopback");
+  EXPECT_NEAR(count("null"), timely, timely / 10 + 1);
+}
+
+// With no sound server to reach and no card, device 0 is the built-in
+// simulation: a run on it that was not asked for says so before it starts,
+// and its output names the devices first. Named, it is what was asked for.
+TEST(Process, TheSimulationStandingInForASoundCardIsNamed) {
+  const TempDir dir;
+  const ScopedEnv noServer("PULSE_SERVER", "unix:" + dir / "no-such-server");
+  const CliResult unasked = Process({"record", "--seconds", "0.2", "--folder", dir.Path()}, dir).Wait();
+  ASSERT_EQ(unasked.Status, 0) << unasked.Err;
+  EXPECT_EQ(unasked.Out,
+            "# simulated, not a sound card: recording device 0 \"Virtual Loopback\"\n" + dir / "record001.wav\n");
+  EXPECT_NE(unasked.Err.find("recording device 0 \"Virtual Loopback\" is Brevanto's built-in simulation"),
+            std::string::npos)
+      << unasked.Err;
+
+  const CliResult named =
+      Process({"record", "--seconds", "0.2", "--folder", dir.Path(), "--recording", "Virtual Loopback"}, dir).Wait();
+  ASSERT_EQ(named.Status, 0) << named.Err;
+  EXPECT_EQ(named.Out, dir / "record002.wav\n");
+  EXPECT_EQ(named.Err.find("simulation"), std::string::npos) << named.Err;
 }
 
 // The plot is drawn without a display whatever platform the environment

@@ -1,5 +1,7 @@
 // The sound card report through its window, on the virtual devices and
-// simulated time: the run, what the window shows, and Save Report.
+// simulated time: the run, what the window shows, and Save Report. The
+// analysis runs on the window's worker thread in real time, so a test
+// waits for it with RunUntil.
 
 #include <gtest/gtest.h>
 
@@ -7,11 +9,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <functional>
 #include <string>
 
 #include "FileBytes.h"
 #include "MeasureWindowsFixture.h"
 #include "TempDir.h"
+#include "engine/StallWatch.h"
 
 namespace brevanto::test {
 namespace {
@@ -19,6 +23,10 @@ namespace {
 constexpr int ReportMs = 20000;  // the 18.3 s capture with room to spare
 
 std::string StepText(ReportWindow& w) { return w.findChild<QLabel*>("LabStep")->text().toStdString(); }
+
+bool RunUntilEnded(MeasureWindowsFixture& m, ReportWindow& w) {
+  return m.RunUntil([&w] { return !w.Model().Running(); });
+}
 
 TEST(ReportWindow, RunsShowsEveryFigureAndSavesHtmlWithJsonBeside) {
   const TempDir dir;
@@ -37,6 +45,7 @@ TEST(ReportWindow, RunsShowsEveryFigureAndSavesHtmlWithJsonBeside) {
   EXPECT_EQ(StepText(window), "Clock, glitches and distortion at 1 kHz");
   EXPECT_GT(window.findChild<QProgressBar*>()->value(), 0);
   m.Run(ReportMs);
+  ASSERT_TRUE(RunUntilEnded(m, window));
 
   ASSERT_TRUE(window.Model().Result());
   const report::Report& r = *window.Model().Result();
@@ -73,7 +82,8 @@ TEST(ReportWindow, SilentLoopIsRefusedWithTheReason) {
   m.windows.ShowSoundCardReport();
   ReportWindow& window = m.windows.Report();
   window.BtnStartClick();
-  m.Run(3000);
+  // Told once the tone could have come back over the slowest loop measured.
+  m.Run(4000);
   EXPECT_FALSE(window.Model().Running());
   EXPECT_EQ(StepText(window), "Refused");
   ASSERT_EQ(m.prompter.Messages.size(), 1u);
@@ -96,7 +106,40 @@ TEST(ReportWindow, RecordingDeviceClosedDuringTheRunEndsItWithTheReason) {
   m.Run(3500);
   EXPECT_FALSE(window.Model().Running());
   ASSERT_EQ(m.prompter.Messages.size(), 1u);
-  EXPECT_EQ(m.prompter.Messages[0], "The recording device delivered no audio for 3 s: the report stopped.");
+  EXPECT_EQ(m.prompter.Messages[0], StallWatch::Message);
+}
+
+// The window answers while its worker analyses; Stop and closing the window
+// then drop the analysis, whose report never shows, and the next Start runs
+// a whole report again.
+TEST(ReportWindow, StopOrCloseWhileAnalysingDropsTheReport) {
+  MeasureWindowsFixture m;
+  m.OpenPlayback();
+  m.OpenRecording(MeasureWindowsFixture::Loopback);
+  m.windows.ShowSoundCardReport();
+  ReportWindow& window = m.windows.Report();
+  auto* start = window.findChild<QPushButton*>("BtnStart");
+  const std::function<void()> ends[] = {[&] { window.BtnStartClick(); }, [&] { window.close(); }};
+  for (const auto& end : ends) {
+    window.BtnStartClick();
+    ASSERT_TRUE(m.RunUntil([&] { return window.Model().Analysing(); }));
+    EXPECT_EQ(StepText(window), "Analysing");
+    EXPECT_EQ(start->text(), "Stop");
+    end();
+    EXPECT_FALSE(window.Model().Running());
+    EXPECT_EQ(start->text(), "Start");
+    m.Run(1000);
+    EXPECT_FALSE(window.Model().Result());
+    EXPECT_FALSE(window.findChild<QPushButton*>("BtnSave")->isEnabled());
+  }
+  EXPECT_TRUE(m.prompter.Messages.empty());
+
+  window.BtnStartClick();
+  m.Run(ReportMs);
+  ASSERT_TRUE(RunUntilEnded(m, window));
+  ASSERT_TRUE(window.Model().Result());
+  EXPECT_FALSE(window.Model().Result()->Refusal);
+  EXPECT_EQ(StepText(window), "Done");
 }
 
 }  // namespace

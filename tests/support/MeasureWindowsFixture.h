@@ -3,8 +3,11 @@
 // and the main window's 100 ms and 500 ms timer steps that call into them.
 // Minutes of device time pass in well under a second.
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "FakeSaveDialog.h"
 #include "ScriptedPrompter.h"
@@ -46,6 +49,19 @@ class MeasureWindowsFixture {
     workbench.In().OpenRecordingDevice(State(), 2, device);
   }
   void Run(int ms) { workbench.AdvanceMillis(ms); }
+  // Runs in 100 ms steps until `done`, giving work on a thread of its own
+  // (the report window's analysis) real time to end; false when it is not
+  // done within `seconds` of real time, so a fault fails the test rather
+  // than hanging it.
+  bool RunUntil(const std::function<bool()>& done, int seconds = 60) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      Run(100);
+    }
+    return true;
+  }
 
   // What the main window's refresh and status timers do for the test windows.
   void Every100ms() {

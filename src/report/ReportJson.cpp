@@ -1,0 +1,75 @@
+#include "report/ReportJson.h"
+
+#include <ctime>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+namespace brevanto::report {
+
+namespace {
+
+// A field not given is null, not an empty text, so a script tells the two apart.
+nlohmann::ordered_json TextOrNull(const std::string& text) {
+  return text.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(text);
+}
+
+}  // namespace
+
+nlohmann::ordered_json ReportJsonObject(const Report& r, const ReportContext& context) {
+  nlohmann::ordered_json j;
+  j["program"] = "Brevanto";
+  j["version"] = BREVANTO_VERSION;
+  j["date"] = context.Date;
+  j["playback_device"] = context.PlaybackDevice;
+  j["recording_device"] = context.RecordingDevice;
+  j["serial"] = TextOrNull(context.Trace.Serial);
+  j["operator"] = TextOrNull(context.Trace.Operator);
+  j["lot"] = TextOrNull(context.Trace.Lot);
+  j["station"] = TextOrNull(context.Trace.Station);
+  if (r.Refusal) j["refusal"] = *r.Refusal;
+  j["figures"] = nlohmann::ordered_json::array();
+  for (const Figure& f : r.Figures) {
+    j["figures"].push_back({{"key", f.Key()},
+                            {"name", f.Name},
+                            {"channel", ChannelName(f.Of)},
+                            {"caption", f.Caption},
+                            {"value", f.Value},
+                            {"unit", f.Unit},
+                            {"grade", GradeText(f.Rating)}});
+  }
+  j["warnings"] = nlohmann::ordered_json::array();
+  for (const Warning& w : r.Warnings) j["warnings"].push_back({{"channel", ChannelName(w.Of)}, {"text", w.Text}});
+  j["glitches"] = nlohmann::ordered_json::array();
+  for (const Glitch& g : r.Glitches) j["glitches"].push_back({{"channel", ChannelName(g.Of)}, {"seconds", g.Seconds}});
+  j["curves"] = nlohmann::ordered_json::array();
+  for (const Curve& c : r.Curves) {
+    nlohmann::ordered_json points = nlohmann::ordered_json::array();
+    for (const CurvePoint& p : c.Points) points.push_back({p.Hz, p.Value});
+    j["curves"].push_back({{"name", c.Name},
+                           {"channel", ChannelName(c.Of)},
+                           {"caption", c.Caption},
+                           {"unit", c.Unit},
+                           {"points", points}});
+  }
+  return j;
+}
+
+std::string ReportJson(const Report& r, const ReportContext& context) {
+  // Non-finite values are written as null; a device name that is not valid
+  // UTF-8 gets replacement characters instead of failing the whole file.
+  return ReportJsonObject(r, context).dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+std::string JsonPathBeside(const std::string& htmlPath) {
+  return std::filesystem::path(htmlPath).replace_extension(".json").string();
+}
+
+std::string ReportDate() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  return std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local) ? text : "";
+}
+
+}  // namespace brevanto::report

@@ -1,0 +1,32 @@
+#pragma once
+// The report as JSON for scripts: the record, the devices, the date and the
+// program's version. Made with the C++ library alone, so a test or a
+// command that wants only JSON starts no Qt.
+
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+
+#include "report/ReportRecord.h"
+#include "report/Traceability.h"
+
+namespace brevanto::report {
+
+struct ReportContext {
+  std::string PlaybackDevice, RecordingDevice;
+  std::string Date;  // as the user reads it, e.g. "2026-12-15 14:30"
+  Traceability Trace{};
+};
+
+// The object, its keys in the order the file lists them.
+nlohmann::ordered_json ReportJsonObject(const Report& r, const ReportContext& context);
+// The JSON file: the object indented by one space, as the files saved so far
+// are, ending with a newline.
+std::string ReportJson(const Report& r, const ReportContext& context);
+
+// "name.json" beside "name.html" (or beside any other name).
+std::string JsonPathBeside(const std::string& htmlPath);
+
+// The current local date and time, as ReportContext::Date takes it.
+std::string ReportDate();
+
+}  // namespace brevanto::report
