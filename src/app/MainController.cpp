@@ -430,36 +430,13 @@ bool MainController::ConfirmMeasureDevices() {
   return prompter_.Confirm(question);
 }
 
-void MainController::menuSineSweepClick() {
-  if (!ConfirmMeasureDevices()) return;
-  {
+void MainController::MeasureMenuClick(const MeasureWindowEntry& entry, size_t line) {
+  if (entry.NeedsDevices && !ConfirmMeasureDevices()) return;
+  if (entry.Mode) {
     auto lock = engine_.Lock();
-    SetGeneratorMode(State(), GeneratorMode::Sine);
+    SetGeneratorMode(State(), *entry.Mode);
   }
-  if (measureWindows_) measureWindows_->ShowSineSweep();
-}
-
-void MainController::menuLocalizationClick() {
-  if (!ConfirmMeasureDevices()) return;
-  {
-    auto lock = engine_.Lock();
-    SetGeneratorMode(State(), GeneratorMode::Pulses);
-  }
-  if (measureWindows_) measureWindows_->ShowLocalization();
-}
-
-void MainController::menuAveragingClick() {
-  if (measureWindows_) measureWindows_->ShowAveraging();
-}
-
-// The report plays its own stimulus, so the generator's mode stays as it is.
-void MainController::menuSoundCardReportClick() {
-  if (!ConfirmMeasureDevices()) return;
-  if (measureWindows_) measureWindows_->ShowSoundCardReport();
-}
-
-void MainController::menuConvertMP3Click() {
-  if (measureWindows_) measureWindows_->ShowConvertMp3();
+  if (measureWindows_) measureWindows_->Show(line);
 }
 
 void MainController::menuPlaybackDeviceClick() { StartSoundSettings("--tab=3"); }

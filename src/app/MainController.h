@@ -14,7 +14,7 @@
 #include "app/Desktop.h"
 #include "app/MainPlots.h"
 #include "app/MainView.h"
-#include "app/MeasureWindowHooks.h"
+#include "app/MeasureWindowEntry.h"
 #include "app/Workbench.h"
 #include "files/NumberFormat.h"
 #include "graph/GraphState.h"
@@ -36,9 +36,9 @@ class MainController {
   bool FreqEditGuarded() const { return FreqEditGuard; }
   Workbench& GetWorkbench() { return workbench_; }
   SignalState& State() { return workbench_.GetEngine().State(); }
-  // The measurement windows; until they exist the Tests menu's items only set
-  // the generator mode and the timers skip their calls.
-  void SetMeasureWindows(MeasureWindowHooks* hooks) { measureWindows_ = hooks; }
+  // The measurement windows; until they exist their menu items only ask and
+  // set the generator mode, and the timers skip their calls.
+  void SetMeasureWindows(MeasureWindowSet* windows) { measureWindows_ = windows; }
 
   // Life cycle.
   void FormCreate();
@@ -85,11 +85,10 @@ class MainController {
   void ExploreOutputFolder();
 
   // Menu.
-  void menuSineSweepClick();
-  void menuLocalizationClick();
-  void menuAveragingClick();
-  void menuSoundCardReportClick();
-  void menuConvertMP3Click();
+  // The item of the window table's `line`: the device question when the
+  // entry needs the devices (No opens nothing), its generator mode, then the
+  // window.
+  void MeasureMenuClick(const MeasureWindowEntry& entry, size_t line);
   void menuPlaybackDeviceClick();
   void menuSoundDeviceClick();
   void menuColor1Click();
@@ -144,7 +143,7 @@ class MainController {
   Desktop& shell_;
   Prompter& prompter_;
   std::string helpFilePath_;
-  MeasureWindowHooks* measureWindows_ = nullptr;
+  MeasureWindowSet* measureWindows_ = nullptr;
   FormatSettings format_;
   MainView view_;
   // Set while a frequency edit's change handler runs: the bar it moves

@@ -15,18 +15,11 @@ void MainController::Timer100msTimer() {
   }
   for (int panel = 1; panel <= 2; ++panel) plots_.RefreshPanel(engine_, display_, in_.Devices(), panel);
 
-  bool averaging = false;
   {
     auto lock = engine_.Lock();
-    SignalState& s = State();
-    view_.LengthText = recorder_.RefreshRecordLength(s);
-    averaging = s.AveragingOn;
+    view_.LengthText = recorder_.RefreshRecordLength(State());
   }
-  const bool localization = measureWindows_ && measureWindows_->Localizing();
-  if (averaging && measureWindows_) measureWindows_->AveragingRefresh();
-  if (localization && measureWindows_) measureWindows_->LocalizationRefresh();
-  if (measureWindows_) measureWindows_->ReportRefresh();
-  const bool sweeping = measureWindows_ && measureWindows_->Sweeping();
+  const bool sweeping = measureWindows_ && RefreshMeasureWindows(*measureWindows_);
 
   auto lock = engine_.Lock();
   SignalState& s = State();
@@ -67,13 +60,9 @@ void MainController::TimerStatusTimer() {
     if (s.FreqR == 0) s.PhaseR = 0;
     ForgetVanishedRecording(s);
   }
-  const bool sweeping = measureWindows_ && measureWindows_->Sweeping();
-  if (sweeping) {
-    if (measureWindows_) measureWindows_->SweepStatusTick();
+  if (measureWindows_ && TickMeasureWindows(*measureWindows_)) {
     auto lock = engine_.Lock();
     ShowLevels(State(), 2, view_.MeterRec1, view_.MeterRec2);
-  } else if (measureWindows_) {
-    measureWindows_->SweepIdleTick();
   }
   auto lock = engine_.Lock();
   ShowDeviceStatus(State());

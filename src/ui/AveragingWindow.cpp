@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 
 #include "ui/MeasureWindowStyle.h"
+#include "ui/MeasureWindowTable.h"
 
 namespace brevanto {
 
@@ -81,6 +82,39 @@ void AveragingWindow::closeEvent(QCloseEvent* event) {
   averaging_.Close();
   btnStart_->setText(QString::fromStdString(averaging_.StartCaption()));
   event->accept();
+}
+
+namespace {
+
+// Redrawn on every refresh while the averaging runs.
+class AveragingHandle final : public MeasureWindowHandle {
+ public:
+  AveragingHandle(const MeasureWindowServices& services, QWidget* owner)
+      : engine_(services.Plot.Bench.Engine), window_(services.Plot, owner) {}
+  QWidget& Widget() override { return window_; }
+  bool RefreshDue() override {
+    auto lock = engine_.Lock();
+    return engine_.State().AveragingOn;
+  }
+  void Refresh() override { window_.Refresh(); }
+
+ private:
+  Engine& engine_;
+  AveragingWindow window_;
+};
+
+}  // namespace
+
+MeasureWindowLine AveragingWindowLine() {
+  return {.Entry = {.MenuText = "Spectrum Averaging Function...",
+                    .ActionName = "menuAveraging",
+                    .Menu = MeasureMenu::Tests,
+                    .MenuOrder = 2,
+                    .SeparatorBefore = true},
+          .Icon = QStyle::SP_FileDialogDetailedView,
+          .Make = [](const MeasureWindowServices& services, QWidget* owner) {
+            return std::make_unique<AveragingHandle>(services, owner);
+          }};
 }
 
 }  // namespace brevanto

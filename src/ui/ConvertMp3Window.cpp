@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 
 #include "ui/MeasureWindowStyle.h"
+#include "ui/MeasureWindowTable.h"
 
 namespace brevanto {
 
@@ -111,6 +112,32 @@ void ConvertMp3Window::SetBusyCursor(bool busy) {
     QApplication::restoreOverrideCursor();
   }
   busyCursor_ = busy;
+}
+
+namespace {
+
+// No timer hooks: the conversion runs on the window's own timer.
+class ConvertMp3Handle final : public MeasureWindowHandle {
+ public:
+  ConvertMp3Handle(const MeasureWindowServices& services, QWidget* owner)
+      : window_(services.Plot.Bench.Engine, services.Workbench.GetRecorder(), services.Plot.Ask, owner) {}
+  QWidget& Widget() override { return window_; }
+
+ private:
+  ConvertMp3Window window_;
+};
+
+}  // namespace
+
+MeasureWindowLine ConvertMp3WindowLine() {
+  return {.Entry = {.MenuText = "Convert to MP3...",
+                    .ActionName = "menuConvertMP3",
+                    .Menu = MeasureMenu::File,
+                    .SeparatorBefore = true},
+          .Icon = QStyle::SP_MediaVolume,
+          .Make = [](const MeasureWindowServices& services, QWidget* owner) {
+            return std::make_unique<ConvertMp3Handle>(services, owner);
+          }};
 }
 
 }  // namespace brevanto

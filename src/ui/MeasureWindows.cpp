@@ -36,53 +36,24 @@ MeasureWindows::MeasureWindows(const Services& services, QWidget* owner)
   // Windows of the main window that live exactly as long as this object:
   // destroyed first, they leave the main window's children on their own.
   Workbench& workbench = services.Workbench;
-  Engine& engine = workbench.GetEngine();
-  const MeasureBench bench{engine, workbench.Out().Devices(), workbench.In().Devices(), workbench.Display()};
-  const MeasurePlotServices plotServices{bench, services.Ask, dialog, services.Format, stamp_};
-  sweep_ = std::make_unique<SweepWindow>(plotServices, owner);
-  averaging_ = std::make_unique<AveragingWindow>(plotServices, owner);
-  localization_ = std::make_unique<LocalizationWindow>(engine, workbench.Settings().SoundSpeed, services.Ask,
-                                                       services.Format, owner);
-  mp3_ = std::make_unique<ConvertMp3Window>(engine, workbench.GetRecorder(), services.Ask, owner);
-  report_ = std::make_unique<ReportWindow>(bench, services.Ask, dialog, services.Format, owner);
+  const MeasureBench bench{workbench.GetEngine(), workbench.Out().Devices(), workbench.In().Devices(),
+                           workbench.Display()};
+  const MeasureWindowServices made{workbench, {bench, services.Ask, dialog, services.Format, stamp_}};
+  for (const MeasureWindowLine& line : MeasureWindowTable()) windows_.push_back(line.Make(made, owner));
   if (owner) ownerCloseWatch_ = std::make_unique<CloseWatch>(*owner, [this] { CloseAll(); });
 }
 
-MeasureWindows::~MeasureWindows() = default;
-
-void MeasureWindows::CloseAll() {
-  sweep_->CloseWithOwner();
-  averaging_->close();
-  localization_->close();
-  mp3_->close();
-  report_->close();
+MeasureWindows::~MeasureWindows() {
+  // Last made, first gone.
+  while (!windows_.empty()) windows_.pop_back();
 }
 
-bool MeasureWindows::Sweeping() { return sweep_->Model().Running(); }
+void MeasureWindows::CloseAll() {
+  for (const auto& window : windows_) window->CloseWithOwner();
+}
 
-bool MeasureWindows::Localizing() { return localization_->Model().Figures().LocalizationOn; }
-
-void MeasureWindows::AveragingRefresh() { averaging_->Refresh(); }
-
-void MeasureWindows::LocalizationRefresh() { localization_->Refresh(); }
-
-void MeasureWindows::SweepStatusTick() { sweep_->StatusTick(); }
-
-void MeasureWindows::SweepIdleTick() { sweep_->IdleTick(); }
-
-void MeasureWindows::ReportRefresh() { report_->Refresh(); }
-
-void MeasureWindows::ShowSineSweep() { ShowOverOwner(*sweep_); }
-
-void MeasureWindows::ShowLocalization() { ShowOverOwner(*localization_); }
-
-void MeasureWindows::ShowAveraging() { ShowOverOwner(*averaging_); }
-
-void MeasureWindows::ShowConvertMp3() { ShowOverOwner(*mp3_); }
-
-void MeasureWindows::ShowSoundCardReport() { ShowOverOwner(*report_); }
-
-void MeasureWindows::ShowOverOwner(QWidget& window) {
+void MeasureWindows::Show(size_t line) {
+  QWidget& window = windows_.at(line)->Widget();
   if (!window.isVisible()) CentreOver(window, owner_);
   window.show();
   window.raise();

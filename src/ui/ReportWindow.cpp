@@ -9,6 +9,7 @@
 
 #include "report/ReportPlots.h"
 #include "ui/MeasureWindowStyle.h"
+#include "ui/MeasureWindowTable.h"
 
 namespace brevanto {
 
@@ -143,6 +144,37 @@ void ReportWindow::closeEvent(QCloseEvent* event) {
   run_.Stop();
   ShowProgress();
   event->accept();
+}
+
+namespace {
+
+// Steps on every refresh; the report plays its own stimulus, so opening
+// leaves the generator's mode as it is.
+class ReportHandle final : public MeasureWindowHandle {
+ public:
+  ReportHandle(const MeasureWindowServices& services, QWidget* owner)
+      : window_(services.Plot.Bench, services.Plot.Ask, services.Plot.Dialog, services.Plot.Format, owner) {}
+  QWidget& Widget() override { return window_; }
+  bool RefreshDue() override { return true; }
+  void Refresh() override { window_.Refresh(); }
+
+ private:
+  ReportWindow window_;
+};
+
+}  // namespace
+
+MeasureWindowLine ReportWindowLine() {
+  return {.Entry = {.MenuText = "Sound Card Report...",
+                    .ActionName = "menuSoundCardReport",
+                    .Menu = MeasureMenu::Tests,
+                    .MenuOrder = 3,
+                    .SeparatorBefore = true,
+                    .NeedsDevices = true},
+          .Icon = QStyle::SP_FileDialogInfoView,
+          .Make = [](const MeasureWindowServices& services, QWidget* owner) {
+            return std::make_unique<ReportHandle>(services, owner);
+          }};
 }
 
 }  // namespace brevanto

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 
 #include "ui/MeasureWindowStyle.h"
+#include "ui/MeasureWindowTable.h"
 
 namespace brevanto {
 
@@ -80,6 +81,38 @@ void SweepWindow::closeEvent(QCloseEvent* event) {
   }
   ShowTexts();
   event->accept();
+}
+
+namespace {
+
+// A running sweep steps on the status timer and shows the recording levels
+// in step with its points.
+class SweepHandle final : public MeasureWindowHandle {
+ public:
+  SweepHandle(const MeasureWindowServices& services, QWidget* owner) : window_(services.Plot, owner) {}
+  QWidget& Widget() override { return window_; }
+  void CloseWithOwner() override { window_.CloseWithOwner(); }
+  bool HoldsRecordingMeters() override { return window_.Model().Running(); }
+  void StatusTick() override { window_.StatusTick(); }
+  void IdleTick() override { window_.IdleTick(); }
+
+ private:
+  SweepWindow window_;
+};
+
+}  // namespace
+
+MeasureWindowLine SweepWindowLine() {
+  return {.Entry = {.MenuText = "Sine Sweep Test...",
+                    .ActionName = "menuSineSweep",
+                    .Menu = MeasureMenu::Tests,
+                    .MenuOrder = 0,
+                    .NeedsDevices = true,
+                    .Mode = GeneratorMode::Sine},
+          .Icon = QStyle::SP_MediaSeekForward,
+          .Make = [](const MeasureWindowServices& services, QWidget* owner) {
+            return std::make_unique<SweepHandle>(services, owner);
+          }};
 }
 
 }  // namespace brevanto

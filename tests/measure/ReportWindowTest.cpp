@@ -34,8 +34,8 @@ TEST(ReportWindow, RunsShowsEveryFigureAndSavesHtmlWithJsonBeside) {
   m.OpenPlayback();
   m.OpenRecording(MeasureWindowsFixture::Loopback);
   m.Run(500);
-  m.windows.ShowSoundCardReport();
-  ReportWindow& window = m.windows.Report();
+  m.windows.ShowWindow<ReportWindow>();
+  ReportWindow& window = m.windows.Window<ReportWindow>();
   auto* save = window.findChild<QPushButton*>("BtnSave");
   EXPECT_FALSE(save->isEnabled());
 
@@ -67,8 +67,8 @@ TEST(ReportWindow, RunsShowsEveryFigureAndSavesHtmlWithJsonBeside) {
 TEST(ReportWindow, StartWithoutARecordingDeviceSaysSoAndRunsNothing) {
   MeasureWindowsFixture m;
   m.OpenPlayback();
-  m.windows.ShowSoundCardReport();
-  ReportWindow& window = m.windows.Report();
+  m.windows.ShowWindow<ReportWindow>();
+  ReportWindow& window = m.windows.Window<ReportWindow>();
   window.BtnStartClick();
   EXPECT_FALSE(window.Model().Running());
   ASSERT_EQ(m.prompter.Messages.size(), 1u);
@@ -79,8 +79,8 @@ TEST(ReportWindow, SilentLoopIsRefusedWithTheReason) {
   MeasureWindowsFixture m("gain_db=-200,noise_db=-300");
   m.OpenPlayback();
   m.OpenRecording(MeasureWindowsFixture::Loopback);
-  m.windows.ShowSoundCardReport();
-  ReportWindow& window = m.windows.Report();
+  m.windows.ShowWindow<ReportWindow>();
+  ReportWindow& window = m.windows.Window<ReportWindow>();
   window.BtnStartClick();
   // Told once the tone could have come back over the slowest loop measured.
   m.Run(4000);
@@ -95,8 +95,8 @@ TEST(ReportWindow, RecordingDeviceClosedDuringTheRunEndsItWithTheReason) {
   MeasureWindowsFixture m;
   m.OpenPlayback();
   m.OpenRecording(MeasureWindowsFixture::Loopback);
-  m.windows.ShowSoundCardReport();
-  ReportWindow& window = m.windows.Report();
+  m.windows.ShowWindow<ReportWindow>();
+  ReportWindow& window = m.windows.Window<ReportWindow>();
   window.BtnStartClick();
   m.Run(2000);
   {
@@ -116,8 +116,8 @@ TEST(ReportWindow, StopOrCloseWhileAnalysingDropsTheReport) {
   MeasureWindowsFixture m;
   m.OpenPlayback();
   m.OpenRecording(MeasureWindowsFixture::Loopback);
-  m.windows.ShowSoundCardReport();
-  ReportWindow& window = m.windows.Report();
+  m.windows.ShowWindow<ReportWindow>();
+  ReportWindow& window = m.windows.Window<ReportWindow>();
   auto* start = window.findChild<QPushButton*>("BtnStart");
   const std::function<void()> ends[] = {[&] { window.BtnStartClick(); }, [&] { window.close(); }};
   for (const auto& end : ends) {

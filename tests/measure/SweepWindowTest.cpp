@@ -35,13 +35,13 @@ TEST(SweepWindow, CompleteSweepMeasuresTheCableResponse) {
   m.OpenPlayback();
   m.OpenRecording(MeasureWindowsFixture::Loopback);
   m.Run(1000);
-  m.windows.ShowSineSweep();
+  m.windows.ShowWindow<SweepWindow>();
   m.Run(250);
-  m.windows.Sweep().BtnStartClick();
+  m.windows.Window<SweepWindow>().BtnStartClick();
   // The marker's way through the cable, then 280 steps of 500 ms.
   m.Run(143000);
 
-  const SweepData& sweep = m.windows.Sweep().Model().Data();
+  const SweepData& sweep = m.windows.Window<SweepWindow>().Model().Data();
   const SignalState& s = m.State();
   ASSERT_EQ(sweep.SweepPoints, 280);
   struct Point {
@@ -53,11 +53,11 @@ TEST(SweepWindow, CompleteSweepMeasuresTheCableResponse) {
   EXPECT_FALSE(sweep.SweepOn);
   EXPECT_EQ(s.FreqL, 0.0f);
   EXPECT_EQ(s.FreqR, 0.0f);
-  EXPECT_EQ(m.windows.Sweep().findChild<QPushButton*>("BtnStart")->text(), "Start");
-  EXPECT_EQ(m.windows.Sweep().findChild<QLabel*>("LabCheck")->text(), "");
+  EXPECT_EQ(m.windows.Window<SweepWindow>().findChild<QPushButton*>("BtnStart")->text(), "Start");
+  EXPECT_EQ(m.windows.Window<SweepWindow>().findChild<QLabel*>("LabCheck")->text(), "");
 
   m.dialog.answer = folder / "response.csv";
-  m.windows.Sweep().menuSaveClick();
+  m.windows.Window<SweepWindow>().menuSaveClick();
   ASSERT_TRUE(m.prompter.Messages.empty()) << m.prompter.Messages[0];
   EXPECT_EQ(m.dialog.asked.back().DefaultName, "SineSweep-stamp2");
   const std::vector<std::string> lines = CsvLines(folder / "response.csv");
@@ -79,29 +79,29 @@ TEST(SweepWindow, CompleteSweepMeasuresTheCableResponse) {
 
 TEST(SweepWindow, ClosingAsksAndNoKeepsTheSweepYesStopsItKeepingTimeScales) {
   MeasureWindowsFixture m;
-  m.windows.ShowSineSweep();
-  SweepWindow& window = m.windows.Sweep();
+  m.windows.ShowWindow<SweepWindow>();
+  SweepWindow& window = m.windows.Window<SweepWindow>();
   m.Run(250);
   window.BtnStartClick();
   // No device is open: the marker never comes back, and after waiting for
   // it the sweep steps every 500 ms.
-  for (int ms = 0; ms < 10000 && m.windows.Sweep().Model().Data().SweepPoints < 2; ms += 500) m.Run(500);
+  for (int ms = 0; ms < 10000 && m.windows.Window<SweepWindow>().Model().Data().SweepPoints < 2; ms += 500) m.Run(500);
   m.workbench.Display().TimeScale[1] = 0.5f;
-  ASSERT_EQ(m.windows.Sweep().Model().Data().SweepPoints, 2);
+  ASSERT_EQ(m.windows.Window<SweepWindow>().Model().Data().SweepPoints, 2);
 
   m.prompter.Answers = {false};
   window.close();
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(m.prompter.Questions.back(), "Are you sure you want to interrupt test?");
   m.Run(500);
-  EXPECT_EQ(m.windows.Sweep().Model().Data().SweepPoints, 3);
-  EXPECT_TRUE(m.windows.Sweep().Model().Data().SweepOn);
+  EXPECT_EQ(m.windows.Window<SweepWindow>().Model().Data().SweepPoints, 3);
+  EXPECT_TRUE(m.windows.Window<SweepWindow>().Model().Data().SweepOn);
 
   m.prompter.Answers = {true};
   window.close();
   EXPECT_FALSE(window.isVisible());
-  EXPECT_FALSE(m.windows.Sweep().Model().Data().SweepOn);
-  EXPECT_EQ(m.windows.Sweep().Model().Data().SweepPoints, 3);
+  EXPECT_FALSE(m.windows.Window<SweepWindow>().Model().Data().SweepOn);
+  EXPECT_EQ(m.windows.Window<SweepWindow>().Model().Data().SweepPoints, 3);
   EXPECT_EQ(m.State().FreqL, 10.0f);
   EXPECT_EQ(m.State().FreqR, 20.0f);
   EXPECT_EQ(m.workbench.Display().TimeScale[1], 0.5f);
@@ -112,11 +112,11 @@ TEST(SweepWindow, SilentCableIsNamedBesideThePlot) {
   MeasureWindowsFixture m("gain_db=-200");
   m.OpenPlayback();
   m.OpenRecording(MeasureWindowsFixture::Loopback);
-  m.windows.ShowSineSweep();
+  m.windows.ShowWindow<SweepWindow>();
   m.Run(250);
-  m.windows.Sweep().BtnStartClick();
+  m.windows.Window<SweepWindow>().BtnStartClick();
   m.Run(10000);
-  const QLabel* check = m.windows.Sweep().findChild<QLabel*>("LabCheck");
+  const QLabel* check = m.windows.Window<SweepWindow>().findChild<QLabel*>("LabCheck");
   EXPECT_EQ(check->text(), "No signal: the recording device heard nothing.");
   EXPECT_NE(check->toolTip().toStdString().find("no signal"), std::string::npos);
 }

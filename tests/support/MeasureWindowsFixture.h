@@ -13,7 +13,12 @@
 #include "ScriptedPrompter.h"
 #include "app/Workbench.h"
 #include "audio/VirtualDevices.h"
+#include "ui/AveragingWindow.h"
+#include "ui/ConvertMp3Window.h"
+#include "ui/LocalizationWindow.h"
 #include "ui/MeasureWindows.h"
+#include "ui/ReportWindow.h"
+#include "ui/SweepWindow.h"
 
 namespace brevanto::test {
 
@@ -65,24 +70,10 @@ class MeasureWindowsFixture {
 
   // What the main window's refresh and status timers do for the test windows.
   void Every100ms() {
-    bool averaging = false;
-    {
-      auto lock = workbench.GetEngine().Lock();
-      averaging = State().AveragingOn;
-    }
-    const bool localization = windows.Localization().Model().Figures().LocalizationOn;
-    if (averaging) windows.AveragingRefresh();
-    if (localization) windows.LocalizationRefresh();
-    windows.Localization().Timer1Timer();  // the window's own 100 ms timer
-    windows.ReportRefresh();
+    RefreshMeasureWindows(windows);
+    windows.Window<LocalizationWindow>().Timer1Timer();  // the window's own 100 ms timer
   }
-  void Every500ms() {
-    if (windows.Sweep().Model().Running()) {
-      windows.SweepStatusTick();
-    } else {
-      windows.SweepIdleTick();
-    }
-  }
+  void Every500ms() { TickMeasureWindows(windows); }
 
   ScriptedPrompter prompter;
   FakeSaveDialog dialog;
