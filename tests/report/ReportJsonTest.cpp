@@ -127,6 +127,7 @@ TEST(ReportJson, TheFileLiesBesideThePageAndIsDatedToTheMinute) {
   EXPECT_EQ(report::JsonPathBeside("/tmp/card.html"), "/tmp/card.json");
   EXPECT_EQ(report::JsonPathBeside("/tmp/card"), "/tmp/card.json");
   EXPECT_EQ(report::JsonPathBeside("/tmp/v1.2/card.htm"), "/tmp/v1.2/card.json");
+  EXPECT_EQ(report::JsonPathBeside("/tmp/card.json"), "/tmp/card.json.json");  // never over the page
   EXPECT_TRUE(std::regex_match(report::ReportDate(), std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d)")))
       << report::ReportDate();
 }
