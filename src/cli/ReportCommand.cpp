@@ -29,11 +29,12 @@ std::optional<store::LimitsFile> ReadLimits(const std::string& path) {
   }
 }
 
-// One "name value unit" line per figure.
+// One "name value unit" line per figure; "name not measured: why" for one
+// that is no measurement.
 std::string FigureLines(const report::Report& r) {
   std::string lines;
   for (const report::Figure& f : r.Figures) {
-    lines += f.Key() + " " + report::FigureNumber(f.Value) + (f.Unit.empty() ? "" : " " + f.Unit) + "\n";
+    lines += f.Key() + " " + f.ValueText() + (f.Unit.empty() || !f.Invalid.empty() ? "" : " " + f.Unit) + "\n";
   }
   return lines;
 }

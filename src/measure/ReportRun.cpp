@@ -52,7 +52,7 @@ report::Report AnalyseCapture(const std::shared_ptr<const report::Stimulus>& sti
     return r;
   }
   if (!offsetKnown) {
-    r.Warnings.push_back({report::WarningKind::UnknownTiming, report::Channel::Left, UnknownOffsetWarning});
+    r.Warnings.push_back({report::WarningKind::UnknownTiming, std::nullopt, UnknownOffsetWarning});
   }
   return r;
 }

@@ -50,7 +50,7 @@ void FigureRows(std::ostringstream& html, const Report& r) {
   html << "<table>\n<tr><th>Figure</th><th>Channel</th><th>Value</th><th>Unit</th><th>Grade</th><th>Key</th></tr>\n";
   for (const Figure& f : r.Figures) {
     html << "<tr><td>" << Escaped(f.Caption) << "</td><td>" << ChannelName(f.Of) << "</td><td class=\"n\">"
-         << FigureNumber(f.Value) << "</td><td>" << Escaped(f.Unit) << "</td><td>" << GradeText(f.Rating)
+         << Escaped(f.ValueText()) << "</td><td>" << Escaped(f.Unit) << "</td><td>" << GradeText(f.Rating)
          << "</td><td><code>" << f.Key() << "</code></td></tr>\n";
   }
   html << "</table>\n";

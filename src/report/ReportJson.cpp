@@ -29,16 +29,23 @@ nlohmann::ordered_json ReportJsonObject(const Report& r, const ReportContext& co
   if (r.Refusal) j["refusal"] = *r.Refusal;
   j["figures"] = nlohmann::ordered_json::array();
   for (const Figure& f : r.Figures) {
-    j["figures"].push_back({{"key", f.Key()},
-                            {"name", f.Name},
-                            {"channel", ChannelName(f.Of)},
-                            {"caption", f.Caption},
-                            {"value", f.Value},
-                            {"unit", f.Unit},
-                            {"grade", GradeText(f.Rating)}});
+    nlohmann::ordered_json figure = {
+        {"key", f.Key()},   {"name", f.Name}, {"channel", ChannelName(f.Of)}, {"caption", f.Caption},
+        {"value", f.Value}, {"unit", f.Unit}, {"grade", GradeText(f.Rating)}};
+    // Only on a figure that is no measurement, whose value is then null: a
+    // reader that knows nothing of it still finds every figure by its key.
+    if (!f.Invalid.empty()) {
+      figure["value"] = nullptr;
+      figure["invalid"] = f.Invalid;
+    }
+    j["figures"].push_back(std::move(figure));
   }
   j["warnings"] = nlohmann::ordered_json::array();
-  for (const Warning& w : r.Warnings) j["warnings"].push_back({{"channel", ChannelName(w.Of)}, {"text", w.Text}});
+  for (const Warning& w : r.Warnings) {
+    j["warnings"].push_back({{"code", WarningCode(w.Kind)},
+                             {"channel", w.Of ? nlohmann::ordered_json(ChannelName(*w.Of)) : nlohmann::ordered_json()},
+                             {"text", w.Text}});
+  }
   j["glitches"] = nlohmann::ordered_json::array();
   for (const Glitch& g : r.Glitches) j["glitches"].push_back({{"channel", ChannelName(g.Of)}, {"seconds", g.Seconds}});
   j["curves"] = nlohmann::ordered_json::array();

@@ -81,7 +81,12 @@ std::vector<std::string> OutsideLimits(const Report& r, const std::vector<Limit>
     for (const Figure& f : r.Figures) {
       if (f.Key() != limit.Name && f.Name != limit.Name) continue;
       found = true;
-      if (f.Value < limit.Min || f.Value > limit.Max) outside.push_back(f.Key() + " " + FigureNumber(f.Value) + range);
+      // A figure that is no measurement passes no gate, nor does one that
+      // came out as no number at all.
+      if (!f.Invalid.empty() || std::isnan(f.Value) || f.Value < limit.Min || f.Value > limit.Max) {
+        outside.push_back(f.Key() + " " + (std::isnan(f.Value) && f.Invalid.empty() ? "not measured" : f.ValueText()) +
+                          range);
+      }
     }
     if (!found) outside.push_back(limit.Name + " missing" + range);
   }

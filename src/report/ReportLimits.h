@@ -22,8 +22,8 @@ struct Limit {
 // name no figure has.
 std::vector<Limit> ParseLimits(const std::string& text);
 
-// One sentence for each figure outside its limits, or limited but missing
-// from the report, in the order of the limits.
+// One sentence for each figure outside its limits, not measured, or limited
+// but missing from the report, in the order of the limits.
 std::vector<std::string> OutsideLimits(const Report& r, const std::vector<Limit>& limits);
 
 }  // namespace brevanto::report

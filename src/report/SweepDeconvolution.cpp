@@ -147,6 +147,25 @@ int64_t PeakIn(const std::vector<double>& y, int64_t first, int64_t last) {
   return peak;
 }
 
+// Around its peak an upright response rises further than it dips; one
+// upside down dips further. A response that rings as far either way has no
+// sign to tell.
+constexpr int64_t PolarityFrames = ReportRate / 1000;
+constexpr double PolarityMargin = 1.5;
+
+int PolarityAt(const std::vector<double>& y, int64_t peak, double referenceSign) {
+  double up = 0, down = 0;
+  const int64_t first = std::max<int64_t>(peak - PolarityFrames, 0);
+  const int64_t last = std::min<int64_t>(peak + PolarityFrames, static_cast<int64_t>(y.size()) - 1);
+  for (int64_t i = first; i <= last; ++i) {
+    const double v = referenceSign * y[static_cast<size_t>(i)];
+    up = std::max(up, v);
+    down = std::max(down, -v);
+  }
+  if (down > PolarityMargin * up) return -1;
+  return up > PolarityMargin * down ? 1 : 0;
+}
+
 }  // namespace
 
 SweepDeconvolver::SweepDeconvolver(std::span<const double> sweep)
@@ -203,6 +222,7 @@ std::optional<SweepResult> SweepDeconvolver::Analyze(std::span<const double> dri
 
   SweepResult r;
   r.LatencyFrames = peak - referencePeak_;
+  r.Polarity = PolarityAt(y, peak, reference_[static_cast<size_t>(referencePeak_)] < 0 ? -1 : 1);
   AddResponse(transfers[0], r);
   AddHarmonics(transfers, r);
   // The other channel ends where the gate does: the next sweep, which
@@ -213,6 +233,12 @@ std::optional<SweepResult> SweepDeconvolver::Analyze(std::span<const double> dri
   const std::vector<double> crossing = GatedMagnitudes(Deconvolve(alone), peak, LinearGate);
   for (size_t i = 0; i < CrosstalkHz.size(); ++i) r.Crosstalk[i] = CrosstalkAt(crossing, measured[0], CrosstalkHz[i]);
   return r;
+}
+
+double SweepDeconvolver::ImpulsePeak(std::span<const double> window) const {
+  const std::vector<double> y = Deconvolve(window);
+  const int64_t peak = PeakIn(y, referencePeak_ - Lead, referencePeak_ + MaxLatencyFrames);
+  return std::abs(y[static_cast<size_t>(peak)] / reference_[static_cast<size_t>(referencePeak_)]);
 }
 
 }  // namespace brevanto::report

@@ -40,6 +40,9 @@ struct SweepResult {
   std::vector<CurvePoint> Thd, Second, Third;
   // The undriven channel against the driven one, dB, at CrosstalkHz.
   std::array<double, 3> Crosstalk{};
+  // The impulse response's sign: 1 upright, -1 upside down, 0 when neither
+  // its highest nor its lowest point stands out around its peak.
+  int Polarity = 1;
 };
 
 class SweepDeconvolver {
@@ -60,6 +63,10 @@ class SweepDeconvolver {
   // other channel's capture, or fewer (the rest taken as silence). Nothing
   // when nothing came back.
   std::optional<SweepResult> Analyze(std::span<const double> driven, std::span<const double> other) const;
+  // The largest magnitude of the impulse response that a window of one
+  // input (as `driven` above) holds at a latency the analysis finds; the
+  // played sweep's own is 1.
+  double ImpulsePeak(std::span<const double> window) const;
 
  private:
   std::vector<double> Deconvolve(std::span<const double> window) const;

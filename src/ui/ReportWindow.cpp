@@ -16,8 +16,8 @@ namespace brevanto {
 namespace {
 
 QString ValueText(const report::Figure& f, const FormatSettings& format) {
-  const std::string number = report::FigureNumber(f.Value, 4, format.DecimalSeparator);
-  return QString::fromStdString(f.Unit.empty() ? number : number + " " + f.Unit);
+  const std::string number = f.ValueText(4, format.DecimalSeparator);
+  return QString::fromStdString(f.Unit.empty() || !f.Invalid.empty() ? number : number + " " + f.Unit);
 }
 
 }  // namespace
