@@ -123,14 +123,19 @@ const FigureDef Definitions[] = {
 constexpr int SpectrumPointsPerOctave = 48;
 
 void AddCurves(Report& r, Channel c, const ChannelFindings& f) {
-  auto add = [&](const char* name, const char* caption, const char* unit, std::vector<CurvePoint> points) {
-    r.Curves.push_back({name, caption, c, unit, std::move(points)});
+  auto add = [&](const char* name, const char* caption, const char* unit, std::vector<CurvePoint> points,
+                 const char* xUnit = "Hz") {
+    r.Curves.push_back({name, caption, c, unit, std::move(points), xUnit});
   };
   if (f.Sweep) {
     add("response", "Frequency response, against 1 kHz", "dB", f.Sweep->Response);
     add("thd", "THD versus frequency", "dB", f.Sweep->Thd);
     add("h2", "2nd harmonic versus frequency", "dB", f.Sweep->Second);
     add("h3", "3rd harmonic versus frequency", "dB", f.Sweep->Third);
+    add("phase", "Phase, latency removed", "deg", f.Sweep->Phase);
+    add("group_delay", "Group delay, latency removed", "ms", f.Sweep->GroupDelay);
+    add("impulse", "Impulse response", "FS", f.Sweep->Impulse, "ms");
+    add("step", "Step response", "FS", f.Sweep->Step, "ms");
   }
   const std::vector<double> grid = LogFrequencies(BandLowHz, BandHighHz, SpectrumPointsPerOctave);
   if (f.NoiseDbfs) {

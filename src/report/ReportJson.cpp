@@ -36,6 +36,7 @@ nlohmann::ordered_json ReportJsonObject(const Report& r, const ReportContext& co
                            {"channel", ChannelName(c.Of)},
                            {"caption", c.Caption},
                            {"unit", c.Unit},
+                           {"x_unit", c.XUnit},
                            {"points", points}});
   }
   return j;

@@ -40,6 +40,13 @@ struct SweepResult {
   std::vector<CurvePoint> Thd, Second, Third;
   // The undriven channel against the driven one, dB, at CrosstalkHz.
   std::array<double, 3> Crosstalk{};
+  // The delay removed from the next four (LoopPhase.h), in frames: the
+  // latency and a fraction of a frame.
+  double DelayFrames = 0;
+  // On the response's frequencies: degrees (+-180) and ms.
+  std::vector<CurvePoint> Phase, GroupDelay;
+  // Against ms from the delay, in full-scale units.
+  std::vector<CurvePoint> Impulse, Step;
 };
 
 class SweepDeconvolver {
@@ -65,6 +72,7 @@ class SweepDeconvolver {
   Spectrum inverse_;
   std::vector<double> reference_;
   int64_t referencePeak_ = 0;
+  Spectrum referenceLinear_;  // the gated reference of the linear response
   // |spectrum| of the gated reference per gate: index 0 the linear
   // response's, k - 1 harmonic k's.
   std::array<std::vector<double>, HighestHarmonic> referenceMagnitudes_;
