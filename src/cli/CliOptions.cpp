@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 
 #include "cli/CliErrors.h"
 #include "cli/Commands.h"
@@ -204,6 +207,41 @@ CommandOption BmpOption(const std::string& help) {
             if (v == StandardOutputPath) WrongValue(n, v, "a bitmap can not go to standard output; give a file name");
             o.BmpPath = PathValue(n, v);
           }};
+}
+
+CommandOption CalibrationOption() {
+  return {"--cal",
+          "  --cal FILE      the measuring input's calibration file ('frequency dB [phase]'\n"
+          "                  lines), taken out of the response\n",
+          true, [](CliOptions& o, auto& n, auto& v) { o.CalibrationPath = PathValue(n, v); }};
+}
+
+std::optional<report::CalibrationFile> ReadCalibrationOption(const CliOptions& o) {
+  if (o.CalibrationPath.empty()) return std::nullopt;
+  try {
+    return report::ReadCalibration(o.CalibrationPath);
+  } catch (const std::invalid_argument& e) {
+    throw UsageError("--cal '" + o.CalibrationPath + "': " + e.what());
+  }
+}
+
+report::LimitsFile ReadLimitsOption(const CliOptions& o) {
+  if (o.LimitsPath.empty()) return {};
+  // A folder opens as a file here, and reads as an empty one: no limits at
+  // all, which would pass every report.
+  std::error_code error;
+  if (std::filesystem::is_directory(o.LimitsPath, error)) {
+    throw UsageError("--limits '" + o.LimitsPath + "': a folder, not a file");
+  }
+  std::ifstream in(o.LimitsPath);
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  if (!in || in.bad()) throw UsageError("--limits '" + o.LimitsPath + "': can not read the file");
+  try {
+    return report::ParseLimitsFile(text.str());
+  } catch (const std::invalid_argument& e) {
+    throw UsageError("--limits '" + o.LimitsPath + "': " + e.what());
+  }
 }
 
 long long RecordBlocks(double seconds) { return std::llround(seconds * 10); }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "engine/SignalState.h"
+#include "report/CalibrationFile.h"
+#include "report/ReportLimits.h"
 
 namespace brevanto {
 
@@ -39,6 +41,10 @@ struct CliOptions {
   // The report's files and its limits; JsonPath "-" is the older form of
   // --json, which printed the file's indented JSON on standard output.
   std::string HtmlPath, JsonPath, LimitsPath;
+  // The measuring input's calibration file, read when the command runs, and
+  // the RMS volts of a full-scale sine at the input.
+  std::string CalibrationPath;
+  std::optional<double> FullScaleVolts;
   // Said on standard error before the command runs: an older form of an
   // option that still works, and what to write instead.
   std::vector<std::string> Notes;
@@ -85,6 +91,13 @@ CommandOption SecondsOption(double defaultSeconds, const std::string& help);
 // --csv FILE and --bmp FILE.
 CommandOption CsvOption(const std::string& help);
 CommandOption BmpOption(const std::string& help);
+// --cal FILE: the measuring input's calibration file.
+CommandOption CalibrationOption();
+// The file --cal named, read and checked before any device opens; nothing
+// without --cal. Throws UsageError naming the file and what is wrong in it.
+std::optional<report::CalibrationFile> ReadCalibrationOption(const CliOptions& o);
+// The file --limits named, read and checked likewise; empty without it.
+report::LimitsFile ReadLimitsOption(const CliOptions& o);
 
 // Checks of the values of a command's own options; each throws UsageError
 // naming the option and the value.

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -20,19 +21,6 @@ namespace {
 // against a run that never ends.
 constexpr int64_t ReportLimitMs = 60000;
 constexpr int ExitOutsideLimits = 3;
-
-std::vector<report::Limit> ReadLimits(const std::string& path) {
-  if (path.empty()) return {};
-  std::ifstream in(path);
-  if (!in) throw UsageError("--limits '" + path + "': can not read the file");
-  std::ostringstream text;
-  text << in.rdbuf();
-  try {
-    return report::ParseLimits(text.str());
-  } catch (const std::invalid_argument& e) {
-    throw UsageError("--limits '" + path + "': " + e.what());
-  }
-}
 
 // One "name value unit" line per figure.
 std::string FigureLines(const report::Report& r) {
@@ -99,20 +87,42 @@ CommandOption JsonFileOption() {
           }};
 }
 
+CommandOption FullScaleOption() {
+  return {"--full-scale",
+          "  --full-scale V  RMS volts of a full-scale (0 dBFS) sine at the input: adds the\n"
+          "                  levels and noise in dBu and dBV\n",
+          true, [](CliOptions& o, auto& n, auto& v) {
+            const double volts = NumberValue(n, v);
+            if (!report::IsFullScaleVolts(volts))
+              WrongValue(n, v, std::string("must be ") + report::FullScaleVoltsRange);
+            o.FullScaleVolts = volts;
+          }};
+}
+
 void CheckReportOptions(const CliOptions& o) {
   if (o.Json && o.JsonPath == StandardOutputPath) {
     throw UsageError("--json and --json - both print the report on standard output; give --json alone");
   }
+  if (o.CsvPath == StandardOutputPath && (o.Json || o.JsonPath == StandardOutputPath)) {
+    throw UsageError("--csv - and --json both print on standard output; give one of them a file");
+  }
 }
 
+// The calibration file as the report names it: its name, without the
+// folders it was found in.
+std::string CalibrationName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
 int RunReport(const CliOptions& options, CliIo& io) {
-  const std::vector<report::Limit> limits = ReadLimits(options.LimitsPath);
+  const report::LimitsFile limits = ReadLimitsOption(options);
+  const report::InputCalibration input{ReadCalibrationOption(options), options.FullScaleVolts};
   // The older "--json -": the JSON file's text on standard output, in place
-  // of the figure lines, as it was.
+  // of the figure lines, as it was. "--csv -" likewise puts the curves there.
   const bool fileJsonOut = options.JsonPath == StandardOutputPath;
-  const report::ReportPaths paths{options.HtmlPath, fileJsonOut ? "" : options.JsonPath};
+  const bool csvOut = options.CsvPath == StandardOutputPath;
+  const report::ReportPaths paths{options.HtmlPath, fileJsonOut ? "" : options.JsonPath, options.CsvPath};
   if (!paths.Html.empty()) CheckOutputPath("--html", paths.Html);
   if (!paths.Json.empty()) CheckOutputPath("--json-file", paths.Json);
+  if (!paths.Csv.empty()) CheckOutputPath("--csv", paths.Csv);
   CommandSession& session = io.Session(options.Fast);
   session.OpenPlayback(options.PlaybackDevice(), options.VolumePercent);
   session.OpenRecording(options.RecordingDevice());
@@ -121,6 +131,7 @@ int RunReport(const CliOptions& options, CliIo& io) {
 
   const DeviceTrouble before = TroubleSoFar(session);
   ReportRun run(session.GetEngine());
+  run.SetInputCalibration(input, CalibrationName(options.CalibrationPath));
   if (const auto refused = run.Start()) throw RunError(*refused);
   {
     ProgressBar bar(io.Err, !options.Fast && io.ErrIsTerminal, "report");
@@ -133,7 +144,7 @@ int RunReport(const CliOptions& options, CliIo& io) {
   if (r.Refusal) throw RunError(*r.Refusal);
   if (fileJsonOut) {
     io.Out << report::ReportJson(r, run.Context());
-  } else {
+  } else if (!csvOut) {
     io.PrintOrderedResult(report::ReportJsonObject(r, run.Context()), FigureLines(r));
   }
   for (const report::Warning& w : r.Warnings) io.Err << "warning: " << w.Text << '\n';
@@ -167,12 +178,23 @@ Command ReportCommand() {
                                [](CliOptions& o, auto& n, auto& v) { o.HtmlPath = PathValue(n, v); }},
                               ReportJsonOption(),
                               JsonFileOption(),
-                              {"--limits", "  --limits FILE   'name min max' lines; exit 3 when a figure is outside\n",
-                               true, [](CliOptions& o, auto& n, auto& v) { o.LimitsPath = PathValue(n, v); }}}}),
+                              CsvOption("  --csv FILE      write every curve as CSV: curve,channel,x,value (- for\n"
+                                        "                  standard output, in place of the figure lines)\n"),
+                              {"--limits",
+                               "  --limits FILE   'name min max' and 'curve NAME FMIN FMAX MIN MAX' lines;\n"
+                               "                  exit 3 when a figure or a curve is outside\n",
+                               true, [](CliOptions& o, auto& n, auto& v) { o.LimitsPath = PathValue(n, v); }},
+                              CalibrationOption(),
+                              FullScaleOption()}}),
       .Notes =
           "\n"
           "A limits name is a figure's key (thd_db_left) or its name for both channels\n"
-          "(thd_db). Exit status 3: a figure lies outside its limits or is missing.\n"
+          "(thd_db). A mask 'curve response 40 15000 -1 1' holds the response (both\n"
+          "channels; response_left for one) from 40 Hz to 15 kHz within -1..1 dB.\n"
+          "Exit status 3: a figure or a curve lies outside its limits or is missing.\n"
+          "The calibration file's dB are the measuring input's own deviation, taken out\n"
+          "of 'response' (the curve as measured is 'response_raw'); its sensitivity\n"
+          "line moves the dBu and dBV figures.\n"
           "--json FILE and --json - still work for now, with a note: use --json-file\n"
           "FILE and --json instead.\n",
       .CheckOptions = CheckReportOptions,

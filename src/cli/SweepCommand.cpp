@@ -1,4 +1,5 @@
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "cli/CliErrors.h"
 #include "cli/CommandSession.h"
@@ -54,17 +55,14 @@ nlohmann::json SweepJson(const SweepResults& sweep, const SweepCheck& check) {
 
 // The points so far on standard output, then into the files, so a file
 // that can not be written costs not the result.
-void KeepPoints(Engine& engine, SineSweep& sweep, const SweepCheck& check, const CliOptions& options, CliIo& io) {
-  SweepResults results;
-  {
-    auto lock = engine.Lock();
-    results = CopySweepResults(engine.State());
-  }
+void KeepPoints(SineSweep& sweep, const SweepCheck& check, const CliOptions& options, CliIo& io) {
+  const SweepResults results = sweep.Results();
   io.PrintResult(SweepJson(results, check), "points " + std::to_string(results.Points) + "\n");
   WriteExports(sweep, options.CsvPath, options.BmpPath);
 }
 
 int RunSweep(const CliOptions& options, CliIo& io) {
+  std::optional<report::CalibrationFile> calibration = ReadCalibrationOption(options);
   CheckExportPaths(options.CsvPath, options.BmpPath);
   CommandSession& session = io.Session(options.Fast);
   Engine& engine = session.GetEngine();
@@ -72,6 +70,7 @@ int RunSweep(const CliOptions& options, CliIo& io) {
   session.StartMeasuring(options.PlaybackDevice(), options.RecordingDevice(), options.VolumePercent);
 
   SineSweep sweep(engine, session.GetWorkbench().GetPrompter(), MakeTestStamp, format);
+  sweep.SetCalibration(std::move(calibration));
   {
     // As the menu item opens the measurement: the generator to sine, buttons untouched.
     auto lock = engine.Lock();
@@ -94,7 +93,7 @@ int RunSweep(const CliOptions& options, CliIo& io) {
     // file is told here, so that the interruption still decides the status.
     if (sweep.Running()) sweep.ToggleStart();
     try {
-      KeepPoints(engine, sweep, sweep.Check(), options, io);
+      KeepPoints(sweep, sweep.Check(), options, io);
     } catch (const std::exception& e) {
       io.Err << "brevanto sweep: " << e.what() << '\n';
     }
@@ -103,7 +102,7 @@ int RunSweep(const CliOptions& options, CliIo& io) {
   if (sweep.Running()) sweep.ToggleStart();
 
   const SweepCheck check = sweep.Check();
-  KeepPoints(engine, sweep, check, options, io);
+  KeepPoints(sweep, check, options, io);
   if (!finished) throw RunError("the sweep did not finish in time");
   if (!check.Ok()) throw RunError(Joined(check.Problems()));
   return 0;
@@ -129,12 +128,12 @@ Command SweepCommand() {
           "measured on such a block are named on standard error, with exit status 1.\n"
           "Ctrl-C stops the sweep and writes the points so far (exit status 130).\n"
           "\n",
-      .Options =
-          OptionList({DeviceOptions(),
-                      {VolumeOption(),
-                       CsvOption("  --csv FILE      write the sweep as CSV, as the sweep window saves it\n"
-                                 "                  (- for standard output)\n"),
-                       BmpOption("  --bmp FILE      write the sweep plot as a Windows bitmap\n"), JsonOption()}}),
+      .Options = OptionList({DeviceOptions(),
+                             {VolumeOption(),
+                              CsvOption("  --csv FILE      write the sweep as CSV, as the sweep window saves it\n"
+                                        "                  (- for standard output)\n"),
+                              BmpOption("  --bmp FILE      write the sweep plot as a Windows bitmap\n"), JsonOption(),
+                              CalibrationOption()}}),
       .Run = RunSweep,
   };
 }

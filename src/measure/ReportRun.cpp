@@ -76,7 +76,9 @@ std::optional<std::string> ReportRun::Start() {
     if (!s.PlaybackOpen) return "The playback device is not open.";
     if (!s.RecDeviceOpen[Slot]) return "The recording device is not open.";
     StartStimulusTap(s, samples_, Slot, LeadInFrames + report::CaptureFrames() + OffsetRoomFrames);
-    context_ = {s.PlaybackDeviceName, s.RecDeviceName[Slot], {}};
+    context_.PlaybackDevice = s.PlaybackDeviceName;
+    context_.RecordingDevice = s.RecDeviceName[Slot];
+    context_.Date.clear();
   }
   running_ = true;
   analysing_ = false;
@@ -84,6 +86,7 @@ std::optional<std::string> ReportRun::Start() {
   stall_.Start(0, engine_.GetClock().NowMicros());
   progress_ = 0;
   stepName_ = report::ReportSchedule().front().Name;
+  analysed_.reset();
   result_.reset();
   return std::nullopt;
 }
@@ -171,9 +174,20 @@ void ReportRun::BeginAnalysis(const Taken& taken, int64_t offset) {
   Step();
 }
 
+void ReportRun::SetInputCalibration(report::InputCalibration input, std::string name) {
+  input_ = std::move(input);
+  context_.CalibrationFile = input_.Chain ? std::move(name) : "";
+  context_.FullScaleVolts = input_.FullScaleVolts;
+  if (!analysed_) return;
+  result_ = analysed_;
+  report::ApplyInputCalibration(*result_, input_);
+}
+
 void ReportRun::Finish(report::Report r) {
   Stop();
-  result_ = std::move(r);
+  analysed_ = std::move(r);
+  result_ = analysed_;
+  report::ApplyInputCalibration(*result_, input_);
   context_.Date = report::ReportDate();
   progress_ = 1;
   stepName_ = result_->Refusal ? "Refused" : "Done";

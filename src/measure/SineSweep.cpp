@@ -208,13 +208,18 @@ void SineSweep::Close() {
 }
 
 void SineSweep::DrawPlot(Canvas& canvas) {
-  const SweepResults sweep = CopyUnderLock(engine_, TakePlottedSweep);
+  SweepResults sweep = CopyUnderLock(engine_, TakePlottedSweep);
+  if (calibration_) CalibrateSweep(sweep, *calibration_);
   DrawSineSweepLn(canvas, sweep, MeasurePlotGraph(sweep.ColorScheme));
 }
 
-void SineSweep::SaveCsv(const std::string& path) {
-  WriteSweepCsv(path, CopyUnderLock(engine_, CopySweepResults), format_);
+SweepResults SineSweep::Results() {
+  SweepResults sweep = CopyUnderLock(engine_, CopySweepResults);
+  if (calibration_) CalibrateSweep(sweep, *calibration_);
+  return sweep;
 }
+
+void SineSweep::SaveCsv(const std::string& path) { WriteSweepCsv(path, Results(), format_); }
 
 SaveRequest SineSweep::CsvRequest() { return SweepCsvRequest(CurrentTestStamp(engine_)); }
 

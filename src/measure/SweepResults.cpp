@@ -1,6 +1,7 @@
 #include "measure/SweepResults.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Measurements.h"
 #include "files/CsvFields.h"
@@ -35,6 +36,16 @@ SweepResults TakePlottedSweep(SignalState& s) {
   StoreZeroFrequenciesAsFirst(s.SweepFreqL, points);
   StoreZeroFrequenciesAsFirst(s.SweepFreqR, points);
   return CopySweepResults(s);
+}
+
+void CalibrateSweep(SweepResults& sweep, const report::CalibrationFile& chain) {
+  const auto calibrate = [&](std::array<float, SweepCapacity>& levels, const std::array<float, SweepCapacity>& freq) {
+    for (int i = 0; i < sweep.Points; ++i) {
+      levels[i] = static_cast<float>(levels[i] * std::pow(10.0, -chain.DbAt(freq[i]) / 20));
+    }
+  };
+  calibrate(sweep.LevelL, sweep.FreqL);
+  calibrate(sweep.LevelR, sweep.FreqR);
 }
 
 std::string SweepCsvText(const SweepResults& sweep, const FormatSettings& settings) {

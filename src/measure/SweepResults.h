@@ -9,6 +9,7 @@
 #include "engine/SignalState.h"
 #include "files/NumberFormat.h"
 #include "measure/ExportFlow.h"
+#include "report/CalibrationFile.h"
 
 namespace brevanto {
 
@@ -27,6 +28,10 @@ SweepResults CopySweepResults(const SignalState& s);
 // exactly 0 is drawn at 10 Hz, and 10 Hz is stored for it, so a table
 // written afterwards shows what the plot showed. The caller holds the lock.
 SweepResults TakePlottedSweep(SignalState& s);
+
+// The levels less a measuring chain's deviation at each point's frequency,
+// so the table, the plot and the JSON show the device, not the chain.
+void CalibrateSweep(SweepResults& sweep, const report::CalibrationFile& chain);
 
 // The table: points 1 .. Points-1 of the left channel (point 0 is not
 // written), with the recording device's name in the header.

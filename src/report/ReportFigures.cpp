@@ -7,6 +7,7 @@
 
 #include "report/BandPower.h"
 #include "report/Grades.h"
+#include "report/InputCalibration.h"
 
 namespace brevanto::report {
 
@@ -193,7 +194,13 @@ void AddWarnings(Report& r, Channel c, const ChannelSummary& s) {
 std::vector<std::string> FigureNames() {
   std::vector<std::string> names;
   for (const FigureDef& d : Definitions) names.emplace_back(d.Name);
+  for (std::string& name : VoltFigureNames()) names.push_back(std::move(name));
   return names;
+}
+
+std::vector<std::string> CurveNames() {
+  return {"response", "response_raw",   "thd",          "h2", "h3", "phase", "group_delay", "impulse",
+          "step",     "noise_spectrum", "tone_spectrum"};
 }
 
 Report ComposeReport(const std::array<ChannelSummary, 2>& channels) {

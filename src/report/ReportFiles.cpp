@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "files/OutputFile.h"
+#include "report/ReportCsv.h"
 #include "report/ReportPlots.h"
 
 namespace brevanto::report {
@@ -66,9 +67,15 @@ std::string ReportHtml(const Report& r, const ReportContext& context) {
        << "td,th{border:1px solid #bbb;padding:2px 8px;text-align:left}td.n{text-align:right}"
        << ".warning{color:#a00}img{margin:4px}\n</style>\n</head>\n<body>\n"
        << "<h1>Sound card report</h1>\n<table>\n<tr><th>Playback</th><td>" << Escaped(context.PlaybackDevice)
-       << "</td></tr>\n<tr><th>Recording</th><td>" << Escaped(context.RecordingDevice)
-       << "</td></tr>\n<tr><th>Date</th><td>" << Escaped(context.Date)
-       << "</td></tr>\n<tr><th>Program</th><td>Brevanto " << BREVANTO_VERSION << "</td></tr>\n</table>\n";
+       << "</td></tr>\n<tr><th>Recording</th><td>" << Escaped(context.RecordingDevice) << "</td></tr>\n";
+  if (!context.CalibrationFile.empty()) {
+    html << "<tr><th>Calibration</th><td>" << Escaped(context.CalibrationFile) << "</td></tr>\n";
+  }
+  if (context.FullScaleVolts) {
+    html << "<tr><th>Full scale</th><td>" << FigureNumber(*context.FullScaleVolts) << " V RMS</td></tr>\n";
+  }
+  html << "<tr><th>Date</th><td>" << Escaped(context.Date) << "</td></tr>\n<tr><th>Program</th><td>Brevanto "
+       << BREVANTO_VERSION << "</td></tr>\n</table>\n";
   if (r.Refusal) html << "<p class=\"warning\">" << Escaped(*r.Refusal) << "</p>\n";
   for (const Warning& w : r.Warnings) html << "<p class=\"warning\">" << Escaped(w.Text) << "</p>\n";
   if (!r.Refusal) {
@@ -96,6 +103,7 @@ void SaveReportFiles(const Report& r, const ReportContext& context, const Report
   };
   save(paths.Html, [&] { return ReportHtml(r, context); });
   save(paths.Json, [&] { return ReportJson(r, context); });
+  save(paths.Csv, [&] { return ReportCsv(r); });
   if (!failures.empty()) throw FileError(failures);
 }
 

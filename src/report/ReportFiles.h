@@ -17,6 +17,7 @@ std::string ReportHtml(const Report& r, const ReportContext& context);
 // Where the report is saved; an empty path is a file not asked for.
 struct ReportPaths {
   std::string Html, Json;
+  std::string Csv{};  // the curves (ReportCsv.h)
 };
 
 // Saving the report, from the window and the command line alike: each file

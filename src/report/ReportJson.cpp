@@ -13,6 +13,8 @@ nlohmann::ordered_json ReportJsonObject(const Report& r, const ReportContext& co
   j["date"] = context.Date;
   j["playback_device"] = context.PlaybackDevice;
   j["recording_device"] = context.RecordingDevice;
+  if (!context.CalibrationFile.empty()) j["calibration_file"] = context.CalibrationFile;
+  if (context.FullScaleVolts) j["full_scale_volts"] = *context.FullScaleVolts;
   if (r.Refusal) j["refusal"] = *r.Refusal;
   j["figures"] = nlohmann::ordered_json::array();
   for (const Figure& f : r.Figures) {

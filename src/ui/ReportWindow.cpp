@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPixmap>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "report/ReportPlots.h"
@@ -62,15 +63,20 @@ ReportWindow::ReportWindow(Engine& engine, Prompter& prompter, SaveDialog& dialo
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setMinimumWidth(460);
 
-  auto* grid = new QGridLayout;
-  for (size_t i = 0; i < plots_.size(); ++i) {
-    plots_[i] = new QLabel(client);
+  // Two plots a row; the rows beyond the window's height scroll.
+  auto* plotArea = new QScrollArea(client);
+  auto* plotPane = new QWidget(plotArea);
+  auto* grid = new QGridLayout(plotPane);
+  for (size_t i = 0; i < report::ReportPlots().size(); ++i) {
+    plots_.push_back(new QLabel(plotPane));
     plots_[i]->setFixedSize(report::PlotWidth, report::PlotHeight);
     grid->addWidget(plots_[i], static_cast<int>(i / 2), static_cast<int>(i % 2));
   }
+  plotArea->setWidget(plotPane);
+  plotArea->setMinimumSize(plotPane->sizeHint().width() + 24, 2 * report::PlotHeight + 24);
   auto* body = new QHBoxLayout;
   body->addWidget(table_);
-  body->addLayout(grid);
+  body->addWidget(plotArea, 1);
   auto* all = new QVBoxLayout(client);
   all->addLayout(top);
   all->addLayout(body);

@@ -1,7 +1,7 @@
 #pragma once
 // The sound card report window: Start/Stop, the progress bar with the
 // step's name, then the summary table (each figure with its grade) and the
-// four plots; Save Report writes the HTML page and the JSON file beside it.
+// plots; Save Report writes the HTML page and the JSON file beside it.
 // The run, its report and its files live in ReportRun; this window shows
 // them and forwards the user's actions. The analysis runs on a worker
 // thread, so the window answers while it goes on and shows the report on
@@ -12,7 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
-#include <array>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/Prompter.h"
@@ -55,7 +55,7 @@ class ReportWindow final : public QMainWindow {
   QProgressBar* progress_;
   QLabel* step_;
   QTableWidget* table_;
-  std::array<QLabel*, 4> plots_{};
+  std::vector<QLabel*> plots_;  // one for each of report::ReportPlots()
 };
 
 }  // namespace brevanto
