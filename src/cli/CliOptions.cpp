@@ -94,6 +94,10 @@ const Command& CommandOf(const std::string& word) {
 void ReadOptions(const Command& command, const std::vector<std::string>& args, size_t i, CliOptions& o) {
   for (; i < args.size(); ++i) {
     const std::string& word = args[i];
+    if (!IsOptionWord(word) && o.Operands.size() < command.Operands) {
+      o.Operands.push_back(word);
+      continue;
+    }
     const size_t eq = word.find('=');
     const std::string name = word.substr(0, eq);
     const CommandOption& option = OptionOf(command, word, name);

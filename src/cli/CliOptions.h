@@ -45,6 +45,8 @@ struct CliOptions {
   // the RMS volts of a full-scale sine at the input.
   std::string CalibrationPath;
   std::optional<double> FullScaleVolts;
+  // The words that are no option, for a command that takes them, as typed.
+  std::vector<std::string> Operands;
   // Said on standard error before the command runs: an older form of an
   // option that still works, and what to write instead.
   std::vector<std::string> Notes;

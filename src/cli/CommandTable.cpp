@@ -5,8 +5,8 @@
 namespace brevanto {
 
 const std::vector<Command>& CommandTable() {
-  static const std::vector<Command> table = {DevicesCommand(), SweepCommand(),  AverageCommand(),
-                                             LocateCommand(),  RecordCommand(), ReportCommand()};
+  static const std::vector<Command> table = {DevicesCommand(), SweepCommand(),  AverageCommand(), LocateCommand(),
+                                             RecordCommand(),  ReportCommand(), CompareCommand()};
   return table;
 }
 

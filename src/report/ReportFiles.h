@@ -6,6 +6,7 @@
 #include <string>
 
 #include "report/ReportJson.h"
+#include "report/ReportPlots.h"
 #include "report/ReportRecord.h"
 
 namespace brevanto::report {
@@ -13,6 +14,12 @@ namespace brevanto::report {
 // Draws the plots in the light colour scheme, which prints well. The plots
 // draw their text through Qt, which wants a QGuiApplication.
 std::string ReportHtml(const Report& r, const ReportContext& context);
+
+// What a page is made of, for the comparison's page too: text put into it
+// (device names and messages may hold any character), and a plot as PNG in
+// base64 for an <img>, drawn in the light scheme, with an overlay if given.
+std::string HtmlEscaped(const std::string& text);
+std::string PlotPngBase64(const Report& r, const PlotSpec& plotSpec, const PlotOverlay* overlay = nullptr);
 
 // Where the report is saved; an empty path is a file not asked for.
 struct ReportPaths {

@@ -149,6 +149,14 @@ void DrawCurve(Canvas& canvas, const Curve& c, const XAxis& axis, const ValueRan
   }
 }
 
+// The report drawn over another: red and blue, which neither scheme's
+// yellow and green traces are, lighter on a dark background.
+TraceColors OverlayColors(const GraphState& graph) {
+  const Rgb b = graph.PlotColors.Background;
+  const bool dark = ((b >> 16) & 0xFF) + ((b >> 8) & 0xFF) + (b & 0xFF) < 3 * 0x80;
+  return dark ? TraceColors{0xFF6060, 0x60A0FF} : TraceColors{0xD00000, 0x0040E0};
+}
+
 std::vector<const Curve*> CurvesOf(const Report& r, const std::string& name) {
   std::vector<const Curve*> curves;
   for (Channel c : Channels) {
@@ -207,7 +215,7 @@ void DrawReportPlot(Canvas& canvas, const Report& r, const PlotSpec& plotSpec, c
     }
   };
   draw(curves, graph.PlotColors.Trace[1], overlay ? overlay->Name : "");
-  if (overlay) draw(others, graph.PlotColors.Trace[0], overlay->OtherName);
+  if (overlay) draw(others, OverlayColors(graph), overlay->OtherName);
   constexpr int Gap = 8;
   int x = Right;
   for (const LegendEntry& e : legend) x -= canvas.TextWidth(e.Text) + Gap;
