@@ -35,7 +35,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
-# Libraries are computed from the program by dpkg-shlibdeps. The programs it
+# Libraries are computed from the program by dpkg-shlibdeps (the results
+# store's libsqlite3-0 and libpq5 among them). The programs it
 # starts are named here: MP3 conversion runs lame, and opening the manual or
 # the output folder goes through xdg-open. Everything else works without
 # them, so they are recommended rather than required.

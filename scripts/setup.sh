@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package that building and running Brevanto needs; with
-# --test first, also the private sound servers and tools the tests use; and the
-# packages named as further arguments (what one script alone needs).
+# --test first, also the private sound servers, the PostgreSQL server and the
+# tools the tests use; and the packages named as further arguments (what one
+# script alone needs).
 # Idempotent and quiet: packages already present are left alone, apt-get update runs at most once.
 set -euo pipefail
 
@@ -16,13 +17,14 @@ PACKAGES=(
   qt6-base-dev libgl-dev fonts-dejavu-core fonts-dejavu-extra
   libasound2-dev libasound2-plugins
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
-  nlohmann-json3-dev
+  nlohmann-json3-dev libsqlite3-dev libpq-dev
   lame locales xdg-utils
   "$@"
 )
 # A desktop already runs its own sound server; only the tests start private ones.
+# clang-format and python3 run the code checks (scripts/check-code.sh).
 if $for_tests; then
-  PACKAGES+=(alsa-utils pulseaudio pipewire wireplumber pipewire-pulse dbus-daemon python3)
+  PACKAGES+=(alsa-utils pulseaudio pipewire wireplumber pipewire-pulse dbus-daemon python3 postgresql clang-format)
 fi
 
 SUDO=""

@@ -2,14 +2,18 @@
 // the main window on the real devices with the program's own options
 // (app/WindowOptions.h).
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <QMessageBox>
 #include <QTimer>
+#include <QtGlobal>
 
 #include "app/MainController.h"
 #include "app/ManualPath.h"
@@ -38,16 +42,45 @@ class StderrPrompter final : public Prompter {
   }
 };
 
+constexpr const char* DisplayVariables[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+
 bool HaveDisplay() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+  for (const char* name : DisplayVariables) {
     const char* value = std::getenv(name);
     if (value && *value) return true;
   }
   return false;
 }
 
+QtMessageHandler qtMessages = nullptr;
+
+// Qt ends the process from QApplication's constructor, with an abort, when
+// no platform plugin reaches its display (one that is gone, a remote one
+// that refuses). Whatever the platform, that end comes through here first:
+// it becomes a plain failure that names the display and the ways to run
+// without one.
+void EndWithoutDisplay(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type != QtFatalMsg || !message.contains("platform plugin")) {
+    if (qtMessages) qtMessages(type, context, message);
+    return;
+  }
+  std::string named;
+  for (const char* name : DisplayVariables) {
+    const char* value = std::getenv(name);
+    if (value && *value) named += std::string(named.empty() ? "" : ", ") + name + "=" + value;
+  }
+  std::cerr << "brevanto: the window can not open its display (" << (named.empty() ? "none named" : named)
+            << "). Without a display, 'brevanto --screenshot FILE.png' saves a picture of the window drawn "
+               "offscreen (with DISPLAY and WAYLAND_DISPLAY unset, or QT_QPA_PLATFORM=offscreen), and the "
+               "commands ('brevanto --help') need none.\n"
+            << std::flush;
+  std::_Exit(1);
+}
+
 int RunWindow(int argc, char** argv, const WindowOptions& shot) {
+  qtMessages = qInstallMessageHandler(EndWithoutDisplay);
   BrevantoApplication app(argc, argv);
+  qInstallMessageHandler(qtMessages);
   app.setApplicationName("Brevanto");
   app.setDesktopFileName(BREVANTO_APP_ID);  // lets the desktop match the window to its launcher and icon
   const bool screenshot = !shot.ScreenshotFile.empty();
@@ -61,6 +94,8 @@ int RunWindow(int argc, char** argv, const WindowOptions& shot) {
     workbench = std::make_unique<Workbench>(WorkbenchTime::Real, prompter);
   } catch (const std::exception& e) {
     std::cerr << "brevanto: " << e.what() << "\n";
+    // Started from the desktop's menu, nobody reads standard error.
+    if (!screenshot) QMessageBox::critical(nullptr, "Brevanto", QString::fromStdString(e.what()));
     return 2;
   }
 
@@ -114,12 +149,22 @@ int main(int argc, char** argv) {
     std::cerr << "brevanto: " << problem << "\n" << brevanto::WindowUsage << "\n";
     return 2;
   }
-  if (!options->ScreenshotFile.empty()) {
-    options->ScreenshotFile = brevanto::ResolveUserPath(options->ScreenshotFile);  // as meant where typed
-  }
   if (options->Version) {
-    std::cout << "brevanto " BREVANTO_VERSION "\n";
+    std::cout << "brevanto " BREVANTO_VERSION "\n" << std::flush;
+    // Output nobody received is a failure, as for the commands.
+    if (!std::cout || std::fflush(stdout) != 0) {
+      std::cerr << "brevanto: can not write to standard output: " << std::strerror(errno) << "\n";
+      return 1;
+    }
     return 0;
+  }
+  if (!options->ScreenshotFile.empty()) {
+    try {
+      options->ScreenshotFile = brevanto::ResolveUserPath(options->ScreenshotFile);  // as meant where typed
+    } catch (const std::exception& e) {
+      std::cerr << "brevanto: --screenshot " << e.what() << "\n";
+      return 1;
+    }
   }
   if (!brevanto::HaveDisplay()) {
     if (options->ScreenshotFile.empty()) {

@@ -58,6 +58,7 @@ void MainController::FormCreate() {
   ShowPlaybackDevices(s);
   format_ = LoadFormatSettings();
   view_.Caption = "Brevanto";
+  view_.StatusText = MissingFolderNotice(s);
 }
 
 void MainController::ShowDefaults(SignalState& s) {
@@ -389,6 +390,8 @@ void MainController::BrowseForOutputFolder() {
   auto lock = engine_.Lock();
   SignalState& s = State();
   s.OutputFolder = *picked;
+  // A folder picked is the user's choice, even the one that stood in.
+  if (!s.OutputFolder.empty()) s.MissingOutputFolder.clear();
   if (s.OutputFolder.empty() || s.OutputFolder == s.PrevOutputFolder) return;
   // The last recording no longer lies in the output folder.
   s.RecordFilePath.clear();
@@ -400,7 +403,11 @@ void MainController::ExploreOutputFolder() {
     auto lock = engine_.Lock();
     SignalState& s = State();
     std::error_code error;
-    if (!std::filesystem::is_directory(s.OutputFolder, error)) s.OutputFolder = MusicFolderPath();
+    if (!std::filesystem::is_directory(s.OutputFolder, error)) {
+      // The settings keep the user's folder; its disk may come back.
+      if (s.MissingOutputFolder.empty()) s.MissingOutputFolder = s.OutputFolder;
+      s.OutputFolder = MusicFolderPath();
+    }
     folder = s.OutputFolder;
   }
   shell_.OpenWithViewer(folder);

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/MainController.h"
+#include "files/OutputFolder.h"
 
 namespace brevanto {
 
@@ -140,6 +141,7 @@ void MainController::ShowDeviceStatus(const SignalState& s) {
   else
     view_.RecordPicture = s.Recording ? StatusPicture::RecorderRunning : StatusPicture::RecorderReady;
   view_.FolderText = s.OutputFolder;
+  view_.StatusText = MissingFolderNotice(s);
 }
 
 }  // namespace brevanto

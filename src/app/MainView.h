@@ -99,6 +99,10 @@ struct MainView {
 
   // Menu.
   bool DarkBackgroundChecked = true;
+
+  // The status line: what the user should know and need not answer (a
+  // stored output folder that is missing). Empty: no status line.
+  std::string StatusText;
 };
 
 }  // namespace brevanto

@@ -1,10 +1,15 @@
 #include "audio/AlsaDevices.h"
 
 #include <alsa/asoundlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <thread>
 
@@ -222,6 +227,52 @@ int NamedOpenCode(int err) {
   }
 }
 
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// The socket the sound server behind ALSA's "pulse" or "pipewire" device
+// listens on, found as its clients find it; empty when it is not a local
+// socket or not known.
+std::string ServerSocket(const std::string& pcm) {
+  if (pcm == "pulse") {
+    const std::string server = Env("PULSE_SERVER");
+    if (server.starts_with("unix:")) return server.substr(5);
+    if (!server.empty()) return server.starts_with("/") ? server : "";
+    if (!Env("PULSE_RUNTIME_PATH").empty()) return Env("PULSE_RUNTIME_PATH") + "/native";
+    return Env("XDG_RUNTIME_DIR").empty() ? "" : Env("XDG_RUNTIME_DIR") + "/pulse/native";
+  }
+  if (pcm == "pipewire") {
+    const std::string remote = Env("PIPEWIRE_REMOTE").empty() ? "pipewire-0" : Env("PIPEWIRE_REMOTE");
+    if (remote.starts_with("/")) return remote;
+    const std::string folder =
+        Env("PIPEWIRE_RUNTIME_DIR").empty() ? Env("XDG_RUNTIME_DIR") : Env("PIPEWIRE_RUNTIME_DIR");
+    return folder.empty() ? "" : folder + "/" + remote;
+  }
+  return "";
+}
+
+// A frozen server still listens, but takes no connection, and once its
+// queue of waiting ones is full its clients are refused as if it were not
+// running. A connection of our own tells the two apart: the kernel asks a
+// frozen server's client to wait.
+bool ListensWithoutAnswering(const std::string& path) {
+  sockaddr_un address{};
+  if (path.empty() || path.size() >= sizeof address.sun_path) return false;
+  address.sun_family = AF_UNIX;
+  std::copy(path.begin(), path.end(), address.sun_path);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool waits = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 && errno == EAGAIN;
+  ::close(fd);
+  return waits;
+}
+
+std::string NotAnswering(const std::string& pcm) {
+  return "ALSA's " + Quoted(pcm) + " device does not answer; is its sound server stuck?";
+}
+
 // ALSA reports every failed probe on standard error; a device that does not
 // open is simply not listed, so those reports are noise.
 void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
@@ -314,14 +365,18 @@ std::vector<AlsaDeviceEntry> AlsaDeviceLayer::Entries(bool capture) {
     if (!cell.Done) {
       // Kept in its place, so the indices of the devices after it hold.
       entries.push_back({c.Pcm, {ProductName(c.Name), 0, c.Pcm, false}});
-      problems.push_back("ALSA's " + Quoted(c.Pcm) + " device does not answer; is its sound server stuck?");
+      problems.push_back(NotAnswering(c.Pcm));
     } else if (cell.Answer.Opens) {
       const std::string& pcm = cell.Answer.Pcm;
       entries.push_back({pcm, {ProductName(c.Name), cell.Answer.Formats, pcm}});
     } else if (c.Server && cell.Answer.Error != -ENOENT) {
       // ENOENT: ALSA has no such device here; anything else is the server.
-      problems.push_back("the sound server behind ALSA's " + Quoted(c.Pcm) + " device can not be reached (" +
-                         snd_strerror(cell.Answer.Error) + ")");
+      if (ListensWithoutAnswering(ServerSocket(c.Pcm))) {
+        problems.push_back(NotAnswering(c.Pcm));
+      } else {
+        problems.push_back("the sound server behind ALSA's " + Quoted(c.Pcm) + " device can not be reached (" +
+                           snd_strerror(cell.Answer.Error) + ")");
+      }
     }
   }
   return entries;

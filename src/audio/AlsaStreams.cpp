@@ -12,6 +12,14 @@ namespace {
 
 constexpr uint32_t FrameBytes = 4;
 constexpr std::chrono::milliseconds IdleWait{10};  // longest the thread sleeps between passes
+// A recording device that hands over audio faster than real time (ALSA's
+// "null" device, with no clock at all) would have the thread spin and the
+// tick take ten blocks where one was recorded. What is read is held to the
+// steady clock, with room for a real device's clock running a little fast
+// and for its periods arriving late and then together.
+constexpr double PaceSlack = 1.01;
+constexpr double PaceRoomFrames = SampleRateHz / 5.0;
+constexpr std::chrono::milliseconds PaceWait{5};
 
 }  // namespace
 
@@ -197,9 +205,28 @@ bool AlsaPlaybackIo::Transfer() {
 
 // ---- capture
 
+uint32_t AlsaCaptureIo::FramesDue() {
+  const auto now = std::chrono::steady_clock::now();
+  if (!runningSince_) {
+    runningSince_ = now;
+    framesRead_ = 0;
+  }
+  const double seconds = std::chrono::duration<double>(now - *runningSince_).count();
+  const double due = seconds * SampleRateHz * PaceSlack + PaceRoomFrames - static_cast<double>(framesRead_);
+  return due >= 1 ? static_cast<uint32_t>(std::min(due, 1e9)) : 0;
+}
+
 bool AlsaCaptureIo::Transfer() {
-  if (snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED) snd_pcm_start(pcm_);
-  const uint32_t avail = AvailableFrames();
+  if (snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED) {
+    snd_pcm_start(pcm_);
+    runningSince_.reset();  // started again after a stop or an overrun
+  }
+  const uint32_t due = FramesDue();
+  if (due == 0) {
+    std::this_thread::sleep_for(PaceWait);
+    return true;
+  }
+  const uint32_t avail = std::min(AvailableFrames(), due);
   if (avail == 0) return true;
   uint32_t room = BlockFramesConst;  // with no buffer queued, what is read away
   bool buffered = false;
@@ -218,6 +245,7 @@ bool AlsaCaptureIo::Transfer() {
     Recover(read);
     return true;
   }
+  framesRead_ += static_cast<uint64_t>(read);
   std::lock_guard<std::mutex> guard(mutex_);
   if (abandoned_) return true;
   if (!buffered || queue_.empty()) {

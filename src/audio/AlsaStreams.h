@@ -13,12 +13,14 @@
 #include <alsa/asoundlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -112,7 +114,12 @@ class AlsaCaptureIo final : public AlsaIo {
 
  private:
   bool Transfer() override;
-  bool overflowing_ = false;  // I/O thread only
+  // How many frames may be read now without running ahead of the clock.
+  uint32_t FramesDue();
+  // I/O thread only.
+  bool overflowing_ = false;
+  std::optional<std::chrono::steady_clock::time_point> runningSince_;  // since the PCM last started
+  uint64_t framesRead_ = 0;                                            // since then
 };
 
 class AlsaPlayback final : public PlaybackStream {

@@ -78,4 +78,14 @@ OpenResult<PlaybackStream> VirtualDeviceLayer::OpenPlayback(int device, const Wa
   return r;
 }
 
+void VirtualDeviceLayer::KeepPlayedFrames() {
+  auto lock = hub_->LockAtNow();
+  hub_->KeepPlayed();
+}
+
+std::vector<int16_t> VirtualDeviceLayer::PlayedFrames() {
+  auto lock = hub_->LockAtNow();
+  return hub_->KeptPlayed();
+}
+
 }  // namespace brevanto

@@ -11,7 +11,9 @@
 // frame from where it stopped up to the clock's present.
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "audio/DeviceLayer.h"
 #include "audio/VirtualConfig.h"
@@ -34,6 +36,12 @@ class VirtualDeviceLayer final : public DeviceLayer {
   std::vector<DeviceCaps> PlaybackDevices() override;
   OpenResult<CaptureStream> OpenCapture(int device, const WaveFormat& format) override;
   OpenResult<PlaybackStream> OpenPlayback(int device, const WaveFormat& format) override;
+
+  // From now on, every frame "Virtual Output" plays while it is open,
+  // silence included, is kept: what reached the loudspeakers, as a check
+  // from outside sees it. PlayedFrames gives them interleaved.
+  void KeepPlayedFrames();
+  std::vector<int16_t> PlayedFrames();
 
  private:
   VirtualConfig config_;

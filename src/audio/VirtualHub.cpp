@@ -32,7 +32,12 @@ void VirtualHub::CatchUp() {
     return;
   }
   for (; next_ < now; ++next_) {
-    played_.Store(next_, output_ ? output_->NextFrame(next_) : StereoFrame{});
+    const StereoFrame frame = output_ ? output_->NextFrame(next_) : StereoFrame{};
+    played_.Store(next_, frame);
+    if (keepPlayed_ && output_) {
+      keptPlayed_.push_back(ToSample(frame.L));
+      keptPlayed_.push_back(ToSample(frame.R));
+    }
     for (VirtualCapture* input : inputs_) input->ProcessFrame(next_);
   }
 }

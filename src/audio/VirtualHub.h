@@ -89,6 +89,10 @@ class VirtualHub {
   void Detach(VirtualCapture* input);
 
   const DelayLine& Played() const { return played_; }
+  // From now on every frame an open output plays, silence included, is
+  // also kept, interleaved and rounded to samples.
+  void KeepPlayed() { keepPlayed_ = true; }
+  const std::vector<int16_t>& KeptPlayed() const { return keptPlayed_; }
   // The clock's microsecond of frame t, to the nearest.
   static int64_t MicrosOf(int64_t t) { return (t * 1000000 + SampleRateHz / 2) / SampleRateHz; }
 
@@ -102,6 +106,8 @@ class VirtualHub {
   DelayLine played_;
   VirtualPlayback* output_ = nullptr;
   std::vector<VirtualCapture*> inputs_;
+  bool keepPlayed_ = false;
+  std::vector<int16_t> keptPlayed_;
 };
 
 }  // namespace brevanto

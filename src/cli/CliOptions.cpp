@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "cli/CliErrors.h"
 #include "cli/Commands.h"
 #include "files/OutputFile.h"
 #include "files/StartFolder.h"
 #include "measure/DecimalText.h"
+#include "store/StationModel.h"
 
 namespace brevanto {
 
@@ -22,9 +21,10 @@ constexpr double NyquistHz = 22050.0;
 
 // Only the device lists tell whether a device of that index or name
 // exists; what can never name one is refused here. A value that starts
-// with "-" is most likely the next option, its own value forgotten.
+// with "-" is most likely the next option, its own value forgotten; a blank
+// one is a part of every name with a blank in it.
 std::string DeviceValue(const std::string& option, const std::string& value) {
-  if (value.empty() || value.front() == '-') {
+  if (value.find_first_not_of(" \t\n\r\f\v") == std::string::npos || value.front() == '-') {
     WrongValue(option, value,
                "not a device (give its index, its name or its ALSA PCM name as 'brevanto devices' lists them)");
   }
@@ -115,11 +115,43 @@ void ReadOptions(const Command& command, const std::vector<std::string>& args, s
     if (eq != std::string::npos) {
       if (!option.TakesValue) throw UsageError("option " + name + " takes no value");
       value = word.substr(eq + 1);
+    } else if (option.TakesValue && option.ValueOptional) {
+      // "-" alone is a value (standard output), never an option.
+      if (i + 1 < args.size() && (args[i + 1] == "-" || args[i + 1].rfind("-", 0) != 0)) value = args[++i];
     } else if (option.TakesValue) {
       if (i + 1 >= args.size()) throw UsageError("option " + name + " needs a value");
       value = args[++i];
     }
     option.Set(o, name, value);
+  }
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  if (a == StandardOutputPath || b == StandardOutputPath) return false;
+  std::error_code error;
+  const std::filesystem::path realA = std::filesystem::weakly_canonical(a, error);
+  if (error) return false;
+  const std::filesystem::path realB = std::filesystem::weakly_canonical(b, error);
+  return !error && realA == realB;
+}
+
+// Two outputs sent to one place would leave only the last one there, or
+// mix them on standard output.
+void CheckOutputsApart(const CliOptions& o) {
+  const std::pair<const char*, const std::string*> outputs[] = {
+      {"--csv", &o.CsvPath}, {"--bmp", &o.BmpPath}, {"--html", &o.HtmlPath}, {"--json-file", &o.JsonPath}};
+  for (size_t i = 0; i < std::size(outputs); ++i) {
+    for (size_t j = i + 1; j < std::size(outputs); ++j) {
+      const std::string& a = *outputs[i].second;
+      const std::string& b = *outputs[j].second;
+      if (a.empty() || b.empty() || !SameFile(a, b)) continue;
+      throw UsageError(std::string(outputs[i].first) + " and " + outputs[j].first + " name the same file " + a +
+                       "; give each its own");
+    }
+  }
+  if (o.Json && o.CsvPath == StandardOutputPath) {
+    throw UsageError("--json and --csv - would both write to standard output; give --csv a file");
   }
 }
 
@@ -143,7 +175,12 @@ double SecondsValue(const std::string& option, const std::string& value) {
 
 std::string PathValue(const std::string& option, const std::string& value) {
   if (value.empty()) WrongValue(option, value, "an empty path");
-  return ResolveUserPath(value);
+  try {
+    return ResolveUserPath(value);
+  } catch (const FileError& e) {
+    // Nothing wrong with what was typed: the run can not use it here.
+    throw RunError(option + ": " + e.what());
+  }
 }
 
 std::vector<CommandOption> OptionList(std::initializer_list<std::vector<CommandOption>> groups) {
@@ -229,22 +266,12 @@ std::optional<report::CalibrationFile> ReadCalibrationOption(const CliOptions& o
   }
 }
 
-report::LimitsFile ReadLimitsOption(const CliOptions& o) {
-  if (o.LimitsPath.empty()) return {};
-  // A folder opens as a file here, and reads as an empty one: no limits at
-  // all, which would pass every report.
-  std::error_code error;
-  if (std::filesystem::is_directory(o.LimitsPath, error)) {
-    throw UsageError("--limits '" + o.LimitsPath + "': a folder, not a file");
-  }
-  std::ifstream in(o.LimitsPath);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) throw UsageError("--limits '" + o.LimitsPath + "': can not read the file");
+std::optional<store::LimitsFile> ReadLimitsOption(const CliOptions& o) {
+  if (o.LimitsPath.empty()) return std::nullopt;
   try {
-    return report::ParseLimitsFile(text.str());
+    return store::ReadLimitsFile(o.LimitsPath);
   } catch (const std::invalid_argument& e) {
-    throw UsageError("--limits '" + o.LimitsPath + "': " + e.what());
+    throw UsageError(std::string("--limits ") + e.what());
   }
 }
 
@@ -268,6 +295,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
   if (o.Help) return o;
   ReadOptions(command, args, i, o);
   if (command.CheckOptions) command.CheckOptions(o);
+  CheckOutputsApart(o);
   return o;
 }
 

@@ -13,6 +13,8 @@
 #include "engine/SignalState.h"
 #include "report/CalibrationFile.h"
 #include "report/ReportLimits.h"
+#include "report/Traceability.h"
+#include "store/RunRecord.h"
 
 namespace brevanto {
 
@@ -50,6 +52,16 @@ struct CliOptions {
   // Said on standard error before the command runs: an older form of an
   // option that still works, and what to write instead.
   std::vector<std::string> Notes;
+  // Who and what was tested, for the output and the store; history's
+  // --serial picks the unit. Traced: one of them was given.
+  report::Traceability Trace;
+  bool Traced = false;
+  // --store: the store as given, "" for the default; none keeps nothing.
+  std::optional<std::string> Store;
+  // history: which runs (SinceUtc as the store writes times), and --sync.
+  std::string SinceUtc;
+  bool FailedOnly = false, Sync = false;
+  long long Limit = 50;
 
   // The first device of each list unless another was named.
   std::string PlaybackDevice() const { return Playback.value_or("0"); }
@@ -73,6 +85,9 @@ struct CommandOption {
   // keeps its older form for a while: a value given with "=", or a next
   // word that is no option ("-" is none), goes here instead of to Set.
   Setter SetOldValue{};
+  // "--name" alone is taken too, with an empty value; the next word is its
+  // value unless it is an option.
+  bool ValueOptional = false;
 };
 
 // A command's options from groups of them, in the order given.
@@ -98,8 +113,8 @@ CommandOption CalibrationOption();
 // The file --cal named, read and checked before any device opens; nothing
 // without --cal. Throws UsageError naming the file and what is wrong in it.
 std::optional<report::CalibrationFile> ReadCalibrationOption(const CliOptions& o);
-// The file --limits named, read and checked likewise; empty without it.
-report::LimitsFile ReadLimitsOption(const CliOptions& o);
+// The file --limits named, read and checked likewise; nothing without it.
+std::optional<store::LimitsFile> ReadLimitsOption(const CliOptions& o);
 
 // Checks of the values of a command's own options; each throws UsageError
 // naming the option and the value.

@@ -20,10 +20,12 @@ void Print(std::ostream& out, bool json, const Json& result, const std::string& 
 
 }  // namespace
 
-void CliIo::PrintResult(const nlohmann::json& result, const std::string& text) { Print(Out, Json, result, text); }
+void CliIo::PrintResult(const nlohmann::json& result, const std::string& text) {
+  Print(Out, Json, result, SimulationLines() + text);
+}
 
 void CliIo::PrintOrderedResult(const nlohmann::ordered_json& result, const std::string& text) {
-  Print(Out, Json, result, text);
+  Print(Out, Json, result, SimulationLines() + text);
 }
 
 double JsonNumber(float value) {

@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <numeric>
 #include <stdexcept>
 
+#include "audio/VirtualDevices.h"
 #include "cli/CliErrors.h"
 #include "cli/CliPrompter.h"
 #include "cli/Commands.h"
@@ -149,6 +151,18 @@ int FindDevice(Workbench& workbench, bool fast, const DeviceKind& kind, const st
   return AddNamedDevice(workbench, fast, kind, typed);
 }
 
+// A built-in virtual device the user did not ask for: neither --fast, nor
+// BREVANTO_AUDIO=virtual, nor the device named. It stands in as device 0
+// when ALSA lists nothing (no sound card, no sound server), and a run on it
+// prints figures that look like a sound card's.
+bool UnaskedSimulation(bool fast, const std::string& typed, const DeviceCaps& caps) {
+  const char* audio = std::getenv("BREVANTO_AUDIO");
+  if (fast || (audio && std::string(audio) == "virtual") || !DeviceIndexOf(typed)) return false;
+  return caps.Pcm.empty() &&
+         (caps.ProductName == VirtualDeviceLayer::OutputName || caps.ProductName == VirtualDeviceLayer::LoopbackName ||
+          caps.ProductName == VirtualDeviceLayer::RoomMicName);
+}
+
 }  // namespace
 
 int ListedDeviceCount(int count) { return std::min(count, MaxListedDevices); }
@@ -158,6 +172,15 @@ CliIo::CliIo(std::ostream& out, std::ostream& err, bool errIsTerminal)
 
 // The session goes before the prompter it tells its messages through.
 CliIo::~CliIo() { session_.reset(); }
+
+std::string CliIo::SimulationLines() const {
+  std::string lines;
+  if (!session_) return lines;
+  for (const std::string& device : session_->SimulatedDevices()) {
+    lines += "# simulated, not a sound card: " + device + "\n";
+  }
+  return lines;
+}
 
 CommandSession& CliIo::Session(bool fast, DeviceSet devices) {
   if (!session_) {
@@ -185,6 +208,7 @@ void CommandSession::OpenPlayback(const std::string& device, double volumePercen
     TellListingProblems();  // they may well be why
     throw;
   }
+  TellSimulation();
 }
 
 void CommandSession::OpenRecording(const std::string& device) {
@@ -193,6 +217,20 @@ void CommandSession::OpenRecording(const std::string& device) {
   } catch (const std::exception&) {
     TellListingProblems();
     throw;
+  }
+  TellSimulation();
+}
+
+// Before the run, with what the device lists could not reach, which is
+// most likely why.
+void CommandSession::TellSimulation() {
+  if (simulated_.size() == told_) return;
+  if (told_ == 0) TellListingProblems();
+  for (; told_ < simulated_.size(); ++told_) {
+    workbench_->GetPrompter().Message(
+        simulated_[told_] +
+        " is Brevanto's built-in simulation, not a sound card: no sound card or sound server was found. What is "
+        "measured is the simulation; name the device, or give --fast, to run on it on purpose.");
   }
 }
 
@@ -207,6 +245,7 @@ void CommandSession::OpenListedPlayback(const std::string& device, double volume
   const int volume = static_cast<int>(std::lround(volumePercent * 655.35));
   const OpenStatus opened = workbench_->Out().OpenPlaybackDevice(s, index, volume);
   if (!s.PlaybackOpen) throw RunError("can not open playback device " + label + ": " + opened.Text);
+  if (UnaskedSimulation(fast_, device, s.OutCaps[index + 1])) simulated_.push_back("playback device " + label);
 }
 
 void CommandSession::OpenListedRecording(const std::string& device) {
@@ -223,6 +262,7 @@ void CommandSession::OpenListedRecording(const std::string& device) {
   s.RecDeviceIndex2 = index;
   const OpenStatus opened = workbench_->In().OpenRecordingDevice(s, 2, index);
   if (!s.RecDeviceOpen[2]) throw RunError("can not open recording device " + label + ": " + opened.Text);
+  if (UnaskedSimulation(fast_, device, caps)) simulated_.push_back("recording device " + label);
   watchCapture_ = true;
   captureStall_.Start(workbench_->In().BufferCounter(2), workbench_->GetClock().NowMicros());
 }

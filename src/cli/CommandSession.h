@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Workbench.h"
 #include "cli/ProgressBar.h"
@@ -56,6 +57,12 @@ class CommandSession {
   void OpenPlayback(const std::string& device, double volumePercent = 100);
   void OpenRecording(const std::string& device);
 
+  // The devices opened that are the built-in simulation though the user did
+  // not ask for it ("playback device 0 \"Virtual Output\""): each is told
+  // on opening, before the run, and a command's text output names them
+  // first.
+  const std::vector<std::string>& SimulatedDevices() const { return simulated_; }
+
   void StartTick() { workbench_->StartTick(); }
   // As a user does before a test: open both devices, start the tick and let
   // the signal settle through the loop.
@@ -78,8 +85,11 @@ class CommandSession {
   void OpenListedPlayback(const std::string& device, double volumePercent);
   void OpenListedRecording(const std::string& device);
   void WatchCapture(int64_t nowMicros);
+  void TellSimulation();
 
   bool fast_;
+  std::vector<std::string> simulated_;
+  size_t told_ = 0;
   std::unique_ptr<Workbench> workbench_;
   bool watchCapture_ = false;
   StallWatch captureStall_;  // on the recording device's buffer counter

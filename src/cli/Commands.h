@@ -36,6 +36,11 @@ struct CliIo {
   void PrintResult(const nlohmann::json& result, const std::string& text);
   // The same with the object's keys in the order they were put in.
   void PrintOrderedResult(const nlohmann::ordered_json& result, const std::string& text);
+  // For text output, its first lines: a "# " line for each device of the
+  // built-in simulation the run used though the user did not ask for it
+  // (CommandSession::SimulatedDevices), so a figure is never taken for a
+  // sound card's. Empty otherwise.
+  std::string SimulationLines() const;
 
   std::ostream& Out;
   std::ostream& Err;
@@ -73,6 +78,7 @@ Command LocateCommand();
 Command RecordCommand();
 Command ReportCommand();
 Command CompareCommand();
+Command HistoryCommand();
 
 // A single-precision measurement as a JSON number: its shortest decimal
 // form (-3.0103, not -3.010300159454346).
@@ -86,5 +92,9 @@ const Command* FindCommand(const std::string& name);
 // The generator as the options ask, before the playback device opens so its
 // first blocks already carry that signal. The caller holds the engine lock.
 void SetGenerator(SignalState& s, const CliOptions& options);
+// Silence (a sine of 0 Hz from phase 0) for a command whose own signal
+// starts later than the playback device: until then nothing the user did
+// not ask for reaches the loudspeakers. The caller holds the engine lock.
+void SilenceGenerator(SignalState& s);
 
 }  // namespace brevanto

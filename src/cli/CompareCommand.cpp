@@ -35,7 +35,7 @@ report::SavedReport Read(const std::string& which, const std::string& typed) {
 std::string FileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 int RunCompare(const CliOptions& options, CliIo& io) {
-  const report::LimitsFile limits = ReadLimitsOption(options);
+  const std::optional<store::LimitsFile> limits = ReadLimitsOption(options);
   const report::SavedReport a = Read("A", options.Operands[0]);
   const report::SavedReport b = Read("B", options.Operands[1]);
   if (!options.HtmlPath.empty()) CheckOutputPath("--html", options.HtmlPath);
@@ -50,7 +50,8 @@ int RunCompare(const CliOptions& options, CliIo& io) {
                                                                            FileName(options.Operands[1])));
                 }}});
   }
-  const std::vector<std::string> outside = report::OutsideLimits(report::DifferenceReport(c), limits);
+  const std::vector<std::string> outside =
+      limits ? store::OutsideLimits(report::DifferenceReport(c), *limits) : std::vector<std::string>{};
   for (const std::string& o : outside) io.Err << "outside limits: " << o << '\n';
   return outside.empty() ? ExitSuccess : ExitOutsideLimits;
 }

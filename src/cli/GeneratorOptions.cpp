@@ -11,4 +11,10 @@ void SetGenerator(SignalState& s, const CliOptions& options) {
   }
 }
 
+void SilenceGenerator(SignalState& s) {
+  SetGeneratorMode(s, GeneratorMode::Sine);
+  s.FreqL = s.FreqR = 0;
+  s.PhaseL = s.PhaseR = 0;
+}
+
 }  // namespace brevanto

@@ -19,20 +19,22 @@ constexpr int64_t StartAllowanceMs = 5000;
 
 // The output folder of the settings as the window settles it at start-up,
 // without the window's move into it: a path typed later must still mean
-// what it meant.
-std::string OutputFolderFromSettings(SignalState& s) {
+// what it meant. A stored folder that is missing is named before anything
+// is recorded in the one that stands in for it.
+std::string OutputFolderFromSettings(SignalState& s, Prompter& prompter) {
   try {
     CheckOutputFolder(s);
   } catch (const FileError& e) {
     throw RunError(e.what());
   }
+  if (const std::string notice = MissingFolderNotice(s); !notice.empty()) prompter.Message(notice);
   return s.OutputFolder;
 }
 
 // A folder that does not exist yet is made, as the window makes its
 // output folder.
-std::string ChosenFolder(SignalState& s, const CliOptions& options) {
-  if (options.Folder.empty()) return OutputFolderFromSettings(s);
+std::string ChosenFolder(SignalState& s, const CliOptions& options, Prompter& prompter) {
+  if (options.Folder.empty()) return OutputFolderFromSettings(s, prompter);
   std::error_code error;
   if (!std::filesystem::is_directory(options.Folder, error)) {
     std::filesystem::create_directories(options.Folder, error);
@@ -78,7 +80,7 @@ int RunRecord(const CliOptions& options, CliIo& io) {
     auto lock = engine.Lock();
     SignalState& s = engine.State();
     SetGenerator(s, options);
-    s.OutputFolder = ChosenFolder(s, options);
+    s.OutputFolder = ChosenFolder(s, options, session.GetWorkbench().GetPrompter());
   }
   const LimitedPorts ports(session.GetWorkbench(), limit);
   if (Plays(options)) session.OpenPlayback(options.PlaybackDevice());
@@ -126,9 +128,12 @@ int RunRecord(const CliOptions& options, CliIo& io) {
   }
   if (written != blocks || troubled) {
     std::error_code error;
-    const bool kept = std::filesystem::is_regular_file(path, error);
+    const bool kept = written > 0 && std::filesystem::is_regular_file(path, error);
     throw RunError("the recording stopped after " + std::to_string(written) + " of " + std::to_string(blocks) +
-                   " blocks; " + (kept ? path + " keeps what was recorded" : "nothing of it was kept"));
+                   " blocks; " +
+                   (written == 0 ? "nothing was recorded"
+                    : kept       ? path + " keeps what was recorded"
+                                 : "nothing of it was kept"));
   }
   io.PrintResult({{"path", path}, {"blocks", written}, {"seconds", static_cast<double>(written) / 10}}, path + "\n");
   return 0;

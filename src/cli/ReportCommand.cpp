@@ -1,17 +1,17 @@
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 
 #include "cli/CliErrors.h"
 #include "cli/CommandSession.h"
 #include "cli/Commands.h"
 #include "cli/ExportFiles.h"
+#include "cli/StoreOptions.h"
 #include "files/OutputFile.h"
 #include "measure/ReportRun.h"
 #include "report/ReportFiles.h"
 #include "report/ReportLimits.h"
+#include "store/StationModel.h"
 
 namespace brevanto {
 
@@ -20,7 +20,6 @@ namespace {
 // The stimulus and the longest latency take 18.3 s; the limit only guards
 // against a run that never ends.
 constexpr int64_t ReportLimitMs = 60000;
-constexpr int ExitOutsideLimits = 3;
 
 // One "name value unit" line per figure.
 std::string FigureLines(const report::Report& r) {
@@ -113,8 +112,9 @@ void CheckReportOptions(const CliOptions& o) {
 std::string CalibrationName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 int RunReport(const CliOptions& options, CliIo& io) {
-  const report::LimitsFile limits = ReadLimitsOption(options);
+  const std::optional<store::LimitsFile> limits = ReadLimitsOption(options);
   const report::InputCalibration input{ReadCalibrationOption(options), options.FullScaleVolts};
+  const std::optional<store::StoreTarget> storeTarget = StoreTargetOf(options, io);
   // The older "--json -": the JSON file's text on standard output, in place
   // of the figure lines, as it was. "--csv -" likewise puts the curves there.
   const bool fileJsonOut = options.JsonPath == StandardOutputPath;
@@ -124,6 +124,11 @@ int RunReport(const CliOptions& options, CliIo& io) {
   if (!paths.Json.empty()) CheckOutputPath("--json-file", paths.Json);
   if (!paths.Csv.empty()) CheckOutputPath("--csv", paths.Csv);
   CommandSession& session = io.Session(options.Fast);
+  {
+    // Only the stimulus is played, after silence.
+    auto lock = session.GetEngine().Lock();
+    SilenceGenerator(session.GetEngine().State());
+  }
   session.OpenPlayback(options.PlaybackDevice(), options.VolumePercent);
   session.OpenRecording(options.RecordingDevice());
   session.StartTick();
@@ -141,19 +146,41 @@ int RunReport(const CliOptions& options, CliIo& io) {
     if (!finished) throw RunError("the report did not finish in time");
   }
   const report::Report& r = *run.Result();
-  if (r.Refusal) throw RunError(*r.Refusal);
+  report::ReportContext context = run.Context();
+  context.Trace = TraceOf(options);
+  const std::vector<std::string> outside = limits ? store::OutsideLimits(r, *limits) : std::vector<std::string>{};
+  const int status = store::ReportExitStatus(r, outside);
+  // Kept first, so that a file that can not be written costs not the run;
+  // a unit that gave nothing back is a result too.
+  const bool kept = !storeTarget || StoreRun(*storeTarget, store::ReportRun(r, context, limits, status), io);
+  if (r.Refusal) {
+    // A refusal is the run's record too: a script reading the JSON or the
+    // files learns why there are no figures. A file that fails must not hide
+    // the reason.
+    try {
+      if (fileJsonOut) {
+        io.Out << report::ReportJson(r, context);
+      } else if (io.Json) {
+        io.PrintOrderedResult(report::ReportJsonObject(r, context), "");
+      }
+      SaveFiles(r, context, paths);
+    } catch (const std::exception& e) {
+      io.Err << "brevanto report: " << e.what() << '\n';
+    }
+    throw RunError(*r.Refusal);
+  }
   if (fileJsonOut) {
-    io.Out << report::ReportJson(r, run.Context());
+    io.Out << report::ReportJson(r, context);
   } else if (!csvOut) {
-    io.PrintOrderedResult(report::ReportJsonObject(r, run.Context()), FigureLines(r));
+    io.PrintOrderedResult(report::ReportJsonObject(r, context), TraceLines(options, context.Trace) + FigureLines(r));
   }
   for (const report::Warning& w : r.Warnings) io.Err << "warning: " << w.Text << '\n';
   TellTrouble(io.Err, before, TroubleSoFar(session));
-  SaveFiles(r, run.Context(), paths);
+  SaveFiles(r, context, paths);
 
-  const std::vector<std::string> outside = report::OutsideLimits(r, limits);
   for (const std::string& o : outside) io.Err << "outside limits: " << o << '\n';
-  return outside.empty() ? ExitSuccess : ExitOutsideLimits;
+  // A run that could be kept nowhere was told as it failed.
+  return kept ? status : ExitFailure;
 }
 
 }  // namespace
@@ -172,20 +199,24 @@ Command ReportCommand() {
           "the report as one JSON object); warnings go to standard error. Refuses\n"
           "(exit 1) when nothing comes back.\n"
           "\n",
-      .Options = OptionList({DeviceOptions(),
-                             {VolumeOption(),
-                              {"--html", "  --html FILE     write the report as one HTML page\n", true,
-                               [](CliOptions& o, auto& n, auto& v) { o.HtmlPath = PathValue(n, v); }},
-                              ReportJsonOption(),
-                              JsonFileOption(),
-                              CsvOption("  --csv FILE      write every curve as CSV: curve,channel,x,value (- for\n"
-                                        "                  standard output, in place of the figure lines)\n"),
-                              {"--limits",
-                               "  --limits FILE   'name min max' and 'curve NAME FMIN FMAX MIN MAX' lines;\n"
-                               "                  exit 3 when a figure or a curve is outside\n",
-                               true, [](CliOptions& o, auto& n, auto& v) { o.LimitsPath = PathValue(n, v); }},
-                              CalibrationOption(),
-                              FullScaleOption()}}),
+      .Options =
+          OptionList({DeviceOptions(),
+                      {VolumeOption(),
+                       {"--html", "  --html FILE     write the report as one HTML page\n", true,
+                        [](CliOptions& o, auto& n, auto& v) { o.HtmlPath = PathValue(n, v); }},
+                       ReportJsonOption(),
+                       JsonFileOption(),
+                       CsvOption("  --csv FILE      write every curve as CSV: curve,channel,x,value (- for\n"
+                                 "                  standard output, in place of the figure lines)\n"),
+                       {"--limits",
+                        "  --limits FILE   'name min max' and 'curve NAME FMIN FMAX MIN MAX' lines;\n"
+                        "                  exit 3 when a figure or a curve is outside\n",
+                        true, [](CliOptions& o, auto& n, auto& v) { o.LimitsPath = PathValue(n, v); }},
+                       CalibrationOption(),
+                       FullScaleOption()},
+                      TraceOptions(),
+                      {StoreOption("  --store [URL]   keep the run: postgresql://USER@HOST:PORT/DB or an SQLite\n"
+                                   "                  file (default: BREVANTO_STORE, else the local store)\n")}}),
       .Notes =
           "\n"
           "A limits name is a figure's key (thd_db_left) or its name for both channels\n"
@@ -196,7 +227,9 @@ Command ReportCommand() {
           "of 'response' (the curve as measured is 'response_raw'); its sensitivity\n"
           "line moves the dBu and dBV figures.\n"
           "--json FILE and --json - still work for now, with a note: use --json-file\n"
-          "FILE and --json instead.\n",
+          "FILE and --json instead.\n"
+          "With --store, a run the server can not take is kept in the local store and\n"
+          "sent later (brevanto history --sync); the exit status stays the report's.\n",
       .CheckOptions = CheckReportOptions,
       .Run = RunReport,
   };

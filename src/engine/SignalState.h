@@ -162,6 +162,12 @@ struct SignalState {
   std::string RecordFilePath;
   std::string OutputFolder;
   std::string PrevOutputFolder;
+  // The stored output folder while OutputFolder stands in for it because
+  // it was missing at start-up (an unplugged disk); the settings keep it.
+  std::string MissingOutputFolder;
+  // Why the settings file could not be used when it was read; it is then
+  // left as it is at close.
+  std::string SettingsFileProblem;
 
   // Measurements.
   bool SweepOn = false, LocalizationOn = false;

@@ -19,8 +19,10 @@ std::string MusicFolderPath() {
 void CheckOutputFolder(SignalState& s) {
   namespace fs = std::filesystem;
   std::error_code ec;
+  s.MissingOutputFolder.clear();
   if (!s.OutputFolder.empty()) s.OutputFolder = ResolveUserPath(s.OutputFolder);
   if (s.OutputFolder.empty() || !fs::is_directory(s.OutputFolder, ec)) {
+    s.MissingOutputFolder = s.OutputFolder;
     s.OutputFolder = MusicFolderPath();
     if (!fs::is_directory(s.OutputFolder, ec)) {
       fs::create_directories(s.OutputFolder, ec);
@@ -31,6 +33,12 @@ void CheckOutputFolder(SignalState& s) {
   s.OutputFolder = ResolveUserPath(s.OutputFolder);
   if (s.OutputFolder.size() > 1 && s.OutputFolder.back() == '/') s.OutputFolder.pop_back();
   s.PrevOutputFolder = s.OutputFolder;
+}
+
+std::string MissingFolderNotice(const SignalState& s) {
+  if (s.MissingOutputFolder.empty()) return "";
+  return "The output folder " + s.MissingOutputFolder + " does not exist (is its disk unplugged?); recordings go to " +
+         s.OutputFolder + " meanwhile, and the settings keep " + s.MissingOutputFolder + ".";
 }
 
 }  // namespace brevanto

@@ -12,11 +12,15 @@ namespace brevanto {
 std::string MusicFolderPath();
 
 // At start-up: an OutputFolder that is not an existing folder is replaced by
-// the music folder, created if missing; the folder is made absolute (a
-// relative one counts from the start folder) and PrevOutputFolder :=
-// OutputFolder. Throws FileError("Can not create " +
-// path) when the music folder can not be created; the caller reports it and
-// carries on.
+// the music folder, created if missing, and kept in MissingOutputFolder
+// (none stored: nothing kept); the folder is made absolute (a relative one
+// counts from the start folder) and PrevOutputFolder := OutputFolder.
+// Throws FileError("Can not create " + path) when the music folder can not
+// be created; the caller reports it and carries on.
 void CheckOutputFolder(SignalState& s);
+
+// What the user is told when the stored folder was missing: where
+// recordings go instead. Empty when nothing is missing.
+std::string MissingFolderNotice(const SignalState& s);
 
 }  // namespace brevanto

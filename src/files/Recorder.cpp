@@ -186,8 +186,12 @@ void Recorder::AppendRecordBlock(SignalState& s, RecordSource source, int slot, 
     // Drop a partly written block so the data stays whole blocks; should
     // that fail too, the header still declares only the whole ones.
     [[maybe_unused]] const int trimmed = ::ftruncate(fd_, WavHeaderBytes + off_t{wavDataSize_});
+    const bool nothing = wavDataSize_ == 0;
     StopOnTick(s, "The recording stopped: can not write " + filePath_ + ": " + ErrnoText(err) +
-                      ". The file keeps what was recorded before.");
+                      (nothing ? ". Nothing was recorded, and the empty file was removed."
+                               : ". The file keeps what was recorded before."));
+    // A header alone would pass for a recording; this run created the file.
+    if (nothing) ::unlink(filePath_.c_str());
     return;
   }
   wavDataSize_ += BlockBytes;

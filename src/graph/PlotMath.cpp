@@ -73,7 +73,8 @@ int LogAxes::LogXOfLn(long double lnHertz) const {
 int LogAxes::DbY(float magnitude) const {
   if (!(magnitude >= LevelFloor)) return Bottom;
   const double fast = (std::log(static_cast<double>(magnitude)) - LnFloor) * Sy;
-  return Bottom - RoundAsLongDouble(fast, [&] { return (std::log(static_cast<long double>(magnitude)) - LnFloor) * Sy; });
+  return Bottom -
+         RoundAsLongDouble(fast, [&] { return (std::log(static_cast<long double>(magnitude)) - LnFloor) * Sy; });
 }
 
 int LogAxes::GridX(long double v) const { return Left + RoundHalfEven(std::log(v) * Sx); }

@@ -19,6 +19,11 @@ constexpr int64_t OffsetRoomFrames = report::ReportRate;
 // the devices can not tell when they played and recorded.
 constexpr int64_t LeadInFrames = 3 * BlockFramesConst;
 
+// Once the loop check knows when the tone came back, the capture need only
+// hold the stimulus that much later, and this more: the loop's impulse
+// peaks a little after its tone starts, and the last segment rings on.
+constexpr int64_t ArrivalMarginFrames = report::ReportRate / 4;
+
 const char* const UnknownOffsetWarning =
     "The devices did not tell when they played and recorded: the latency includes the time between starting "
     "to record and starting to play.";
@@ -84,6 +89,7 @@ std::optional<std::string> ReportRun::Start() {
   analysing_ = false;
   checked_ = false;
   stall_.Start(0, engine_.GetClock().NowMicros());
+  neededFrames_ = report::CaptureFrames();
   progress_ = 0;
   stepName_ = report::ReportSchedule().front().Name;
   analysed_.reset();
@@ -146,7 +152,7 @@ void ReportRun::Step() {
   }
   const int64_t offset = OffsetOrLeadIn(taken);
   const int64_t back = std::max<int64_t>(0, taken.Frames - offset);  // stimulus frames come back so far
-  progress_ = std::min(1.0, static_cast<double>(back) / static_cast<double>(report::CaptureFrames()));
+  progress_ = std::min(1.0, static_cast<double>(back) / static_cast<double>(neededFrames_));
   stepName_ = SegmentAt(back);
   if (!checked_ && back >= report::LoopCheckFrames()) {
     checked_ = true;
@@ -157,13 +163,17 @@ void ReportRun::Step() {
       Finish(std::move(refused));
       return;
     }
+    if (check.ArrivalFrames) {
+      neededFrames_ =
+          std::min(report::CaptureFrames(), report::StimulusFrames() + *check.ArrivalFrames + ArrivalMarginFrames);
+    }
   }
-  if (back < report::CaptureFrames()) return;
+  if (back < neededFrames_) return;
   BeginAnalysis(taken, offset);
 }
 
 void ReportRun::BeginAnalysis(const Taken& taken, int64_t offset) {
-  auto capture = std::make_shared<const std::vector<int16_t>>(CapturePrefix(offset + report::CaptureFrames()));
+  auto capture = std::make_shared<const std::vector<int16_t>>(CapturePrefix(offset + neededFrames_));
   StopTap();
   stepName_ = "Analysing";
   analysing_ = true;

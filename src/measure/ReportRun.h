@@ -88,6 +88,7 @@ class ReportRun {
   bool analysing_ = false;
   StallWatch stall_;  // on the capture frames kept
   bool checked_ = false;
+  int64_t neededFrames_ = 0;  // stimulus frames back when the capture is complete
   double progress_ = 0;
   std::string stepName_;
   std::optional<report::Report> analysed_;  // the result before the input's calibration

@@ -1,5 +1,6 @@
 #include "report/ChannelAnalysis.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "report/Glitches.h"
@@ -143,17 +144,33 @@ std::optional<std::span<const double>> CapturedChannel::At(int64_t start, int64_
   return std::span<const double>(samples_).subspan(static_cast<size_t>(first), static_cast<size_t>(frames));
 }
 
+std::optional<std::span<const double>> CapturedChannel::AtMost(int64_t start, int64_t frames, int64_t latency) const {
+  const int64_t first = start + offset_ + latency;
+  const int64_t held = std::min(frames, static_cast<int64_t>(samples_.size()) - first);
+  if (first < 0 || held <= 0) return std::nullopt;
+  return std::span<const double>(samples_).subspan(static_cast<size_t>(first), static_cast<size_t>(held));
+}
+
 ChannelFindings AnalyzeChannel(const CapturedChannel& self, const CapturedChannel& other, const SweepDeconvolver& d,
                                const Segment& sweep) {
   ChannelFindings f;
   const int64_t windowStart = sweep.Start - SweepDeconvolver::Lead;
-  const auto driven = self.At(windowStart, d.WindowFrames(), 0);
-  const auto crossing = other.At(windowStart, d.WindowFrames(), 0);
+  // The window leaves room for the slowest loop; a capture that ends within
+  // that room still holds the sweep of a faster one, and past its end is
+  // silence.
+  const auto driven = self.AtMost(windowStart, d.WindowFrames(), 0);
+  const auto crossing = other.AtMost(windowStart, d.WindowFrames(), 0);
+  const auto held = [&driven, &d](int64_t latency) {
+    return static_cast<int64_t>(driven->size()) >= d.HeldFramesNeeded(latency);
+  };
   // Without the sweep's latency no other segment can be found either.
-  if (!driven || !crossing) {
+  if (!driven || !crossing || !held(0)) {
     f.Missing.push_back(sweep.Name);
   } else if (f.Sweep = d.Analyze(*driven, *crossing); !f.Sweep) {
     f.Silent.push_back(sweep.Name);
+  } else if (!held(f.Sweep->LatencyFrames)) {
+    f.Sweep.reset();
+    f.Missing.push_back(sweep.Name);
   } else {
     MeasureSegments(self, f.Sweep->LatencyFrames, f);
   }

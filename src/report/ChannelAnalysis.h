@@ -24,6 +24,9 @@ class CapturedChannel {
   // `frames` from stimulus frame `start` on, as they came back `latency`
   // frames later; nothing when the capture does not hold all of them.
   std::optional<std::span<const double>> At(int64_t start, int64_t frames, int64_t latency) const;
+  // The same, or as many of them as the capture holds; nothing when it
+  // holds none, or when they would start before it.
+  std::optional<std::span<const double>> AtMost(int64_t start, int64_t frames, int64_t latency) const;
   std::span<const double> All() const { return samples_; }
 
  private:

@@ -1,8 +1,13 @@
 #include "report/ReportAnalysis.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <numbers>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "report/BandPower.h"
 #include "report/ChannelAnalysis.h"
@@ -19,6 +24,17 @@ constexpr double NothingDbfs = -80;
 constexpr double NothingAboveRestDb = 10;
 // The tone's power lies within this of 1 kHz, whatever the clock offset.
 constexpr double ToneBandHz = 25;
+// A capture this close to full scale has been clipped on its way.
+constexpr double ClippedDbfs = -0.1;
+// The tone's arrival is found in chunks of 10 ms, which hold ten whole
+// cycles of it: the first chunk from which it stays within 20 dB of its
+// strongest for ArrivalChunks chunks (or to the end of what was kept).
+constexpr int64_t ChunkFrames = ReportRate / 100;
+constexpr double ArrivedBelowStrongest = 0.1;
+constexpr int64_t ArrivalChunks = 20;
+// The levels are taken from the stretch of the tone that has come back on
+// any loop the analysis measures.
+constexpr int64_t LevelFrames = ReportRate / 2;
 
 std::vector<double> Deinterleave(std::span<const int16_t> capture, size_t channel) {
   std::vector<double> x(capture.size() / 2);
@@ -32,48 +48,159 @@ double PeakDbfs(std::span<const double> x) {
   return Db(peak);
 }
 
+// What came back on one channel during the loop check.
 struct Received {
   ChannelLevels Levels;
-  bool Nothing;
+  bool Nothing = true;
+  double AboveNoiseDb = 0;              // the tone over the band without it and its harmonics
+  std::optional<int64_t> ArrivalFrame;  // from the first stimulus frame, to a chunk
 };
 
 Received Receive(std::span<const double> x) {
   const PowerSpectrum p = AveragedPowerSpectrum(x, 8192);
   const double tone = BandMeanSquare(p, ToneHz - ToneBandHz, ToneHz + ToneBandHz, Weighting::Flat);
-  const double rest = BandMeanSquare(p, BandLowHz, BandHighHz, Weighting::Flat) - tone;
+  const double band = BandMeanSquare(p, BandLowHz, BandHighHz, Weighting::Flat);
+  double harmonics = 0;
+  for (double hz = 2 * ToneHz; hz < BandHighHz; hz += ToneHz) {
+    harmonics += BandMeanSquare(p, hz - ToneBandHz, hz + ToneBandHz, Weighting::Flat);
+  }
   Received r;
   r.Levels.ToneDbfs = DbfsOfMeanSquare(tone);
   r.Levels.PeakDbfs = PeakDbfs(x);
-  r.Nothing = r.Levels.ToneDbfs < NothingDbfs || r.Levels.ToneDbfs - DbfsOfMeanSquare(rest) < NothingAboveRestDb;
+  r.Nothing = r.Levels.ToneDbfs < NothingDbfs || r.Levels.ToneDbfs - DbfsOfMeanSquare(band - tone) < NothingAboveRestDb;
+  r.AboveNoiseDb = r.Levels.ToneDbfs - DbfsOfMeanSquare(std::max(band - tone - harmonics, 0.0));
   return r;
 }
 
-std::string RefusalText(bool left, bool right) {
-  const char* where = left && right ? "either channel" : left ? "the left channel" : "the right channel";
-  return std::string("Nothing comes back on ") + where +
-         ": check that the output is connected to the input and that neither is muted or turned down.";
+// The 1 kHz amplitude of each chunk of `x`.
+std::vector<double> ToneByChunk(std::span<const double> x) {
+  static const auto [cosine, sine] = [] {
+    std::array<double, ChunkFrames> c{}, s{};
+    for (int64_t n = 0; n < ChunkFrames; ++n) {
+      const double phase = 2 * std::numbers::pi * ToneHz * static_cast<double>(n) / ReportRate;
+      c[static_cast<size_t>(n)] = std::cos(phase);
+      s[static_cast<size_t>(n)] = std::sin(phase);
+    }
+    return std::pair{c, s};
+  }();
+  std::vector<double> amplitude;
+  for (size_t at = 0; at + ChunkFrames <= x.size(); at += ChunkFrames) {
+    double re = 0, im = 0;
+    for (size_t n = 0; n < ChunkFrames; ++n) {
+      re += x[at + n] * cosine[n];
+      im += x[at + n] * sine[n];
+    }
+    amplitude.push_back(2 * std::hypot(re, im) / ChunkFrames);
+  }
+  return amplitude;
+}
+
+// Where the tone, which plays on from the stimulus's first frame, starts to
+// come back in `x` (from the first stimulus frame on); none when it never
+// rises above NothingDbfs.
+std::optional<int64_t> ArrivalFrame(std::span<const double> x) {
+  const std::vector<double> a = ToneByChunk(x);
+  if (a.empty()) return std::nullopt;
+  const double strongest = *std::max_element(a.begin(), a.end());
+  if (Db(strongest) < NothingDbfs) return std::nullopt;
+  for (size_t k = 0; k < a.size(); ++k) {
+    const size_t end = std::min(a.size(), k + static_cast<size_t>(ArrivalChunks));
+    if (std::all_of(a.begin() + static_cast<long>(k), a.begin() + static_cast<long>(end),
+                    [&](double v) { return v >= ArrivedBelowStrongest * strongest; })) {
+      return static_cast<int64_t>(k) * ChunkFrames;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string Fixed(double value, int decimals) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string Seconds(int64_t frames) { return Fixed(static_cast<double>(frames) / ReportRate, 2) + " s"; }
+
+// What came back on one channel when it is not the tone the report needs,
+// and what to do about it; nothing when the tone came back well, or when
+// nothing came back at all.
+struct Finding {
+  std::string What, Advice;
+  bool operator==(const Finding&) const = default;
+};
+
+std::optional<Finding> FindingOf(const Received& r) {
+  if (r.ArrivalFrame && *r.ArrivalFrame > MaxLatencyFrames) {
+    return Finding{"comes back " + Seconds(*r.ArrivalFrame) + " after it was played",
+                   "the report measures loops of up to " + Seconds(MaxLatencyFrames)};
+  }
+  if (!r.Nothing || !r.ArrivalFrame || r.Levels.ToneDbfs < NothingDbfs) return std::nullopt;
+  const bool clipped = r.Levels.PeakDbfs >= ClippedDbfs;
+  if (r.AboveNoiseDb < NothingAboveRestDb) {
+    const std::string stands = r.AboveNoiseDb >= 0 ? "only " + Fixed(r.AboveNoiseDb, 0) + " dB above it"
+                                                   : Fixed(-r.AboveNoiseDb, 0) + " dB below it";
+    return Finding{std::string("comes back") + (clipped ? " clipped and" : "") + " buried in noise, " + stands,
+                   "the report needs " + Fixed(NothingAboveRestDb, 0) +
+                       " dB; check the connection, and turn the input gain down if it is a microphone input"};
+  }
+  if (clipped) {
+    return Finding{"comes back clipped, at full scale", "turn the playback volume or the input gain down"};
+  }
+  return Finding{
+      "comes back distorted beyond measuring, its harmonics within " + Fixed(NothingAboveRestDb, 0) + " dB of it",
+      "turn the playback volume down, and check what lies between the output and the input"};
+}
+
+std::string RefusalText(const std::array<Received, 2>& r) {
+  const std::optional<Finding> found[2] = {FindingOf(r[0]), FindingOf(r[1])};
+  const bool nothing[2] = {r[0].Nothing && !found[0], r[1].Nothing && !found[1]};
+  const char* const side[2] = {"the left channel", "the right channel"};
+  std::string text;
+  const auto add = [&text](const std::string& sentence) { text += (text.empty() ? "" : " ") + sentence; };
+  if (found[0] && found[0] == found[1]) {
+    add("The test tone " + found[0]->What + " on both channels: " + found[0]->Advice + ".");
+  } else {
+    for (size_t c = 0; c < 2; ++c) {
+      if (found[c]) add("The test tone " + found[c]->What + " on " + side[c] + ": " + found[c]->Advice + ".");
+    }
+  }
+  if (nothing[0] || nothing[1]) {
+    add(std::string("Nothing comes back on ") +
+        (nothing[0] && nothing[1] ? "either channel"
+         : nothing[0]             ? side[0]
+                                  : side[1]) +
+        ": check that the output is connected to the input and that neither is muted or turned down.");
+  }
+  return text;
 }
 
 }  // namespace
 
 LoopCheck CheckLoop(std::span<const int16_t> capture, int64_t captureOffset) {
-  // The tone has come back by the check's second half on any loop whose
-  // latency the analysis accepts.
-  const int64_t first = captureOffset + MaxLatencyFrames;
-  const int64_t frames = LoopCheckFrames() - MaxLatencyFrames;
+  // The levels come from the tone after the longest latency measured; the
+  // arrival is looked for up to the check's end, past that latency, so that
+  // a loop slower than it is named as such.
+  const int64_t first = captureOffset;
+  const int64_t frames = LoopCheckFrames();
   LoopCheck check;
   if (first < 0 || 2 * (first + frames) > static_cast<int64_t>(capture.size())) {
     check.Refusal = "The recording does not hold the loop check: it started too late or stopped too early.";
     return check;
   }
   const auto stretch = capture.subspan(static_cast<size_t>(2 * first), static_cast<size_t>(2 * frames));
-  bool nothing[2];
+  std::array<Received, 2> received;
   for (size_t c = 0; c < 2; ++c) {
-    const Received r = Receive(Deinterleave(stretch, c));
-    check.Levels[c] = r.Levels;
-    nothing[c] = r.Nothing;
+    const std::vector<double> x = Deinterleave(stretch, c);
+    const std::span<const double> all(x);
+    received[c] = Receive(all.subspan(static_cast<size_t>(MaxLatencyFrames), static_cast<size_t>(LevelFrames)));
+    received[c].ArrivalFrame = ArrivalFrame(all);
+    check.Levels[c] = received[c].Levels;
   }
-  if (nothing[0] || nothing[1]) check.Refusal = RefusalText(nothing[0], nothing[1]);
+  if (std::string refusal = RefusalText(received); !refusal.empty()) {
+    check.Refusal = std::move(refusal);
+  } else if (received[0].ArrivalFrame && received[1].ArrivalFrame) {
+    check.ArrivalFrames = std::max(*received[0].ArrivalFrame, *received[1].ArrivalFrame);
+  }
   return check;
 }
 

@@ -24,8 +24,14 @@ struct ChannelLevels {
 };
 
 struct LoopCheck {
-  std::optional<std::string> Refusal;   // set when nothing comes back
+  // Set when the tone does not come back as the analysis needs it: not at
+  // all, later than MaxLatencyFrames, clipped, buried in noise or
+  // distorted, each said as found.
+  std::optional<std::string> Refusal;
   std::array<ChannelLevels, 2> Levels;  // left, right
+  // Without a refusal: where the tone began to come back on the later
+  // channel, in capture frames after the offset, to 10 ms.
+  std::optional<int64_t> ArrivalFrames;
 };
 
 // The check made on the first LoopCheckFrames() of the capture (from the
@@ -33,10 +39,9 @@ struct LoopCheck {
 LoopCheck CheckLoop(std::span<const int16_t> capture, int64_t captureOffset = 0);
 
 // Everything, from the capture of the whole stimulus (CaptureFrames() from
-// the offset on; a shorter one loses the last segments' figures, with a
-// warning). A refused loop check gives a report with only the refusal.
-// `stimulus` is MakeStimulus()'s; another length throws
-// std::invalid_argument.
+// the offset on, or the stimulus as late as the loop's latency brings it;
+// a shorter one loses the last segments' figures, with a warning). A refused loop check gives a report with only the
+// refusal. `stimulus` is MakeStimulus()'s; another length throws std::invalid_argument.
 Report Analyze(const Stimulus& stimulus, std::span<const int16_t> capture, int64_t captureOffset = 0);
 
 }  // namespace brevanto::report

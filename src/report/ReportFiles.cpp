@@ -23,6 +23,18 @@ void FigureRows(std::ostringstream& html, const Report& r) {
   html << "</table>\n";
 }
 
+// The traceability rows of the page's head table; only those given.
+std::string TraceRows(const Traceability& t) {
+  std::string rows;
+  for (const auto& [caption, text] : {std::pair<const char*, const std::string&>{"Serial", t.Serial},
+                                      {"Operator", t.Operator},
+                                      {"Lot", t.Lot},
+                                      {"Station", t.Station}}) {
+    if (!text.empty()) rows += std::string("<tr><th>") + caption + "</th><td>" + HtmlEscaped(text) + "</td></tr>\n";
+  }
+  return rows;
+}
+
 }  // namespace
 
 std::string HtmlEscaped(const std::string& text) {
@@ -66,7 +78,8 @@ std::string ReportHtml(const Report& r, const ReportContext& context) {
        << "td,th{border:1px solid #bbb;padding:2px 8px;text-align:left}td.n{text-align:right}"
        << ".warning{color:#a00}img{margin:4px}\n</style>\n</head>\n<body>\n"
        << "<h1>Sound card report</h1>\n<table>\n<tr><th>Playback</th><td>" << HtmlEscaped(context.PlaybackDevice)
-       << "</td></tr>\n<tr><th>Recording</th><td>" << HtmlEscaped(context.RecordingDevice) << "</td></tr>\n";
+       << "</td></tr>\n<tr><th>Recording</th><td>" << HtmlEscaped(context.RecordingDevice) << "</td></tr>\n"
+       << TraceRows(context.Trace);
   if (!context.CalibrationFile.empty()) {
     html << "<tr><th>Calibration</th><td>" << HtmlEscaped(context.CalibrationFile) << "</td></tr>\n";
   }

@@ -6,10 +6,15 @@
 #include <string>
 
 #include "report/ReportJson.h"
-#include "report/ReportPlots.h"
 #include "report/ReportRecord.h"
+#include "report/Traceability.h"
 
 namespace brevanto::report {
+
+// ReportPlots.h: declared apart, so that what includes this header for the
+// JSON alone needs not Qt's image headers.
+struct PlotSpec;
+struct PlotOverlay;
 
 // Draws the plots in the light colour scheme, which prints well. The plots
 // draw their text through Qt, which wants a QGuiApplication.

@@ -6,6 +6,15 @@
 
 namespace brevanto::report {
 
+namespace {
+
+// A field not given is null, not an empty text, so a script tells the two apart.
+nlohmann::ordered_json TextOrNull(const std::string& text) {
+  return text.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(text);
+}
+
+}  // namespace
+
 nlohmann::ordered_json ReportJsonObject(const Report& r, const ReportContext& context) {
   nlohmann::ordered_json j;
   j["program"] = "Brevanto";
@@ -15,6 +24,10 @@ nlohmann::ordered_json ReportJsonObject(const Report& r, const ReportContext& co
   j["recording_device"] = context.RecordingDevice;
   if (!context.CalibrationFile.empty()) j["calibration_file"] = context.CalibrationFile;
   if (context.FullScaleVolts) j["full_scale_volts"] = *context.FullScaleVolts;
+  j["serial"] = TextOrNull(context.Trace.Serial);
+  j["operator"] = TextOrNull(context.Trace.Operator);
+  j["lot"] = TextOrNull(context.Trace.Lot);
+  j["station"] = TextOrNull(context.Trace.Station);
   if (r.Refusal) j["refusal"] = *r.Refusal;
   j["figures"] = nlohmann::ordered_json::array();
   for (const Figure& f : r.Figures) {

@@ -8,12 +8,14 @@
 #include <string>
 
 #include "report/ReportRecord.h"
+#include "report/Traceability.h"
 
 namespace brevanto::report {
 
 struct ReportContext {
   std::string PlaybackDevice, RecordingDevice;
   std::string Date;  // as the user reads it, e.g. "2026-12-15 14:30"
+  Traceability Trace{};
   // The measuring input's calibration file (its name; empty: none) and the
   // RMS volts of its full-scale sine, when the report was given them.
   std::string CalibrationFile{};

@@ -37,27 +37,35 @@ bool KnownCurve(const std::string& name) {
   throw std::invalid_argument("line " + std::to_string(line) + ": " + why);
 }
 
-double Number(int line, const std::string& word) {
-  double v = 0;
-  const char* end = word.data() + word.size();
-  const auto [ptr, ec] = std::from_chars(word.data(), end, v);
-  if (ec != std::errc() || ptr != end || std::isnan(v)) Fail(line, "'" + word + "' is not a number");
-  return v;
+// A word as a message quotes it: a file that is no limits file may hold
+// a "word" of megabytes.
+std::string Cut(const std::string& word) {
+  constexpr size_t Longest = 40;
+  return word.size() <= Longest ? word : word.substr(0, Longest) + "...";
 }
 
-// A word as a message quotes it: a file that is no limits file may hold a
-// "word" of megabytes.
-std::string Shown(const std::string& word) { return word.size() <= 40 ? word : word.substr(0, 40) + "..."; }
+std::string Quoted(const std::string& word) { return "'" + Cut(word) + "'"; }
+
+// As people write numbers: "+5" too.
+double Number(int line, const std::string& word) {
+  double v = 0;
+  const bool plus = word.size() > 1 && word.front() == '+' && word[1] != '-';
+  const char* begin = word.data() + (plus ? 1 : 0);
+  const char* end = word.data() + word.size();
+  const auto [ptr, ec] = std::from_chars(begin, end, v);
+  if (ec != std::errc() || ptr != end || std::isnan(v)) Fail(line, Quoted(word) + " is not a number");
+  return v;
+}
 
 Mask ParseMask(int n, std::istringstream& words) {
   std::string name, from, to, low, high, extra;
   if (!(words >> name >> from >> to >> low >> high) || (words >> extra)) {
     Fail(n, "expected 'curve NAME FMIN FMAX MIN MAX'");
   }
-  if (!KnownCurve(name)) Fail(n, "no curve is called '" + Shown(name) + "'");
+  if (!KnownCurve(name)) Fail(n, "no curve is called " + Quoted(name));
   const Mask mask{name, Number(n, from), Number(n, to), Number(n, low), Number(n, high)};
-  if (mask.FromX > mask.ToX) Fail(n, "FMIN " + from + " is above FMAX " + to);
-  if (mask.Min > mask.Max) Fail(n, "min " + low + " is above max " + high);
+  if (mask.FromX > mask.ToX) Fail(n, "FMIN " + Cut(from) + " is above FMAX " + Cut(to));
+  if (mask.Min > mask.Max) Fail(n, "min " + Cut(low) + " is above max " + Cut(high));
   return mask;
 }
 
@@ -77,6 +85,7 @@ LimitsFile ParseLimitsFile(const std::string& text) {
   std::istringstream lines{std::string(WithoutByteOrderMark(text))};
   std::string figures, line;
   for (int n = 1; std::getline(lines, line); ++n) {
+    if (line.find('\0') != std::string::npos) Fail(n, "a NUL byte: this is not a text file");
     std::istringstream words(line.substr(0, line.find('#')));
     std::string first;
     if (words >> first && first == "curve") {
@@ -91,17 +100,18 @@ LimitsFile ParseLimitsFile(const std::string& text) {
 
 std::vector<Limit> ParseLimits(const std::string& text) {
   std::vector<Limit> limits;
-  std::istringstream lines(text);
+  std::istringstream lines{std::string(WithoutByteOrderMark(text))};
   std::string line;
   for (int n = 1; std::getline(lines, line); ++n) {
+    if (line.find('\0') != std::string::npos) Fail(n, "a NUL byte: this is not a text file");
     // No name or number holds a '#', so a comment may end any line.
     std::istringstream words(line.substr(0, line.find('#')));
     std::string name, low, high, extra;
     if (!(words >> name)) continue;
     if (!(words >> low >> high) || (words >> extra)) Fail(n, "expected 'name min max'");
-    if (!Known(name)) Fail(n, "no figure is called '" + name + "'");
+    if (!Known(name)) Fail(n, "no figure is called " + Quoted(name));
     const Limit limit{name, Number(n, low), Number(n, high)};
-    if (limit.Min > limit.Max) Fail(n, "min " + low + " is above max " + high);
+    if (limit.Min > limit.Max) Fail(n, "min " + Cut(low) + " is above max " + Cut(high));
     limits.push_back(limit);
   }
   return limits;

@@ -3,7 +3,8 @@
 // one figure each, and the figures of a report that fall outside them.
 // A name is a figure's key ("thd_db_left") or its name alone ("thd_db"),
 // which limits both channels. A '#' starts a comment, on a line of its own
-// or after a limit; blank lines are skipped.
+// or after a limit; blank lines are skipped. Numbers are read as C writes
+// them, with a leading '+' allowed.
 //
 // A mask limits a curve over a band: "curve NAME FMIN FMAX MIN MAX", NAME a
 // curve's name for both channels ("response") or with the channel

@@ -120,7 +120,10 @@ int64_t StimulusFrames() {
 
 int64_t CaptureFrames() { return StimulusFrames() + MaxLatencyFrames; }
 
-int64_t LoopCheckFrames() { return FindSegment(SegmentKind::LoopCheck).End(); }
+// The loop check looks at the tone, which plays on through the next
+// segment: after the longest latency, and for a second beyond it, to see a
+// slower loop's tone arrive.
+int64_t LoopCheckFrames() { return MaxLatencyFrames + Ms(1000); }
 
 double SweepTimeConstant() { return SweepL; }
 

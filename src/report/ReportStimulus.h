@@ -15,8 +15,9 @@ constexpr int ReportRate = 44100;
 constexpr double FullScale = 32767;
 // The stimulus is a whole number of the engine's 100 ms blocks long.
 constexpr int64_t BlockFrames = 4410;
-// The analysis finds round-trip latencies from 0 up to this.
-constexpr int64_t MaxLatencyFrames = ReportRate / 2;
+// The analysis finds round-trip latencies from 0 up to this: a sound
+// server's loop with a generous buffer, or a network in between.
+constexpr int64_t MaxLatencyFrames = 2 * ReportRate;
 
 constexpr double ToneHz = 1000;
 constexpr double ToneDbfs = -3;
@@ -60,7 +61,8 @@ int64_t StimulusFrames();
 // the longest latency the analysis looks for.
 int64_t CaptureFrames();
 // Capture frames, counted from the first frame played, that the loop check
-// needs.
+// needs: the tone after the longest latency measured, and time to see a
+// slower loop's tone arrive.
 int64_t LoopCheckFrames();
 
 // The sweep's frequency is SweepStartHz * exp(t / SweepTimeConstant()).

@@ -206,6 +206,10 @@ SweepDeconvolver::SweepDeconvolver(std::span<const double> sweep)
   }
 }
 
+int64_t SweepDeconvolver::HeldFramesNeeded(int64_t latencyFrames) const {
+  return Lead + latencyFrames + sweepFrames_ + LinearGate.After;
+}
+
 std::vector<double> SweepDeconvolver::Deconvolve(std::span<const double> window) const {
   Spectrum bins = ForwardTransform(window, transformLength_);
   for (size_t k = 0; k < bins.size(); ++k) bins[k] *= inverse_[k];

@@ -59,9 +59,13 @@ class SweepDeconvolver {
   // be found from -Lead to MaxLatencyFrames.
   static constexpr int64_t Lead = 441;
   int64_t WindowFrames() const { return windowFrames_; }
+  // Frames of the window a capture must hold for the response of a loop of
+  // that latency to lie wholly within it.
+  int64_t HeldFramesNeeded(int64_t latencyFrames) const;
 
   // `driven` and `other`: WindowFrames() of the driven channel's and the
-  // other channel's capture. Nothing when nothing came back.
+  // other channel's capture, or fewer (the rest taken as silence). Nothing
+  // when nothing came back.
   std::optional<SweepResult> Analyze(std::span<const double> driven, std::span<const double> other) const;
 
  private:

@@ -7,6 +7,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QStyle>
 
 #include "app/FrequencyMapping.h"
@@ -568,6 +569,14 @@ void MainWindow::Sync() {
     if (command->isEnabled() != v.FolderAndSoundCommandsEnabled) command->setEnabled(v.FolderAndSoundCommandsEnabled);
   }
   SyncEnabled(BtnFolder, v.FolderAndSoundCommandsEnabled);
+  // Without anything to say the window keeps its usual size.
+  if (!v.StatusText.empty() && !statusLine_) statusLine_ = statusBar();
+  if (statusLine_) {
+    if (!SameText(statusLine_->currentMessage(), v.StatusText)) {
+      statusLine_->showMessage(QString::fromStdString(v.StatusText));
+    }
+    SyncVisible(statusLine_, !v.StatusText.empty());
+  }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

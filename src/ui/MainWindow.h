@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStatusBar>
 #include <QTimer>
 
 #include "app/MainController.h"
@@ -96,6 +97,7 @@ class MainWindow : public QMainWindow {
   Prompter& prompter_;
   QTimer timer100ms_, timerStatus_;
   bool closed_ = false;
+  QStatusBar* statusLine_ = nullptr;  // made when there is first something to say
 };
 
 }  // namespace brevanto

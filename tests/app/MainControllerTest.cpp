@@ -5,6 +5,8 @@
 #include <fstream>
 #include <numbers>
 
+#include <QSettings>
+
 #include "AppFixture.h"
 
 namespace brevanto::test {
@@ -48,6 +50,32 @@ TEST_F(AppTest, AnOutputFolderThatCannotBeMadeIsReportedAndStartUpGoesOn) {
   EXPECT_EQ(State().SpectrumBins, SpectrumBinsConst);
   EXPECT_TRUE(State().RecDeviceOpen[2]);
   EXPECT_EQ(View().Caption, "Brevanto");
+}
+
+// A stored folder that is missing (an unplugged disk): recordings go to
+// the music folder meanwhile, the status line says so, and the settings
+// keep the user's folder until the user picks another.
+TEST_F(AppTest, AMissingStoredFolderIsNamedAndKeptUntilAnotherIsPicked) {
+  TempDir music;
+  SetMusicFolder(music.Path());
+  const std::string unplugged = folder_.Path() + "/unplugged";
+  const auto stored = [] { return QSettings("Mireldon", "Brevanto").value("Output Folder").toString().toStdString(); };
+  QSettings("Mireldon", "Brevanto").setValue("Output Folder", QString::fromStdString(unplugged));
+
+  controller_->FormCreate();
+  EXPECT_EQ(State().OutputFolder, music.Path());
+  EXPECT_NE(View().StatusText.find(unplugged + " does not exist"), std::string::npos) << View().StatusText;
+  EXPECT_TRUE(prompter_.Messages.empty());
+  Window().FormCloseQuery();
+  EXPECT_EQ(stored(), unplugged);
+
+  controller_->FormCreate();
+  desktop_.PickedFolder = music.Path();
+  Window().BrowseForOutputFolder();
+  Window().TimerStatusTimer();
+  EXPECT_EQ(View().StatusText, "");
+  Window().FormCloseQuery();
+  EXPECT_EQ(stored(), music.Path());
 }
 
 TEST_F(AppTest, ClosingFinishesARunningRecordingAndClosesEveryDevice) {

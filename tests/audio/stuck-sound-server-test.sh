@@ -5,7 +5,8 @@
 #  - a recording started while the server is frozen, and one during which it
 #    freezes, end with exit status 1 within 10 s, the reason told before the
 #    devices close, and the WAV file whole up to what was captured;
-#  - `record --source generator` and `devices` still work while it is frozen;
+#  - `record --source generator` and `devices` still work while it is frozen,
+#    and `devices` names it as not answering even once it refuses clients;
 #  - `devices` with no server says so on standard error and still lists the
 #    virtual devices (and, told to list ALSA's alone, says why it lists none).
 # Usage: stuck-sound-server-test.sh BREVANTO. Exits 77 (skipped) without
@@ -85,6 +86,11 @@ listing=$("$brevanto" devices 2>/dev/null)
 took=$(seconds_since "$started")
 later_than 10 "$took" || fail "devices took $took s with the server frozen"
 grep -q "Virtual Loopback" <<<"$listing" || fail "devices with the server frozen lists no virtual device"
+# By now the frozen server's queue of waiting connections is full, and it
+# refuses new ones as if it were gone: it is still named as not answering.
+"$brevanto" devices >/dev/null 2>"$work/err"
+grep -q "does not answer" "$work/err" && ! grep -q "refused" "$work/err" ||
+  fail "devices with the server frozen for a while does not say it does not answer: $(cat "$work/err")"
 
 # ---- frozen during a recording
 kill -CONT "$daemon"

@@ -285,6 +285,43 @@ TEST(RecordCommand, UsesTheStoredOutputFolderAndLeavesSettingsAlone) {
   EXPECT_EQ(std::filesystem::current_path(), workingFolder);
 }
 
+// A stored folder that is missing (an unplugged disk): the recording goes to
+// the music folder only after saying so, and the settings stay as they are.
+TEST(RecordCommand, AMissingStoredFolderIsNamedBeforeRecordingElsewhere) {
+  const TempDir dir;
+  const StoredSettings stored({{"Output Folder", QString::fromStdString(dir / "unplugged")}});
+  const std::string before = ReadFile(stored.File());
+  const std::string userDirs = std::string(std::getenv("XDG_CONFIG_HOME")) + "/user-dirs.dirs";
+  WriteFile(userDirs, "XDG_MUSIC_DIR=\"" + dir / "music" + "\"\n");
+  const CliResult r = RunCli({"record", "--fast", "--source", "generator", "--seconds", "0.2"});
+  std::filesystem::remove(userDirs);
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Out, dir / "music/record001.wav\n");
+  EXPECT_NE(r.Err.find("output folder " + dir / "unplugged" + " does not exist"), std::string::npos) << r.Err;
+  EXPECT_EQ(ReadFile(stored.File()), before);
+}
+
+// A disk that fills before the first block (here: the size the process may
+// write) leaves no header-only file behind, and says nothing was recorded.
+TEST(RecordCommand, FullDiskBeforeTheFirstBlockKeepsNoFile) {
+  const TempDir dir;
+  std::ofstream(dir / "record001.wav") << "an earlier take";
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit lowered = saved;
+  lowered.rlim_cur = 1000;
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &lowered);
+  const CliResult r = RunCli({"record", "--fast", "--source", "generator", "--seconds", "1", "--folder", dir.Path()});
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(r.Status, ExitFailure);
+  EXPECT_EQ(r.Out, "");
+  EXPECT_NE(r.Err.find("stopped after 0 of 10 blocks; nothing was recorded"), std::string::npos) << r.Err;
+  EXPECT_EQ(r.Err.find("keeps what was recorded"), std::string::npos) << r.Err;
+  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"record001.wav"});
+}
+
 struct UnwritableCase {
   std::vector<std::string> Args;  // "DIR" stands for a scratch folder
   std::string Said;

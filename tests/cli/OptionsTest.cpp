@@ -67,6 +67,16 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArguments{{"report", "--json="}, "--json '': an empty path"},
                       BadArguments{{"report", "--json", "--json", "-"}, "--json and --json - both print"},
                       BadArguments{{"report", "--json", "-x.json"}, "unknown option '-x.json'"},
+                      // A blank is part of every name with a blank in it.
+                      BadArguments{{"locate", "--fast", "--playback", " "}, "--playback ' ': not a device"},
+                      BadArguments{{"sweep", "--recording", "   "}, "--recording '   ': not a device"},
+                      // Two outputs in one place: only the last would be kept.
+                      BadArguments{{"report", "--html", "out/same", "--json-file", "out/same"},
+                                   "--html and --json-file name the same file"},
+                      BadArguments{{"sweep", "--csv", "a.csv", "--bmp", "./x/../a.csv"},
+                                   "--csv and --bmp name the same file"},
+                      BadArguments{{"average", "--json", "--csv", "-"}, "--json and --csv - would both write"},
+                      BadArguments{{"sweep", "--csv=-", "--json"}, "--json and --csv - would both write"},
                       // Only the device list knows these are out of range,
                       // and --fast's list is the virtual devices'.
                       BadArguments{{"sweep", "--fast", "--playback", "1"},
@@ -74,6 +84,17 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArguments{{"locate", "--fast", "--recording", "2"},
                                    "--recording '2': there is no recording device 2 (the virtual devices list 0 to 1)"},
                       BadArguments{{"locate", "--fast", "--recording", "99999999999"}, "--recording '99999999999'"}));
+
+// Through a link, two names are still one file.
+TEST(Options, RefuseOneFileUnderTwoNamesForTwoOutputs) {
+  const TempDir dir;
+  WriteFile(dir / "table.csv", "");
+  std::filesystem::create_symlink(dir / "table.csv", dir / "plot.bmp");
+  const CliResult r = RunCli({"sweep", "--fast", "--csv", dir / "table.csv", "--bmp", dir / "plot.bmp"});
+  EXPECT_EQ(r.Status, ExitUsage);
+  EXPECT_NE(r.Err.find("--csv and --bmp name the same file"), std::string::npos) << r.Err;
+  EXPECT_EQ(ReadFile(dir / "table.csv"), "");
+}
 
 TEST(Options, TakeBothFormsAndKeepPathsAsTypedFromHere) {
   const CliOptions o = ParseCommandLine(

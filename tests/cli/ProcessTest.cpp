@@ -130,6 +130,55 @@ TEST(Process, StandardOutputThatCanNotBeWrittenFails) {
   EXPECT_NE(r.Err.find("No space left on device"), std::string::npos) << r.Err;
 }
 
+// A refused report still prints its record when asked for JSON on
+// standard output: the refusal, and no figures.
+TEST(Process, RefusedReportPrintsItsJsonToo) {
+  const TempDir dir;
+  const ScopedEnv virtualSetup("BREVANTO_VIRTUAL", "gain_db=-200");
+  const CliResult r = Process({"report", "--fast", "--json", "-"}, dir).Wait();
+  EXPECT_EQ(r.Status, 1);
+  const nlohmann::json json = nlohmann::json::parse(r.Out);
+  EXPECT_NE(json.at("refusal").get<std::string>().find("Nothing comes back"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Err.find("Nothing comes back"), std::string::npos) << r.Err;
+}
+
+// A recording device that hands over audio as fast as it is asked (ALSA's
+// "null", which has no clock) is held to the clock: as many spectra are
+// averaged as from a device that keeps time, not ten times as many.
+TEST(Process, RecordingDeviceFasterThanRealTimeIsPacedOnTheClock) {
+  const TempDir dir;
+  const auto count = [&dir](const std::string& recording) {
+    const CliResult r =
+        Process({"average", "--seconds", "2", "--playback", "Virtual Output", "--recording", recording, "--json"}, dir)
+            .Wait();
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    return r.Status == 0 ? nlohmann::json::parse(r.Out).at("count").get<int>() : -1;
+  };
+  const int timely = count("Virtual Loopback");
+  EXPECT_NEAR(count("null"), timely, timely / 10 + 1);
+}
+
+// With no sound server to reach and no card, device 0 is the built-in
+// simulation: a run on it that was not asked for says so before it starts,
+// and its output names the devices first. Named, it is what was asked for.
+TEST(Process, TheSimulationStandingInForASoundCardIsNamed) {
+  const TempDir dir;
+  const ScopedEnv noServer("PULSE_SERVER", "unix:" + dir / "no-such-server");
+  const CliResult unasked = Process({"record", "--seconds", "0.2", "--folder", dir.Path()}, dir).Wait();
+  ASSERT_EQ(unasked.Status, 0) << unasked.Err;
+  EXPECT_EQ(unasked.Out,
+            "# simulated, not a sound card: recording device 0 \"Virtual Loopback\"\n" + dir / "record001.wav\n");
+  EXPECT_NE(unasked.Err.find("recording device 0 \"Virtual Loopback\" is Brevanto's built-in simulation"),
+            std::string::npos)
+      << unasked.Err;
+
+  const CliResult named =
+      Process({"record", "--seconds", "0.2", "--folder", dir.Path(), "--recording", "Virtual Loopback"}, dir).Wait();
+  ASSERT_EQ(named.Status, 0) << named.Err;
+  EXPECT_EQ(named.Out, dir / "record002.wav\n");
+  EXPECT_EQ(named.Err.find("simulation"), std::string::npos) << named.Err;
+}
+
 // The plot is drawn without a display whatever platform the environment
 // names, and the table is safe before the picture is drawn.
 TEST(Process, DrawsThePlotHeadlessOnAnyPlatform) {

@@ -3,8 +3,10 @@
 // with what those settings give.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -45,6 +47,21 @@ const ReportCase Cases[] = {
       {"glitches", [](const LoopModel&) { return Is(0); }, 0},
       {"clock", [](const LoopModel&) { return Is(0); }, 2}}},
     {"LateCable", [](LoopModel& m) { m.LatencyMs = 37.3; }, {{"latency", LatencyMs, OneSampleMs}}},
+    // A sound server's loop with a generous buffer, or a network between:
+    // far beyond half a second, each figure still the cable's.
+    {"SlowLoop",
+     [](LoopModel& m) { m.LatencyMs = 750; },
+     {{"latency", LatencyMs, OneSampleMs},
+      {"response_plus", [](const LoopModel& m) { return ResponseExtreme(m, true); }, 0.1},
+      {"response_minus", [](const LoopModel& m) { return ResponseExtreme(m, false); }, 0.1},
+      {"glitches", [](const LoopModel&) { return Is(0); }, 0}}},
+    {"SlowerLoop",
+     [](LoopModel& m) { m.LatencyMs = 1500, m.H2Db = -50; },
+     {{"latency", LatencyMs, OneSampleMs},
+      {"response_plus", [](const LoopModel& m) { return ResponseExtreme(m, true); }, 0.1},
+      {"response_minus", [](const LoopModel& m) { return ResponseExtreme(m, false); }, 0.1},
+      {"thd_db", ThdDb, 0.5},
+      {"imd_db", ImdDb, 0.5}}},  // the last segment, which comes back last
     // A narrow band delays the impulse response's peak, so the latency is
     // only checked on the wide cables.
     {"NarrowCable",
@@ -94,15 +111,52 @@ TEST_P(ReportCommand, FindsTheVirtualCablesTruthOnBothChannels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cable, ReportCommand, ::testing::ValuesIn(Cases),
-                         [](const auto& info) { return info.param.Name; });
+                         [](const auto& row) { return row.param.Name; });
 
+// The refusal is also the record the files keep, as sweep and locate
+// print theirs.
 TEST(ReportCommand, RefusesASilentCableWithStatusOne) {
   const ScopedEnv virtualSetup("BREVANTO_VIRTUAL", "gain_db=-200,noise_db=-300");
-  const CliResult r = RunCli({"report", "--fast"});
+  const TempDir dir;
+  const CliResult r = RunCli({"report", "--fast", "--json", dir / "r.json", "--html", dir / "r.html"});
   EXPECT_EQ(r.Status, 1);
   EXPECT_EQ(r.Out, "");
   EXPECT_NE(r.Err.find("Nothing comes back"), std::string::npos) << r.Err;
+  const nlohmann::json json = nlohmann::json::parse(ReadFile(dir / "r.json"));
+  EXPECT_NE(json.at("refusal").get<std::string>().find("Nothing comes back"), std::string::npos) << json;
+  EXPECT_TRUE(json.at("figures").empty());
+  EXPECT_NE(ReadFile(dir / "r.html").find("Nothing comes back"), std::string::npos);
 }
+
+struct RefusedCable {
+  const char* Setup;  // BREVANTO_VIRTUAL
+  const char* Said;
+};
+
+void PrintTo(const RefusedCable& c, std::ostream* os) { *os << c.Setup; }
+
+class RefusedLoop : public ::testing::TestWithParam<RefusedCable> {};
+
+// Each loop the report can not measure is refused with what was found,
+// not with "nothing comes back" when the tone did come back.
+TEST_P(RefusedLoop, SaysWhatCameBackWithStatusOne) {
+  const ScopedEnv virtualSetup("BREVANTO_VIRTUAL", GetParam().Setup);
+  const CliResult r = RunCli({"report", "--fast"});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Out, "");
+  EXPECT_NE(r.Err.find(GetParam().Said), std::string::npos) << r.Err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Report, RefusedLoop,
+    ::testing::Values(
+        RefusedCable{"latency_ms=2500",
+                     "The test tone comes back 2.50 s after it was played on both channels: the report measures loops "
+                     "of up to 2.00 s."},
+        RefusedCable{"gain_db=20", "The test tone comes back clipped, at full scale on both channels"},
+        RefusedCable{"noise_db=-10", "buried in noise, only"},
+        RefusedCable{"noise_db=0", "The test tone comes back clipped and buried in noise"},
+        RefusedCable{"gain_db=-200,noise_db=-90", "Nothing comes back on either channel"}));
 
 TEST(ReportCommand, NamesEachFigureOutsideItsLimitsWithStatusThree) {
   const TempDir dir;
@@ -179,10 +233,45 @@ TEST(ReportCommand, JsonOnOneLineAndTheOlderFormsWithANote) {
   EXPECT_EQ(Undated(nlohmann::json::parse(oldOut.Out)), Undated(file));
 }
 
+// A limits file as people save it: a byte-order mark, a comment after the
+// limits, a "+" before a number. Each limit is still applied.
+TEST(ReportCommand, TakesLimitsAsEditorsSaveThem) {
+  const TempDir dir;
+  WriteFile(dir / "limits.txt", "\xEF\xBB\xBFlatency +0 +1  # ms\r\nnoise -200 -50 # A-weighted\r\n");
+  const CliResult r = RunCli({"report", "--fast", "--limits", dir / "limits.txt"});
+  EXPECT_EQ(r.Status, 3) << r.Err;
+  EXPECT_NE(r.Err.find("outside limits: latency_left 5"), std::string::npos) << r.Err;
+  EXPECT_EQ(r.Err.find("noise"), std::string::npos) << r.Err;
+}
+
+// A gate whose limits can not be read would pass everything.
+TEST(ReportCommand, RefusesLimitsThatAreNoReadableFileWithStatusTwo) {
+  const TempDir dir;
+  WriteFile(dir / "locked.txt", "latency 0 1\n");
+  std::filesystem::permissions(dir / "locked.txt", std::filesystem::perms::none);
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {dir.Path(), "it is a folder"},
+      {dir / "none.txt", "No such file or directory"},
+      {"/dev/zero", "longer than 1 MB"},
+  };
+  if (geteuid() != 0) cases.push_back({dir / "locked.txt", "Permission denied"});  // root reads it all the same
+  for (const auto& [path, why] : cases) {
+    const CliResult r = RunCli({"report", "--fast", "--limits", path});
+    EXPECT_EQ(r.Status, 2) << path;
+    EXPECT_EQ(r.Out, "") << path;
+    EXPECT_NE(r.Err.find("--limits '" + path + "': " + why), std::string::npos) << r.Err;
+  }
+}
+
 struct BadLimits {
-  const char* Text;
-  const char* Message;
+  std::string Text;
+  std::string Message;
 };
+
+// The text's start, readable: the text may be megabytes, and hold a NUL.
+void PrintTo(const BadLimits& c, std::ostream* os) {
+  for (char ch : c.Text.substr(0, 24)) *os << (ch >= ' ' && ch <= '~' ? ch : '.');
+}
 
 class MalformedLimits : public ::testing::TestWithParam<BadLimits> {};
 
@@ -192,18 +281,25 @@ TEST_P(MalformedLimits, StopBeforeMeasuringWithStatusTwoNamingTheLine) {
   const CliResult r = RunCli({"report", "--fast", "--limits", dir / "limits.txt"});
   EXPECT_EQ(r.Status, 2);
   EXPECT_NE(r.Err.find(GetParam().Message), std::string::npos) << r.Err;
+  // One line, whatever the file holds.
+  EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+  EXPECT_LT(r.Err.size(), 300u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Report, MalformedLimits,
-                         ::testing::Values(BadLimits{"thd_db 0\n", "line 1: expected 'name min max'"},
-                                           BadLimits{"latency 0 1\nthd -1 0\n", "line 2: no figure is called 'thd'"},
-                                           BadLimits{"noise_left -90 x\n", "line 1: 'x' is not a number"},
-                                           BadLimits{"noise 0 -1\n", "line 1: min 0 is above max -1"},
-                                           BadLimits{"noise 0 1 2\n", "line 1: expected 'name min max'"},
-                                           BadLimits{"curve response 20 20000 -1\n",
-                                                     "line 1: expected 'curve NAME FMIN FMAX MIN MAX'"},
-                                           BadLimits{"latency 0 10\ncurve respons 20 20000 -1 1\n",
-                                                     "line 2: no curve is called 'respons'"}));
+INSTANTIATE_TEST_SUITE_P(
+    Report, MalformedLimits,
+    ::testing::Values(BadLimits{"thd_db 0\n", "line 1: expected 'name min max'"},
+                      BadLimits{"latency 0 1\nthd -1 0\n", "line 2: no figure is called 'thd'"},
+                      BadLimits{"noise_left -90 x\n", "line 1: 'x' is not a number"},
+                      BadLimits{"noise 0 -1\n", "line 1: min 0 is above max -1"},
+                      BadLimits{"noise 0 1 2\n", "line 1: expected 'name min max'"},
+                      BadLimits{"curve response 20 20000 -1\n", "line 1: expected 'curve NAME FMIN FMAX MIN MAX'"},
+                      BadLimits{"latency 0 10\ncurve respons 20 20000 -1 1\n", "line 2: no curve is called 'respons'"},
+                      BadLimits{std::string("latency 0 1\n\0\n", 14), "line 2: a NUL byte"},
+                      BadLimits{std::string(100000, 'x') + " 0 1\n",
+                                "line 1: no figure is called '" + std::string(40, 'x') + "...'"},
+                      BadLimits{"latency 0 " + std::string(100000, '9') + "x\n",
+                                "line 1: '" + std::string(40, '9') + "...' is not a number"}));
 
 }  // namespace
 }  // namespace brevanto::test

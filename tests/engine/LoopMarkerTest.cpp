@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LoopMarkerSearch,
                                            LoopCase{"CaptureOpenedLater", -3000, 1, 0, -3000},
                                            LoopCase{"ThroughAResampler", 3578, 1, 0, 3578, true},
                                            LoopCase{"SilentLoop", 100, 0, 0, std::nullopt}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(LoopMarker, MarkerBlocksAreSilenceThenTwoOppositeClicks) {
   auto s = DefaultState();

@@ -270,6 +270,23 @@ TEST_F(RecorderTest, FailedAppendStopsAndKeepsEveryWholeBlockWritten) {
   EXPECT_EQ(prompter.Messages.size(), 1u);  // told once
 }
 
+// A full disk from the first block on: a header alone is no recording.
+TEST_F(RecorderTest, FirstAppendFailingLeavesNoFileAndSaysNothingWasRecorded) {
+  Recorder recorder(clock, prompter);
+  ASSERT_TRUE(recorder.StartRecording(s));
+  FillGeneratorBlock(0, 1);
+  {
+    FileSizeLimit limit(44 + 1000);
+    recorder.AppendRecordBlock(s, RecordSource::Generator, 1, 0);
+  }
+  EXPECT_FALSE(s.Recording);
+  EXPECT_FALSE(std::filesystem::exists(dir / "record001.wav"));
+  recorder.RefreshRecordLength(s);
+  ASSERT_EQ(prompter.Messages.size(), 1u);
+  EXPECT_NE(prompter.Messages[0].find("Nothing was recorded"), std::string::npos) << prompter.Messages[0];
+  EXPECT_EQ(prompter.Messages[0].find("keeps what was recorded"), std::string::npos) << prompter.Messages[0];
+}
+
 TEST_F(RecorderTest, StopsByItselfBeforeTheSizeFieldsWouldOverflow) {
   Recorder recorder(clock, prompter, 2 * 17640 + 17639);
   ASSERT_TRUE(recorder.StartRecording(s));

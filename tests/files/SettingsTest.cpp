@@ -1,10 +1,12 @@
 #include "files/Settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QSettings>
 #include <filesystem>
+#include <functional>
 
 #include "TestSupport.h"
 #include "files/OutputFile.h"
@@ -75,17 +77,20 @@ TEST_F(SettingsTest, RoundTripThroughTheUsersConfigFile) {
   EXPECT_TRUE(prompter.Messages.empty());
 }
 
-TEST_F(SettingsTest, SpeedIsRoundedHalfToEven) {
-  const std::pair<const char*, float> cases[] = {{"343.5", 344}, {"342.5", 342}, {"343.7", 344}, {"340", 340}};
+// Rounding never takes a speed out of its range: 0.4 m/s is no 0.
+TEST_F(SettingsTest, SpeedIsRoundedHalfToEvenWithinItsRange) {
+  const std::pair<const char*, float> cases[] = {{"343.5", 344}, {"342.5", 342}, {"343.7", 344}, {"340", 340},
+                                                 {"0.4", 0.4f},  {"0.5", 0.5f},  {"1.5", 2},     {"100000", 100000}};
   for (const auto& [stored, speed] : cases) {
     Store({{"Sound Speed", stored}});
     ReadSettings(s, prompter);
     EXPECT_EQ(s.SoundSpeed, speed) << stored;
   }
+  EXPECT_TRUE(prompter.Messages.empty());
 }
 
 TEST_F(SettingsTest, SpeedOutsideItsRangeKeepsTheDefaultAndStatesTheRange) {
-  for (const char* stored : {"inf", "1e39", "0.4", "-340", "100001"}) {
+  for (const char* stored : {"inf", "1e39", "0", "-340", "100001"}) {
     prompter.Messages.clear();
     Store({{"Sound Speed", stored}});
     ReadSettings(s, prompter);
@@ -111,6 +116,65 @@ TEST_F(SettingsTest, UnreadableFileMeansDefaults) {
   ReadSettings(s, prompter);
   EXPECT_EQ(s.ColorScheme, 1);
   EXPECT_EQ(s.SoundSpeed, 340.0f);
+}
+
+// Where the settings are looked for before Qt opens them is where Qt keeps
+// them.
+TEST_F(SettingsTest, AFileThatIsNoSettingsFileIsIgnoredSaidAndKeptAsItIs) {
+  struct Case {
+    const char* Name;
+    std::function<void(const std::string&)> Make;
+    const char* Said;
+  };
+  const Case cases[] = {
+      // A FIFO would block the start until someone wrote to it.
+      {"fifo", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, "is not a regular file"},
+      // Qt takes a minute over a value of megabytes.
+      {"huge", [](const std::string& path) { WriteFile(path, "[General]\nColor=" + std::string(100000, '2') + "\n"); },
+       "is larger than 64 kB"},
+      {"binary", [](const std::string& path) { WriteFile(path, std::string("[General]\nColor=2\n\0\x01\xff", 21)); },
+       "holds binary data"},
+  };
+  {
+    QSettings qt("Mireldon", "Brevanto");
+    ASSERT_EQ(qt.fileName().toStdString(), ConfFile());
+  }
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(ConfFile());
+    std::filesystem::create_directories(std::filesystem::path(ConfFile()).parent_path());
+    c.Make(ConfFile());
+    const std::string bytes = std::filesystem::is_regular_file(ConfFile()) ? ReadFile(ConfFile()) : "";
+    prompter.Messages.clear();
+    s.ColorScheme = 7;
+    ReadSettings(s, prompter);
+    EXPECT_EQ(s.ColorScheme, 1) << c.Name;
+    ASSERT_EQ(prompter.Messages.size(), 1u) << c.Name;
+    EXPECT_NE(prompter.Messages[0].find(ConfFile() + " " + c.Said), std::string::npos) << prompter.Messages[0];
+
+    s.ColorScheme = 2;
+    WriteSettings(s, prompter);
+    ASSERT_EQ(prompter.Messages.size(), 2u) << c.Name;
+    EXPECT_NE(prompter.Messages[1].find("Can not save the settings to " + ConfFile()), std::string::npos)
+        << prompter.Messages[1];
+    if (bytes.empty()) {
+      EXPECT_TRUE(std::filesystem::is_fifo(ConfFile())) << c.Name;
+    } else {
+      EXPECT_EQ(ReadFile(ConfFile()), bytes) << c.Name;
+    }
+  }
+  std::filesystem::remove_all(ConfFile());
+}
+
+// A folder that stood in for a missing one is not saved over the user's.
+TEST_F(SettingsTest, SavesTheMissingFolderNotTheOneStandingInForIt) {
+  s.OutputFolder = "/home/u/Music";
+  s.MissingOutputFolder = "/media/stick/takes";
+  s.SoundSpeed = 343;
+  WriteSettings(s, prompter);
+  SignalState next;
+  ReadSettings(next, prompter);
+  EXPECT_EQ(next.OutputFolder, "/media/stick/takes");
+  EXPECT_TRUE(prompter.Messages.empty());
 }
 
 class OutputFolderTest : public ::testing::Test {
@@ -158,6 +222,16 @@ TEST_F(OutputFolderTest, VanishedFolderFallsBackToTheMusicFolderCreatedIfMissing
   EXPECT_EQ(s.OutputFolder, home / "Music");
   EXPECT_TRUE(std::filesystem::is_directory(home / "Music"));
   EXPECT_EQ(s.PrevOutputFolder, home / "Music");
+  // Kept, and said: the recordings go elsewhere until it is back.
+  EXPECT_EQ(s.MissingOutputFolder, home / "gone");
+  EXPECT_NE(MissingFolderNotice(s).find("output folder " + home / "gone" + " does not exist"), std::string::npos);
+  EXPECT_NE(MissingFolderNotice(s).find("recordings go to " + home / "Music"), std::string::npos);
+
+  // On the first run there is nothing to miss.
+  s.OutputFolder.clear();
+  CheckOutputFolder(s);
+  EXPECT_EQ(s.MissingOutputFolder, "");
+  EXPECT_EQ(MissingFolderNotice(s), "");
 }
 
 TEST_F(OutputFolderTest, MusicFolderThatCannotBeCreatedRaisesTheError) {

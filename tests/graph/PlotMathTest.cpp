@@ -72,7 +72,9 @@ TEST(PlotMathTest, RowsAndColumnsRoundAsInLongDouble) {
   const float ln10 = static_cast<float>(std::log(10.0L));
   const float lnFloor = static_cast<float>(std::log(LevelFloorExact));
   for (const LogAxes& axes : {LogAxes::For(25, 16, 455, 275), LogAxes::For(25, 16, 657, 403)}) {
-    auto row = [&](float m) { return axes.Bottom - RoundHalfEven((std::log(static_cast<long double>(m)) - lnFloor) * axes.Sy); };
+    auto row = [&](float m) {
+      return axes.Bottom - RoundHalfEven((std::log(static_cast<long double>(m)) - lnFloor) * axes.Sy);
+    };
     auto column = [&](long double ln) { return axes.Left + RoundHalfEven((ln - ln10) * axes.Sx); };
     std::vector<float> magnitudes;
     std::vector<long double> logs;

@@ -147,7 +147,8 @@ TEST(ReportWindow, SilentLoopIsRefusedWithTheReason) {
   m.windows.ShowSoundCardReport();
   ReportWindow& window = m.windows.Report();
   window.BtnStartClick();
-  m.Run(3000);
+  // Told once the tone could have come back over the slowest loop measured.
+  m.Run(4000);
   EXPECT_FALSE(window.Model().Running());
   EXPECT_EQ(StepText(window), "Refused");
   ASSERT_EQ(m.prompter.Messages.size(), 1u);

@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CheckCase{"Heard", {30000, 0.5f, 16000}, false, {}},
                       CheckCase{"FloorAmongSignal", {LevelFloor, 30000, 0.03f, 16000}, false, {10, 30}},
                       CheckCase{"NoiseOnly", {LevelFloor, 0.5f, 1.0f}, true, {}}, CheckCase{"Empty", {}, false, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(SweepCheckTexts, NameHowManyPointsAndWhichFrequencies) {
   SweepCheck check;

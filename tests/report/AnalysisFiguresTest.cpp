@@ -85,7 +85,7 @@ TEST_P(AnalysisFigures, MatchTheLoopsTruthOnBothChannels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Report, AnalysisFigures, ::testing::ValuesIn(Cases),
-                         [](const auto& info) { return info.param.Name; });
+                         [](const auto& row) { return row.param.Name; });
 
 }  // namespace
 }  // namespace brevanto::test

@@ -118,7 +118,7 @@ TEST(AnalysisRefusal, ACaptureEndingBeforeTheLoopCheckIsRefused) {
 
 TEST(AnalysisRefusal, ALoopGoingSilentAfterTheCheckLeavesOnlyTheLevelsAndSaysSo) {
   std::vector<int16_t> capture = RunLoop(DefaultCable(), TheStimulus());
-  std::fill(capture.begin() + 2 * 2 * ReportRate, capture.end(), 0);
+  std::fill(capture.begin() + 2 * report::LoopCheckFrames(), capture.end(), 0);
   const report::Report r = report::Analyze(TheStimulus(), capture);
   ASSERT_FALSE(r.Refusal);
   for (const report::Figure& f : r.Figures) EXPECT_TRUE(f.Name == "level" || f.Name == "peak") << f.Key();
@@ -157,7 +157,7 @@ const WarningCase WarningCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Report, AnalysisWarnings, ::testing::ValuesIn(WarningCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& row) { return std::string(row.param.Name); });
 
 TEST(AnalysisGlitches, EachLostFrameIsFoundWhereItHappened) {
   LoopModel m = DefaultCable();

@@ -55,7 +55,7 @@ TEST_P(GlitchesFound, OnceWhereTheToneBreaks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Report, GlitchesFound, ::testing::ValuesIn(Breaks),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& row) { return std::string(row.param.Name); });
 
 TEST(Glitches, NoneInASteadyOrSlowlyFadingTone) {
   EXPECT_TRUE(report::FindGlitches(Tone(), Hz).empty());

@@ -167,7 +167,7 @@ TEST_P(LoopPhaseTruth, TheStepIsTheCablesAnswerToAFullScaleStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Report, LoopPhaseTruth, ::testing::ValuesIn(Cases),
-                         [](const auto& info) { return info.param.Name; });
+                         [](const auto& row) { return row.param.Name; });
 
 // A loop that is only a delay of a fraction of a frame (what a real loop's
 // clocking leaves after the whole frames), at a gain, maybe inverted: the

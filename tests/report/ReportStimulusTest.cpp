@@ -17,7 +17,7 @@ TEST(ReportSchedule, FitsTwentySecondsWithTheLongestLatencyAndTimeToOpenTheDevic
   for (size_t i = 1; i < schedule.size(); ++i) EXPECT_GE(schedule[i].Start, schedule[i - 1].End()) << schedule[i].Name;
   EXPECT_EQ(report::StimulusFrames() % report::BlockFrames, 0);
   EXPECT_GE(report::StimulusFrames(), schedule.back().End());
-  EXPECT_LE(report::CaptureFrames(), 19 * ReportRate);
+  EXPECT_LE(report::CaptureFrames(), 20 * ReportRate);
   // The glitch search looks at 10 s of tone.
   EXPECT_EQ(report::FindSegment(SegmentKind::Tone).End() - report::FindSegment(SegmentKind::LoopCheck).Start,
             10 * ReportRate);

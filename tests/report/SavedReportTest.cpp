@@ -31,7 +31,7 @@ report::Report SmallReport() {
 }
 
 TEST(SavedReport, ReadsBackWhatTheReportSaved) {
-  report::ReportContext context{"Card \"A\"", "Mic <in>", "2026-12-15 14:30", "mic.cal", 1.228};
+  report::ReportContext context{"Card \"A\"", "Mic <in>", "2026-12-15 14:30", {}, "mic.cal", 1.228};
   const report::SavedReport saved = report::ParseSavedReport(report::ReportJson(SmallReport(), context));
   EXPECT_EQ(saved.Context.PlaybackDevice, "Card \"A\"");
   EXPECT_EQ(saved.Context.RecordingDevice, "Mic <in>");
