@@ -64,7 +64,8 @@ std::string ReportJson(const Report& r, const ReportContext& context) {
 }
 
 std::string JsonPathBeside(const std::string& htmlPath) {
-  return std::filesystem::path(htmlPath).replace_extension(".json").string();
+  std::string beside = std::filesystem::path(htmlPath).replace_extension(".json").string();
+  return beside == htmlPath ? htmlPath + ".json" : beside;
 }
 
 std::string ReportDate() {

@@ -28,7 +28,9 @@ nlohmann::ordered_json ReportJsonObject(const Report& r, const ReportContext& co
 // are, ending with a newline.
 std::string ReportJson(const Report& r, const ReportContext& context);
 
-// "name.json" beside "name.html" (or beside any other name).
+// "name.json" beside "name.html" (or beside any other name). A page saved
+// under a ".json" name keeps its file: the JSON goes to "name.json.json"
+// rather than over the page.
 std::string JsonPathBeside(const std::string& htmlPath);
 
 // The current local date and time, as ReportContext::Date takes it.

@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"RecordHearingTheGenerator",
                   {"record", "--fast", "--seconds", "0.2", "--freq", "1000", "--folder", "DIR"},
                   [] { return Sine(1000, 4410); }}),
-    [](const auto& info) { return info.param.Name; });
+    [](const auto& row) { return row.param.Name; });
 
 }  // namespace
 }  // namespace brevanto::test

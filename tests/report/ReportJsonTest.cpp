@@ -98,7 +98,8 @@ TEST(ReportJson, EachReportReadsBackWithItsKeysValuesAndTexts) {
     std::vector<std::string> keys;
     const nlohmann::ordered_json inOrder = nlohmann::ordered_json::parse(file);
     for (const auto& item : inOrder.items()) keys.push_back(item.key());
-    std::vector<std::string> expected = {"program", "version", "date", "playback_device", "recording_device"};
+    std::vector<std::string> expected = {"program", "version",  "date", "playback_device", "recording_device",
+                                         "serial",  "operator", "lot",  "station"};
     if (c.Report.Refusal) expected.push_back("refusal");
     expected.insert(expected.end(), {"figures", "warnings", "glitches", "curves"});
     EXPECT_EQ(keys, expected);
@@ -112,6 +113,7 @@ TEST(ReportJson, TheFileLiesBesideThePageAndIsDatedToTheMinute) {
   EXPECT_EQ(report::JsonPathBeside("/tmp/card.html"), "/tmp/card.json");
   EXPECT_EQ(report::JsonPathBeside("/tmp/card"), "/tmp/card.json");
   EXPECT_EQ(report::JsonPathBeside("/tmp/v1.2/card.htm"), "/tmp/v1.2/card.json");
+  EXPECT_EQ(report::JsonPathBeside("/tmp/card.json"), "/tmp/card.json.json");  // never over the page
   EXPECT_TRUE(std::regex_match(report::ReportDate(), std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d)")))
       << report::ReportDate();
 }

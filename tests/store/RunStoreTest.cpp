@@ -185,7 +185,7 @@ TEST_P(RunStore, MakesItsSchemaOnceAndLeavesANewerOneAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, RunStore, ::testing::Values(StoreKind::Sqlite, StoreKind::Postgres),
-                         [](const auto& info) { return KindName(info.param); });
+                         [](const auto& row) { return KindName(row.param); });
 
 }  // namespace
 }  // namespace brevanto::test
