@@ -6,7 +6,7 @@ namespace brevanto {
 
 const std::vector<Command>& CommandTable() {
   static const std::vector<Command> table = {DevicesCommand(), SweepCommand(),  AverageCommand(), LocateCommand(),
-                                             RecordCommand(),  ReportCommand(), HistoryCommand()};
+                                             RecordCommand(),  ReportCommand(), CompareCommand(), HistoryCommand()};
   return table;
 }
 

@@ -60,6 +60,10 @@ struct Command {
   std::string Help;
   std::vector<CommandOption> Options;
   std::string Notes{};
+  // How many words that are no option the command takes, in order, into
+  // CliOptions::Operands (compare's two files); a word beyond them is an
+  // error, as for every other command.
+  size_t Operands = 0;
   // Checks the options together once each is read; throws UsageError.
   std::function<void(const CliOptions&)> CheckOptions{};
   // Returns the exit status on success and throws UsageError, RunError or
@@ -73,6 +77,7 @@ Command AverageCommand();
 Command LocateCommand();
 Command RecordCommand();
 Command ReportCommand();
+Command CompareCommand();
 Command HistoryCommand();
 
 // A single-precision measurement as a JSON number: its shortest decimal

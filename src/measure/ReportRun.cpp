@@ -81,7 +81,9 @@ std::optional<std::string> ReportRun::Start() {
     if (!devices.PlaybackOpen) return "The playback device is not open.";
     if (!devices.RecDeviceOpen[Slot]) return "The recording device is not open.";
     StartStimulusTap(engine_.State().Tap, samples_, Slot, LeadInFrames + report::CaptureFrames() + OffsetRoomFrames);
-    context_ = {bench_.Playback.PlaybackDeviceName, bench_.Recording.RecDeviceName[Slot], {}};
+    context_.PlaybackDevice = bench_.Playback.PlaybackDeviceName;
+    context_.RecordingDevice = bench_.Recording.RecDeviceName[Slot];
+    context_.Date.clear();
   }
   running_ = true;
   analysing_ = false;
@@ -90,6 +92,7 @@ std::optional<std::string> ReportRun::Start() {
   neededFrames_ = report::CaptureFrames();
   progress_ = 0;
   stepName_ = report::ReportSchedule().front().Name;
+  analysed_.reset();
   result_.reset();
   return std::nullopt;
 }
@@ -181,9 +184,20 @@ void ReportRun::BeginAnalysis(const Taken& taken, int64_t offset) {
   Step();
 }
 
+void ReportRun::SetInputCalibration(report::InputCalibration input, std::string name) {
+  input_ = std::move(input);
+  context_.CalibrationFile = input_.Chain ? std::move(name) : "";
+  context_.FullScaleVolts = input_.FullScaleVolts;
+  if (!analysed_) return;
+  result_ = analysed_;
+  report::ApplyInputCalibration(*result_, input_);
+}
+
 void ReportRun::Finish(report::Report r) {
   Stop();
-  result_ = std::move(r);
+  analysed_ = std::move(r);
+  result_ = analysed_;
+  report::ApplyInputCalibration(*result_, input_);
   context_.Date = report::ReportDate();
   progress_ = 1;
   stepName_ = result_->Refusal ? "Refused" : "Done";

@@ -16,6 +16,7 @@
 #include "measure/ExportFlow.h"
 #include "measure/MeasureBench.h"
 #include "measure/ReportAnalyser.h"
+#include "report/InputCalibration.h"
 #include "report/ReportAnalysis.h"
 #include "report/ReportFiles.h"
 
@@ -52,8 +53,14 @@ class ReportRun {
   // check failed, the recording device stopped delivering (StallWatch) or
   // the analysis failed, the whole report otherwise.
   const std::optional<report::Report>& Result() const { return result_; }
-  // The devices of the last run started and when it ended.
+  // The devices of the last run started and when it ended, and the input's
+  // calibration its result has.
   const report::ReportContext& Context() const { return context_; }
+
+  // The measuring input's calibration file (`name` as the report states it)
+  // and full-scale voltage, applied to the result from now on: to the
+  // result there is (as the analysis left it), and to each one after.
+  void SetInputCalibration(report::InputCalibration input, std::string name);
 
   // Save Report: the HTML page at `htmlPath` and the JSON file beside it,
   // both even when one fails; throws FileError naming each path it could
@@ -85,7 +92,9 @@ class ReportRun {
   int64_t neededFrames_ = 0;  // stimulus frames back when the capture is complete
   double progress_ = 0;
   std::string stepName_;
+  std::optional<report::Report> analysed_;  // the result before the input's calibration
   std::optional<report::Report> result_;
+  report::InputCalibration input_;
   report::ReportContext context_;
 };
 

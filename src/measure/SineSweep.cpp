@@ -215,10 +215,15 @@ SweepResults SineSweep::Named(SweepResults sweep) const {
   return sweep;
 }
 
-SweepResults SineSweep::Results() { return Named(CopySweepResults(data_)); }
+SweepResults SineSweep::Results() {
+  SweepResults sweep = Named(CopySweepResults(data_));
+  if (calibration_) CalibrateSweep(sweep, *calibration_);
+  return sweep;
+}
 
 void SineSweep::DrawPlot(Canvas& canvas) {
-  const SweepResults sweep = Named(TakePlottedSweep(data_));
+  SweepResults sweep = Named(TakePlottedSweep(data_));
+  if (calibration_) CalibrateSweep(sweep, *calibration_);
   DrawSineSweepLn(canvas, sweep, MeasurePlotGraph(sweep.ColorScheme));
 }
 

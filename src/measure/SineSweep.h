@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "measure/MeasureResults.h"
 #include "measure/SweepCheck.h"
 #include "measure/SweepResults.h"
+#include "report/CalibrationFile.h"
 
 namespace brevanto {
 
@@ -64,6 +66,12 @@ class SineSweep final : public MeasureResults {
   // What the points so far are worth.
   SweepCheck Check();
 
+  // The measuring input's calibration, taken out of every level the plot,
+  // the table and Results() show from now on; none: the levels as heard.
+  void SetCalibration(std::optional<report::CalibrationFile> chain) { calibration_ = std::move(chain); }
+  // The points so far, with the calibration applied.
+  SweepResults Results();
+
   // For tests on real devices, where a whole sweep takes minutes: from the
   // next Start on, only these grid frequencies are measured (and 20 kHz,
   // which ends every sweep). Empty: all of them.
@@ -88,6 +96,7 @@ class SineSweep final : public MeasureResults {
   std::string startCaption_ = "Start";
   std::string frequencyText_ = "0000";
   std::vector<float> only_;
+  std::optional<report::CalibrationFile> calibration_;
 
   // The sweep's own, on the UI thread, as its points are.
   SweepData data_;

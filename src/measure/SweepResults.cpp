@@ -1,6 +1,7 @@
 #include "measure/SweepResults.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Measurements.h"
 #include "files/CsvFields.h"
@@ -32,6 +33,16 @@ SweepResults TakePlottedSweep(SweepData& sweep) {
   StoreZeroFrequenciesAsFirst(sweep.SweepFreqL, points);
   StoreZeroFrequenciesAsFirst(sweep.SweepFreqR, points);
   return CopySweepResults(sweep);
+}
+
+void CalibrateSweep(SweepResults& sweep, const report::CalibrationFile& chain) {
+  const auto calibrate = [&](std::array<float, SweepCapacity>& levels, const std::array<float, SweepCapacity>& freq) {
+    for (int i = 0; i < sweep.Points; ++i) {
+      levels[i] = static_cast<float>(levels[i] * std::pow(10.0, -chain.DbAt(freq[i]) / 20));
+    }
+  };
+  calibrate(sweep.LevelL, sweep.FreqL);
+  calibrate(sweep.LevelR, sweep.FreqR);
 }
 
 std::string SweepCsvText(const SweepResults& sweep, const FormatSettings& settings) {

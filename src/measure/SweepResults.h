@@ -11,6 +11,7 @@
 #include "engine/SignalFormat.h"
 #include "files/NumberFormat.h"
 #include "measure/ExportFlow.h"
+#include "report/CalibrationFile.h"
 
 namespace brevanto {
 
@@ -42,6 +43,10 @@ SweepResults CopySweepResults(const SweepData& sweep);
 // exactly 0 is drawn at 10 Hz, and 10 Hz is stored for it, so a table
 // written afterwards shows what the plot showed.
 SweepResults TakePlottedSweep(SweepData& sweep);
+
+// The levels less a measuring chain's deviation at each point's frequency,
+// so the table, the plot and the JSON show the device, not the chain.
+void CalibrateSweep(SweepResults& sweep, const report::CalibrationFile& chain);
 
 // The table: points 1 .. Points-1 of the left channel (point 0 is not
 // written), with the recording device's name in the header.

@@ -11,6 +11,7 @@
 
 #include "report/BandPower.h"
 #include "report/Grades.h"
+#include "report/InputCalibration.h"
 
 namespace brevanto::report {
 
@@ -143,14 +144,19 @@ std::string NotMeasured(const FigureDef& d, const ChannelSummary& c) {
 constexpr int SpectrumPointsPerOctave = 48;
 
 void AddCurves(Report& r, Channel c, const ChannelFindings& f) {
-  auto add = [&](const char* name, const char* caption, const char* unit, std::vector<CurvePoint> points) {
-    r.Curves.push_back({name, caption, c, unit, std::move(points)});
+  auto add = [&](const char* name, const char* caption, const char* unit, std::vector<CurvePoint> points,
+                 const char* xUnit = "Hz") {
+    r.Curves.push_back({name, caption, c, unit, std::move(points), xUnit});
   };
   if (f.Sweep) {
     add("response", "Frequency response, against 1 kHz", "dB", f.Sweep->Response);
     add("thd", "THD versus frequency", "dB", f.Sweep->Thd);
     add("h2", "2nd harmonic versus frequency", "dB", f.Sweep->Second);
     add("h3", "3rd harmonic versus frequency", "dB", f.Sweep->Third);
+    add("phase", "Phase, latency removed", "deg", f.Sweep->Phase);
+    add("group_delay", "Group delay, latency removed", "ms", f.Sweep->GroupDelay);
+    add("impulse", "Impulse response", "FS", f.Sweep->Impulse, "ms");
+    add("step", "Step response", "FS", f.Sweep->Step, "ms");
   }
   const std::vector<double> grid = LogFrequencies(BandLowHz, BandHighHz, SpectrumPointsPerOctave);
   if (f.NoiseDbfs) {
@@ -208,7 +214,13 @@ void AddWarnings(Report& r, Channel c, const ChannelSummary& s) {
 std::vector<std::string> FigureNames() {
   std::vector<std::string> names;
   for (const FigureDef& d : Definitions) names.emplace_back(d.Name);
+  for (std::string& name : VoltFigureNames()) names.push_back(std::move(name));
   return names;
+}
+
+std::vector<std::string> CurveNames() {
+  return {"response", "response_raw",   "thd",          "h2", "h3", "phase", "group_delay", "impulse",
+          "step",     "noise_spectrum", "tone_spectrum"};
 }
 
 Report ComposeReport(const std::array<ChannelSummary, 2>& channels) {

@@ -22,6 +22,8 @@ nlohmann::ordered_json ReportJsonObject(const Report& r, const ReportContext& co
   j["date"] = context.Date;
   j["playback_device"] = context.PlaybackDevice;
   j["recording_device"] = context.RecordingDevice;
+  if (!context.CalibrationFile.empty()) j["calibration_file"] = context.CalibrationFile;
+  if (context.FullScaleVolts) j["full_scale_volts"] = *context.FullScaleVolts;
   j["serial"] = TextOrNull(context.Trace.Serial);
   j["operator"] = TextOrNull(context.Trace.Operator);
   j["lot"] = TextOrNull(context.Trace.Lot);
@@ -56,6 +58,7 @@ nlohmann::ordered_json ReportJsonObject(const Report& r, const ReportContext& co
                            {"channel", ChannelName(c.Of)},
                            {"caption", c.Caption},
                            {"unit", c.Unit},
+                           {"x_unit", c.XUnit},
                            {"points", points}});
   }
   return j;

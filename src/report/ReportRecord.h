@@ -40,6 +40,7 @@ struct Figure {
 // wherever they are written.
 std::string FigureNumber(double value, int digits = 6, std::string_view point = ".");
 
+// `Hz` is the point's place on the curve's x axis, in the curve's XUnit.
 struct CurvePoint {
   double Hz, Value;
 };
@@ -49,7 +50,8 @@ struct Curve {
   std::string Caption;
   Channel Of;
   std::string Unit;
-  std::vector<CurvePoint> Points;  // rising frequency
+  std::vector<CurvePoint> Points;  // rising frequency (or time)
+  std::string XUnit = "Hz";        // "ms" for the impulse and step responses
 };
 
 // ShortCapture: the recording ended before a segment came back;

@@ -43,6 +43,13 @@ struct SweepResult {
   // The impulse response's sign: 1 upright, -1 upside down, 0 when neither
   // its highest nor its lowest point stands out around its peak.
   int Polarity = 1;
+  // The delay removed from the next four (LoopPhase.h), in frames: the
+  // latency and a fraction of a frame.
+  double DelayFrames = 0;
+  // On the response's frequencies: degrees (+-180) and ms.
+  std::vector<CurvePoint> Phase, GroupDelay;
+  // Against ms from the delay, in full-scale units.
+  std::vector<CurvePoint> Impulse, Step;
 };
 
 class SweepDeconvolver {
@@ -76,6 +83,7 @@ class SweepDeconvolver {
   Spectrum inverse_;
   std::vector<double> reference_;
   int64_t referencePeak_ = 0;
+  Spectrum referenceLinear_;  // the gated reference of the linear response
   // |spectrum| of the gated reference per gate: index 0 the linear
   // response's, k - 1 harmonic k's.
   std::array<std::vector<double>, HighestHarmonic> referenceMagnitudes_;

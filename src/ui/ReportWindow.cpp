@@ -5,7 +5,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPixmap>
+#include <QScrollArea>
 #include <QVBoxLayout>
+#include <filesystem>
+#include <stdexcept>
 
 #include "report/ReportPlots.h"
 #include "ui/MeasureWindowStyle.h"
@@ -30,7 +33,9 @@ ReportWindow::ReportWindow(const MeasureBench& bench, Prompter& prompter, SaveDi
       prompter_(prompter),
       dialog_(dialog),
       display_(bench.Display),
-      format_(format) {
+      recording_(bench.Recording),
+      format_(format),
+      input_(prompter) {
   setObjectName("ReportWindow");
   setWindowTitle("Sound Card Report");
   ApplyMeasureWindowLook(*this);
@@ -55,6 +60,31 @@ ReportWindow::ReportWindow(const MeasureBench& bench, Prompter& prompter, SaveDi
   top->addWidget(btnSave_);
   top->addWidget(btnClose);
 
+  auto* inputRow = new QHBoxLayout;
+  btnCalibration_ = new QPushButton("Calibration...", client);
+  btnCalibration_->setObjectName("BtnCalibration");
+  auto* btnNoCalibration = new QPushButton("None", client);
+  btnNoCalibration->setObjectName("BtnNoCalibration");
+  calibration_ = new QLabel(client);
+  calibration_->setObjectName("LabCalibration");
+  calibration_->setMinimumWidth(160);
+  fullScale_ = new QLineEdit(client);
+  fullScale_->setObjectName("EditFullScale");
+  fullScale_->setPlaceholderText("none");
+  fullScale_->setMaximumWidth(80);
+  btnCompare_ = new QPushButton("Compare with...", client);
+  btnCompare_->setObjectName("BtnCompare");
+  compared_ = new QLabel(client);
+  compared_->setObjectName("LabCompared");
+  inputRow->addWidget(btnCalibration_);
+  inputRow->addWidget(btnNoCalibration);
+  inputRow->addWidget(calibration_);
+  inputRow->addWidget(new QLabel("Full scale, V RMS:", client));
+  inputRow->addWidget(fullScale_);
+  inputRow->addStretch(1);
+  inputRow->addWidget(compared_);
+  inputRow->addWidget(btnCompare_);
+
   table_ = new QTableWidget(0, 4, client);
   table_->setObjectName("Summary");
   table_->setHorizontalHeaderLabels({"Figure", "Channel", "Value", "Grade"});
@@ -63,22 +93,32 @@ ReportWindow::ReportWindow(const MeasureBench& bench, Prompter& prompter, SaveDi
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setMinimumWidth(460);
 
-  auto* grid = new QGridLayout;
-  for (size_t i = 0; i < plots_.size(); ++i) {
-    plots_[i] = new QLabel(client);
+  // Two plots a row; the rows beyond the window's height scroll.
+  auto* plotArea = new QScrollArea(client);
+  auto* plotPane = new QWidget(plotArea);
+  auto* grid = new QGridLayout(plotPane);
+  for (size_t i = 0; i < report::ReportPlots().size(); ++i) {
+    plots_.push_back(new QLabel(plotPane));
     plots_[i]->setFixedSize(report::PlotWidth, report::PlotHeight);
     grid->addWidget(plots_[i], static_cast<int>(i / 2), static_cast<int>(i % 2));
   }
+  plotArea->setWidget(plotPane);
+  plotArea->setMinimumSize(plotPane->sizeHint().width() + 24, 2 * report::PlotHeight + 24);
   auto* body = new QHBoxLayout;
   body->addWidget(table_);
-  body->addLayout(grid);
+  body->addWidget(plotArea, 1);
   auto* all = new QVBoxLayout(client);
   all->addLayout(top);
+  all->addLayout(inputRow);
   all->addLayout(body);
 
   connect(btnStart_, &QPushButton::clicked, this, [this] { BtnStartClick(); });
   connect(btnSave_, &QPushButton::clicked, this, [this] { BtnSaveClick(); });
   connect(btnClose, &QPushButton::clicked, this, [this] { close(); });
+  connect(btnCalibration_, &QPushButton::clicked, this, [this] { BtnCalibrationClick(); });
+  connect(btnNoCalibration, &QPushButton::clicked, this, [this] { BtnNoCalibrationClick(); });
+  connect(fullScale_, &QLineEdit::editingFinished, this, [this] { EditFullScaleDone(); });
+  connect(btnCompare_, &QPushButton::clicked, this, [this] { BtnCompareClick(); });
   ShowReport();
 }
 
@@ -93,7 +133,10 @@ void ReportWindow::BtnStartClick() {
   if (run_.Running()) {
     run_.Stop();
     step_->setText("Stopped");
-  } else if (const auto refused = run_.Start()) {
+    return ShowProgress();
+  }
+  TakeDevice();
+  if (const auto refused = run_.Start()) {
     prompter_.Message(*refused);
   }
   ShowProgress();
@@ -101,6 +144,61 @@ void ReportWindow::BtnStartClick() {
 
 void ReportWindow::BtnSaveClick() {
   RunSave(dialog_, prompter_, ReportRun::SaveFilesRequest(), [this](const std::string& path) { run_.SaveFiles(path); });
+}
+
+void ReportWindow::TakeDevice() {
+  // The device lists are the window thread's own.
+  input_.SetDevice(recording_.RecDeviceName[ReportRun::Slot]);
+  ApplyInput();
+}
+
+void ReportWindow::ApplyInput() {
+  run_.SetInputCalibration(input_.Input(), input_.CalibrationName());
+  const std::string name = input_.CalibrationName();
+  calibration_->setText(QString::fromStdString(name.empty() ? "No calibration" : name));
+  calibration_->setToolTip(QString::fromStdString(input_.CalibrationPath()));
+  fullScale_->setText(QString::fromStdString(input_.FullScaleText(format_.DecimalSeparator)));
+  ShowFiguresAndPlots();
+}
+
+void ReportWindow::BtnCalibrationClick() {
+  const auto path = dialog_.AskOpenPath("Calibration File", "Calibration files (*.txt *.cal *.frd);;All files (*)");
+  if (path && input_.ChooseCalibration(*path)) ApplyInput();
+}
+
+void ReportWindow::BtnNoCalibrationClick() {
+  input_.ChooseCalibration("");
+  ApplyInput();
+}
+
+void ReportWindow::EditFullScaleDone() {
+  input_.SetFullScale(fullScale_->text().toStdString(), format_.DecimalSeparator);
+  // A voltage refused shows the one kept again.
+  ApplyInput();
+}
+
+void ReportWindow::BtnCompareClick() {
+  if (overlay_) {
+    overlay_.reset();
+  } else {
+    const auto path = dialog_.AskOpenPath("Compare With", "Reports (*.json);;All files (*)");
+    if (!path) return;
+    try {
+      overlay_ = report::ReadSavedReport(*path);
+      overlayName_ = std::filesystem::path(*path).filename().string();
+    } catch (const std::invalid_argument& e) {
+      prompter_.Message("The report " + *path + " can not be compared: " + e.what());
+      return;
+    }
+  }
+  btnCompare_->setText(overlay_ ? "End Comparison" : "Compare with...");
+  compared_->setText(overlay_ ? QString::fromStdString("B: " + overlayName_) : QString());
+  ShowFiguresAndPlots();
+}
+
+void ReportWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!run_.Running()) TakeDevice();
 }
 
 void ReportWindow::ShowProgress() {
@@ -122,6 +220,13 @@ void ReportWindow::ShowReport() {
     for (const report::Warning& w : r.Warnings) warnings << QString::fromStdString(w.Text);
     step_->setToolTip(warnings.join("\n"));
   }
+  ShowFiguresAndPlots();
+  ShowProgress();
+}
+
+void ReportWindow::ShowFiguresAndPlots() {
+  const report::Report empty;
+  const report::Report& r = run_.Result() ? *run_.Result() : empty;
   table_->setRowCount(static_cast<int>(r.Figures.size()));
   for (int row = 0; row < static_cast<int>(r.Figures.size()); ++row) {
     const report::Figure& f = r.Figures[static_cast<size_t>(row)];
@@ -132,12 +237,13 @@ void ReportWindow::ShowReport() {
   table_->resizeColumnsToContents();
   // The scheme is the UI thread's own setting, read without the lock.
   const GraphState graph = MeasurePlotGraph(display_.ColorScheme);
+  const std::optional<report::PlotOverlay> overlay =
+      overlay_ ? std::optional<report::PlotOverlay>({overlay_->Record, "A", "B"}) : std::nullopt;
   for (size_t i = 0; i < plots_.size(); ++i) {
     Canvas canvas(report::PlotWidth, report::PlotHeight);
-    report::DrawReportPlot(canvas, r, report::ReportPlots()[i], graph);
+    report::DrawReportPlot(canvas, r, report::ReportPlots()[i], graph, overlay ? &*overlay : nullptr);
     plots_[i]->setPixmap(QPixmap::fromImage(canvas.Image()));
   }
-  ShowProgress();
 }
 
 void ReportWindow::closeEvent(QCloseEvent* event) {

@@ -44,6 +44,10 @@ expect "noise" record --mode n
 expect "sine|noise|pulses" record --mode = ""
 expect "" record --seconds ""
 expect "history" hi
+expect "compare" com
+expect "--cal" sweep --ca
+expect "--help|--html" compare --h
+expect "--full-scale" report --fu
 expect "--sync" history --sy
 expect "--store" report --sto
 # --store's value is optional: an option may follow at once.

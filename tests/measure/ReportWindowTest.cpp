@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <cmath>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -16,6 +19,7 @@
 #include "MeasureWindowsFixture.h"
 #include "TempDir.h"
 #include "engine/StallWatch.h"
+#include "report/ReportJson.h"
 
 namespace brevanto::test {
 namespace {
@@ -62,6 +66,67 @@ TEST(ReportWindow, RunsShowsEveryFigureAndSavesHtmlWithJsonBeside) {
   EXPECT_NE(ReadFile(dir / "card.html").find("<h1>Sound card report</h1>"), std::string::npos);
   EXPECT_NE(ReadFile(dir / "card.json").find("\"thd_db_left\""), std::string::npos);
   EXPECT_TRUE(m.prompter.Messages.empty());
+
+  // Volts typed after the run apply to the report shown and saved.
+  auto* fullScale = window.findChild<QLineEdit*>("EditFullScale");
+  fullScale->setText("1.5");
+  window.EditFullScaleDone();
+  const report::Report& volts = *window.Model().Result();
+  ASSERT_TRUE(volts.Find("level_dbu", report::Channel::Left));
+  EXPECT_NEAR(volts.Find("level_dbu", report::Channel::Left)->Value,
+              volts.Find("level", report::Channel::Left)->Value + 20 * std::log10(1.5 / 0.7746), 0.01);
+  EXPECT_EQ(window.findChild<QTableWidget*>("Summary")->rowCount(), static_cast<int>(volts.Figures.size()));
+  window.BtnSaveClick();
+  EXPECT_NE(ReadFile(dir / "card.json").find("\"level_dbu_left\""), std::string::npos);
+}
+
+// The input's choices are the recording device's, remembered by its name;
+// Compare with... draws a saved report over this one, or says why not.
+TEST(ReportWindow, KeepsTheDevicesCalibrationAndComparesWithASavedReport) {
+  const TempDir dir;
+  std::ofstream(dir / "mic.cal") << "20 -2\n20000 1\n";
+  report::Report saved;
+  saved.Curves = {{"response", "Frequency response", report::Channel::Left, "dB", {{20, -0.5}, {20000, 0}}}};
+  std::ofstream(dir / "before.json") << report::ReportJson(saved, {"Out", "In", "today"});
+  std::ofstream(dir / "cut.json") << R"({"figures": [)";
+
+  MeasureWindowsFixture m;
+  m.OpenPlayback();
+  m.OpenRecording(MeasureWindowsFixture::Loopback);
+  {
+    m.windows.ShowSoundCardReport();
+    ReportWindow& window = m.windows.Report();
+    EXPECT_FALSE(window.Input().Device().empty());
+    m.dialog.openAnswer = dir / "mic.cal";
+    window.BtnCalibrationClick();
+    EXPECT_EQ(window.findChild<QLabel*>("LabCalibration")->text(), "mic.cal");
+    window.findChild<QLineEdit*>("EditFullScale")->setText("abc");
+    window.EditFullScaleDone();
+    ASSERT_EQ(m.prompter.Messages.size(), 1u);
+    EXPECT_EQ(window.findChild<QLineEdit*>("EditFullScale")->text(), "");
+  }
+  // The sweep window takes the same device's file.
+  m.windows.ShowSineSweep();
+  EXPECT_EQ(m.windows.Sweep().Input().CalibrationName(), "mic.cal");
+
+  ReportWindow& window = m.windows.Report();
+  auto* compare = window.findChild<QPushButton*>("BtnCompare");
+  m.dialog.openAnswer = dir / "cut.json";
+  window.BtnCompareClick();
+  EXPECT_FALSE(window.Overlay());
+  ASSERT_EQ(m.prompter.Messages.size(), 2u);
+  EXPECT_NE(m.prompter.Messages[1].find("cut.json"), std::string::npos) << m.prompter.Messages[1];
+
+  m.dialog.openAnswer = dir / "before.json";
+  window.BtnCompareClick();
+  ASSERT_TRUE(window.Overlay());
+  EXPECT_EQ(window.Overlay()->Record.Curves.size(), 1u);
+  EXPECT_EQ(window.findChild<QLabel*>("LabCompared")->text(), "B: before.json");
+  EXPECT_EQ(compare->text(), "End Comparison");
+  window.BtnCompareClick();
+  EXPECT_FALSE(window.Overlay());
+  EXPECT_EQ(compare->text(), "Compare with...");
+  EXPECT_EQ(m.dialog.openAsked.size(), 3u);
 }
 
 TEST(ReportWindow, StartWithoutARecordingDeviceSaysSoAndRunsNothing) {

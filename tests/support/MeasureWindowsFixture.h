@@ -9,8 +9,12 @@
 #include <string>
 #include <thread>
 
+#include <QSettings>
+#include <cstdlib>
+
 #include "FakeSaveDialog.h"
 #include "ScriptedPrompter.h"
+#include "TempDir.h"
 #include "app/Workbench.h"
 #include "audio/VirtualDevices.h"
 #include "ui/AveragingWindow.h"
@@ -21,6 +25,16 @@
 #include "ui/SweepWindow.h"
 
 namespace brevanto::test {
+
+// The windows remember choices per recording device in the settings: a
+// folder of the test's own, told to Qt before any window reads it.
+struct ScratchSettings {
+  ScratchSettings() {
+    setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(folder.Path()));
+  }
+  TempDir folder;
+};
 
 class MeasureWindowsFixture {
  public:
@@ -75,6 +89,7 @@ class MeasureWindowsFixture {
   }
   void Every500ms() { TickMeasureWindows(windows); }
 
+  ScratchSettings settings;
   ScriptedPrompter prompter;
   FakeSaveDialog dialog;
   int stamps = 0;
