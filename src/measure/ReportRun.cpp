@@ -69,7 +69,7 @@ std::string SegmentAt(int64_t frame) {
 ReportRun::ReportRun(Engine& engine, std::unique_ptr<ReportAnalyser> analyser)
     : engine_(engine), analyser_(std::move(analyser)) {}
 
-std::optional<std::string> ReportRun::Start() {
+std::optional<std::string> ReportRun::Start(const report::Traceability& trace) {
   if (running_) return std::nullopt;
   if (!stimulus_) {
     stimulus_ = TheStimulus();
@@ -81,7 +81,7 @@ std::optional<std::string> ReportRun::Start() {
     if (!s.PlaybackOpen) return "The playback device is not open.";
     if (!s.RecDeviceOpen[Slot]) return "The recording device is not open.";
     StartStimulusTap(s, samples_, Slot, LeadInFrames + report::CaptureFrames() + OffsetRoomFrames);
-    context_ = {s.PlaybackDeviceName, s.RecDeviceName[Slot], {}};
+    context_ = {s.PlaybackDeviceName, s.RecDeviceName[Slot], {}, trace};
   }
   running_ = true;
   analysing_ = false;

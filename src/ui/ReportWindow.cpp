@@ -1,6 +1,7 @@
 #include "ui/ReportWindow.h"
 
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -62,6 +63,16 @@ ReportWindow::ReportWindow(Engine& engine, Prompter& prompter, SaveDialog& dialo
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setMinimumWidth(460);
 
+  // A settings file the program could not read is left as it is.
+  const bool keepSettings = engine.State().SettingsFileProblem.empty();
+  station_ = new StationPanel(
+      prompter, keepSettings,
+      [this] {
+        return QFileDialog::getOpenFileName(this, "Limits file", QString(), "Limits files (*.txt);;All files (*)")
+            .toStdString();
+      },
+      client);
+
   auto* grid = new QGridLayout;
   for (size_t i = 0; i < plots_.size(); ++i) {
     plots_[i] = new QLabel(client);
@@ -73,6 +84,7 @@ ReportWindow::ReportWindow(Engine& engine, Prompter& prompter, SaveDialog& dialo
   body->addLayout(grid);
   auto* all = new QVBoxLayout(client);
   all->addLayout(top);
+  all->addWidget(station_);
   all->addLayout(body);
 
   connect(btnStart_, &QPushButton::clicked, this, [this] { BtnStartClick(); });
@@ -82,17 +94,20 @@ ReportWindow::ReportWindow(Engine& engine, Prompter& prompter, SaveDialog& dialo
 }
 
 void ReportWindow::Refresh() {
+  station_->Poll();
   if (!run_.Running()) return;
   run_.Step();
   ShowProgress();
-  if (!run_.Running()) ShowReport();
+  if (run_.Running()) return;
+  ShowReport();
+  if (run_.Result()) station_->RunFinished(*run_.Result(), run_.Context());
 }
 
 void ReportWindow::BtnStartClick() {
   if (run_.Running()) {
     run_.Stop();
     step_->setText("Stopped");
-  } else if (const auto refused = run_.Start()) {
+  } else if (const auto refused = run_.Start(station_->Trace())) {
     prompter_.Message(*refused);
   }
   ShowProgress();

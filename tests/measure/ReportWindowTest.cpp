@@ -5,17 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <functional>
 #include <string>
 
+#include "AppFixture.h"
 #include "FileBytes.h"
 #include "MeasureWindowsFixture.h"
 #include "TempDir.h"
 #include "engine/StallWatch.h"
+#include "store/StationModel.h"
 
 namespace brevanto::test {
 namespace {
@@ -62,6 +66,53 @@ TEST(ReportWindow, RunsShowsEveryFigureAndSavesHtmlWithJsonBeside) {
   EXPECT_NE(ReadFile(dir / "card.html").find("<h1>Sound card report</h1>"), std::string::npos);
   EXPECT_NE(ReadFile(dir / "card.json").find("\"thd_db_left\""), std::string::npos);
   EXPECT_TRUE(m.prompter.Messages.empty());
+}
+
+// The station row as a line uses it: the settings remembered from the last
+// session, the run judged against the limits file and kept in the store
+// under the serial it ran with, the serial counted up, the history read back.
+TEST(ReportWindow, JudgesStoresAndListsEachRunUnderItsSerial) {
+  const TempDir dir;
+  UseConfigFolder(dir / "config");
+  WriteFile(dir / "limits.txt", "thd_db -200 -70\n");
+  store::StationSettings settings;
+  settings.Serial = "A0007";
+  settings.Operator = "ana";
+  settings.AutoIncrement = true;
+  settings.LimitsPath = dir / "limits.txt";
+  settings.StoreRuns = true;
+  settings.Store = dir / "line.sqlite";
+  ASSERT_TRUE(store::WriteStationSettings(settings));
+
+  MeasureWindowsFixture m("h2_db=-60");  // THD near -63 dB: outside the limits
+  m.OpenPlayback();
+  m.OpenRecording(MeasureWindowsFixture::Loopback);
+  m.windows.ShowSoundCardReport();
+  ReportWindow& window = m.windows.Report();
+  const auto text = [&window](const char* name) { return window.findChild<QLabel*>(name)->text().toStdString(); };
+  EXPECT_EQ(window.findChild<QLineEdit*>("EditSerial")->text(), "A0007");
+  EXPECT_EQ(text("LabLimits"), "limits.txt");
+  EXPECT_EQ(text("LabVerdict"), "");
+
+  window.BtnStartClick();
+  m.Run(ReportMs);
+  ASSERT_TRUE(RunUntilEnded(m, window));
+  window.Station().Wait();
+  EXPECT_EQ(text("LabVerdict"), "FAIL");
+  EXPECT_EQ(window.findChild<QLineEdit*>("EditSerial")->text(), "A0008");
+  EXPECT_EQ(store::ReadStationSettings().Serial, "A0008");
+
+  window.Station().BtnHistoryClick();
+  window.Station().Wait();
+  QTableWidget* history = window.Station().HistoryTable();
+  ASSERT_EQ(history->rowCount(), 1);
+  EXPECT_EQ(history->item(0, 1)->text(), "A0007");
+  EXPECT_EQ(history->item(0, 4)->text(), "FAIL");
+
+  m.dialog.answer = dir / "unit.html";
+  window.BtnSaveClick();
+  EXPECT_NE(ReadFile(dir / "unit.json").find("\"serial\": \"A0007\""), std::string::npos);
+  EXPECT_TRUE(m.prompter.Messages.empty()) << m.prompter.Messages[0];
 }
 
 TEST(ReportWindow, StartWithoutARecordingDeviceSaysSoAndRunsNothing) {
