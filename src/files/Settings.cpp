@@ -123,6 +123,8 @@ void ReadSettings(StoredSettings& s, Prompter& prompter) {
   }
 }
 
+std::string CurrentSettingsFileProblem() { return FileProblem(SettingsFilePath()); }
+
 void WriteSettings(const StoredSettings& s, Prompter& prompter) {
   // A file that could not be read is not replaced by one that forgot it.
   const std::string path = SettingsFilePath();

@@ -45,6 +45,11 @@ inline constexpr const char* SoundSpeedRange = "above 0 and at most 100000 m/s";
 // value of the wrong type.
 void ReadSettings(StoredSettings& s, Prompter& prompter);
 
+// Why the settings file can not be read or replaced now, as
+// SettingsFileProblem says it; empty when it can, or when there is none yet.
+// Whoever keeps values of its own in the file asks this first.
+std::string CurrentSettingsFileProblem();
+
 // At close: all three values, whether changed or not; the output folder is
 // MissingOutputFolder while one is noted. A file that can not be written,
 // or that was not used when read, is reported and kept as it is; closing

@@ -69,7 +69,7 @@ std::string SegmentAt(int64_t frame) {
 ReportRun::ReportRun(const MeasureBench& bench, std::unique_ptr<ReportAnalyser> analyser)
     : bench_(bench), engine_(bench.Engine), analyser_(std::move(analyser)) {}
 
-std::optional<std::string> ReportRun::Start() {
+std::optional<std::string> ReportRun::Start(const report::Traceability& trace) {
   if (running_) return std::nullopt;
   if (!stimulus_) {
     stimulus_ = TheStimulus();
@@ -84,6 +84,7 @@ std::optional<std::string> ReportRun::Start() {
     context_.PlaybackDevice = bench_.Playback.PlaybackDeviceName;
     context_.RecordingDevice = bench_.Recording.RecDeviceName[Slot];
     context_.Date.clear();
+    context_.Trace = trace;
   }
   running_ = true;
   analysing_ = false;

@@ -33,8 +33,8 @@ class ReportRun {
 
   // Starts playing the stimulus. Both the playback device and the recording
   // device of slot 2 must be open: otherwise nothing starts and the reason is
-  // returned.
-  std::optional<std::string> Start();
+  // returned. `trace`: the unit under test, saved with the report.
+  std::optional<std::string> Start(const report::Traceability& trace = {});
   // Stops a run early, during the analysis too; its report is not made.
   void Stop();
   // The 100 ms step while a run goes on; once the capture is in, it begins

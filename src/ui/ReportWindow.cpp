@@ -1,6 +1,7 @@
 #include "ui/ReportWindow.h"
 
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -93,6 +94,14 @@ ReportWindow::ReportWindow(const MeasureBench& bench, Prompter& prompter, SaveDi
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setMinimumWidth(460);
 
+  station_ = new StationPanel(
+      prompter,
+      [this] {
+        return QFileDialog::getOpenFileName(this, "Limits file", QString(), "Limits files (*.txt);;All files (*)")
+            .toStdString();
+      },
+      client);
+
   // Two plots a row; the rows beyond the window's height scroll.
   auto* plotArea = new QScrollArea(client);
   auto* plotPane = new QWidget(plotArea);
@@ -110,6 +119,7 @@ ReportWindow::ReportWindow(const MeasureBench& bench, Prompter& prompter, SaveDi
   auto* all = new QVBoxLayout(client);
   all->addLayout(top);
   all->addLayout(inputRow);
+  all->addWidget(station_);
   all->addLayout(body);
 
   connect(btnStart_, &QPushButton::clicked, this, [this] { BtnStartClick(); });
@@ -123,10 +133,13 @@ ReportWindow::ReportWindow(const MeasureBench& bench, Prompter& prompter, SaveDi
 }
 
 void ReportWindow::Refresh() {
+  station_->Poll();
   if (!run_.Running()) return;
   run_.Step();
   ShowProgress();
-  if (!run_.Running()) ShowReport();
+  if (run_.Running()) return;
+  ShowReport();
+  if (run_.Result()) station_->RunFinished(*run_.Result(), run_.Context());
 }
 
 void ReportWindow::BtnStartClick() {
@@ -136,7 +149,7 @@ void ReportWindow::BtnStartClick() {
     return ShowProgress();
   }
   TakeDevice();
-  if (const auto refused = run_.Start()) {
+  if (const auto refused = run_.Start(station_->Trace())) {
     prompter_.Message(*refused);
   }
   ShowProgress();

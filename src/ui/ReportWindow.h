@@ -2,6 +2,8 @@
 // The sound card report window: Start/Stop, the progress bar with the
 // step's name, then the summary table (each figure with its grade) and the
 // plots; Save Report writes the HTML page and the JSON file beside it.
+// The station row (StationPanel) names the unit, judges each run against a
+// limits file and keeps it in a store when asked.
 // The run, its report and its files live in ReportRun; this window shows
 // them and forwards the user's actions. The analysis runs on a worker
 // thread, so the window answers while it goes on and shows the report on
@@ -29,6 +31,7 @@
 #include "measure/InputChoice.h"
 #include "measure/ReportRun.h"
 #include "report/SavedReport.h"
+#include "ui/StationPanel.h"
 
 namespace brevanto {
 
@@ -41,8 +44,10 @@ class ReportWindow final : public QMainWindow {
                QWidget* owner = nullptr);
 
   ReportRun& Model() { return run_; }
+  StationPanel& Station() { return *station_; }
 
-  // The 100 ms refresh: the run's next step, then what it shows.
+  // The 100 ms refresh: the station's stored run or history when they are
+  // in, the run's next step, then what it shows.
   void Refresh();
   void BtnStartClick();
   void BtnSaveClick();
@@ -92,6 +97,7 @@ class ReportWindow final : public QMainWindow {
   QLineEdit* fullScale_;
   QPushButton* btnCompare_;
   QLabel* compared_;
+  StationPanel* station_;
   std::vector<QLabel*> plots_;  // one for each of report::ReportPlots()
 };
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -20,6 +21,7 @@
 #include "TempDir.h"
 #include "engine/StallWatch.h"
 #include "report/ReportJson.h"
+#include "store/StationModel.h"
 
 namespace brevanto::test {
 namespace {
@@ -127,6 +129,52 @@ TEST(ReportWindow, KeepsTheDevicesCalibrationAndComparesWithASavedReport) {
   EXPECT_FALSE(window.Overlay());
   EXPECT_EQ(compare->text(), "Compare with...");
   EXPECT_EQ(m.dialog.openAsked.size(), 3u);
+}
+
+// The station row as a line uses it: the settings remembered from the last
+// session, the run judged against the limits file and kept in the store
+// under the serial it ran with, the serial counted up, the history read back.
+TEST(ReportWindow, JudgesStoresAndListsEachRunUnderItsSerial) {
+  const TempDir dir;
+  MeasureWindowsFixture m("h2_db=-60");  // THD near -63 dB: outside the limits
+  WriteFile(dir / "limits.txt", "thd_db -200 -70\n");
+  store::StationSettings settings;
+  settings.Serial = "A0007";
+  settings.Operator = "ana";
+  settings.AutoIncrement = true;
+  settings.LimitsPath = dir / "limits.txt";
+  settings.StoreRuns = true;
+  settings.Store = dir / "line.sqlite";
+  ASSERT_TRUE(store::WriteStationSettings(settings));  // into the fixture's settings folder
+
+  m.OpenPlayback();
+  m.OpenRecording(MeasureWindowsFixture::Loopback);
+  m.windows.ShowSoundCardReport();
+  ReportWindow& window = m.windows.Report();
+  const auto text = [&window](const char* name) { return window.findChild<QLabel*>(name)->text().toStdString(); };
+  EXPECT_EQ(window.findChild<QLineEdit*>("EditSerial")->text(), "A0007");
+  EXPECT_EQ(text("LabLimits"), "limits.txt");
+  EXPECT_EQ(text("LabVerdict"), "");
+
+  window.BtnStartClick();
+  m.Run(ReportMs);
+  ASSERT_TRUE(RunUntilEnded(m, window));
+  window.Station().Wait();
+  EXPECT_EQ(text("LabVerdict"), "FAIL");
+  EXPECT_EQ(window.findChild<QLineEdit*>("EditSerial")->text(), "A0008");
+  EXPECT_EQ(store::ReadStationSettings().Serial, "A0008");
+
+  window.Station().BtnHistoryClick();
+  window.Station().Wait();
+  QTableWidget* history = window.Station().HistoryTable();
+  ASSERT_EQ(history->rowCount(), 1);
+  EXPECT_EQ(history->item(0, 1)->text(), "A0007");
+  EXPECT_EQ(history->item(0, 4)->text(), "FAIL");
+
+  m.dialog.answer = dir / "unit.html";
+  window.BtnSaveClick();
+  EXPECT_NE(ReadFile(dir / "unit.json").find("\"serial\": \"A0007\""), std::string::npos);
+  EXPECT_TRUE(m.prompter.Messages.empty()) << m.prompter.Messages[0];
 }
 
 TEST(ReportWindow, StartWithoutARecordingDeviceSaysSoAndRunsNothing) {
