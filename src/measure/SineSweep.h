@@ -59,8 +59,6 @@ class SineSweep final : public MeasureResults {
   SaveRequest BitmapRequest() override;
 
   bool Running();
-  // The points so far, with the names of the devices measured.
-  SweepResults Results();
   const std::string& StartCaption() const { return startCaption_; }
   const std::string& FrequencyText() const { return frequencyText_; }
   // What the points so far are worth.
@@ -69,7 +67,8 @@ class SineSweep final : public MeasureResults {
   // The measuring input's calibration, taken out of every level the plot,
   // the table and Results() show from now on; none: the levels as heard.
   void SetCalibration(std::optional<report::CalibrationFile> chain) { calibration_ = std::move(chain); }
-  // The points so far, with the calibration applied.
+  // The points so far, with the names of the devices measured and the
+  // calibration applied.
   SweepResults Results();
 
   // For tests on real devices, where a whole sweep takes minutes: from the

@@ -23,10 +23,7 @@ QString PassText(const std::optional<bool>& pass) {
 }  // namespace
 
 StationPanel::StationPanel(Prompter& prompter, ChooseFile chooseLimits, QWidget* parent)
-    : QWidget(parent),
-      prompter_(prompter),
-      chooseLimits_(std::move(chooseLimits)),
-      model_(CurrentSettingsFileProblem().empty() ? store::ReadStationSettings() : store::StationSettings{}) {
+    : QWidget(parent), prompter_(prompter), chooseLimits_(std::move(chooseLimits)), model_(store::StationSettings{}) {
   setObjectName("Station");
   serial_ = new QLineEdit(this);
   serial_->setObjectName("EditSerial");
@@ -56,7 +53,11 @@ StationPanel::StationPanel(Prompter& prompter, ChooseFile chooseLimits, QWidget*
   verdict_->setObjectName("LabVerdict");
   verdict_->setAlignment(Qt::AlignCenter);
   QFont big = verdict_->font();
-  big.setPointSizeF(big.pointSizeF() * 2.5);
+  if (big.pointSizeF() > 0) {
+    big.setPointSizeF(big.pointSizeF() * 2.5);
+  } else {
+    big.setPixelSize(big.pixelSize() * 5 / 2);
+  }
   big.setBold(true);
   verdict_->setFont(big);
   verdict_->setMinimumWidth(verdict_->fontMetrics().horizontalAdvance("FAIL") * 3 / 2);
@@ -101,6 +102,17 @@ StationPanel::StationPanel(Prompter& prompter, ChooseFile chooseLimits, QWidget*
 }
 
 StationPanel::~StationPanel() { Wait(); }
+
+void StationPanel::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (settingsRead_ || job_.valid()) return;
+  settingsRead_ = true;
+  if (!CurrentSettingsFileProblem().empty()) return;
+  if (const std::optional<std::string> why = model_.SetSettings(store::ReadStationSettings())) {
+    prompter_.Message(*why);
+  }
+  ShowFields();
+}
 
 report::Traceability StationPanel::Trace() const {
   const store::StationSettings& s = model_.Settings();

@@ -34,9 +34,10 @@ class StationPanel final : public QWidget {
   // Asks for a limits file to open; empty when the user cancelled.
   using ChooseFile = std::function<std::string()>;
 
-  // The station's settings come from the program's settings file and go
-  // back there on each edit, unless that file is one the program can not
-  // use (CurrentSettingsFileProblem), which is then left as it is.
+  // The station's settings come from the program's settings file when the
+  // window first opens and go back there on each edit, unless that file is
+  // one the program can not use (CurrentSettingsFileProblem), which is then
+  // left as it is.
   StationPanel(Prompter& prompter, ChooseFile chooseLimits, QWidget* parent = nullptr);
   ~StationPanel() override;
 
@@ -57,6 +58,9 @@ class StationPanel final : public QWidget {
   // The history table, filled when its job is done; hidden until asked.
   QTableWidget* HistoryTable() { return history_; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   struct JobResult {
     std::optional<store::FinishedRun> Run;
@@ -76,6 +80,7 @@ class StationPanel final : public QWidget {
   ChooseFile chooseLimits_;
   store::StationModel model_;
   std::future<JobResult> job_;
+  bool settingsRead_ = false;
 
   QLineEdit* serial_;
   QCheckBox* countUp_;

@@ -96,8 +96,8 @@ TEST(ReportWindow, KeepsTheDevicesCalibrationAndComparesWithASavedReport) {
   m.OpenPlayback();
   m.OpenRecording(MeasureWindowsFixture::Loopback);
   {
-    m.windows.ShowSoundCardReport();
-    ReportWindow& window = m.windows.Report();
+    m.windows.ShowWindow<ReportWindow>();
+    ReportWindow& window = m.windows.Window<ReportWindow>();
     EXPECT_FALSE(window.Input().Device().empty());
     m.dialog.openAnswer = dir / "mic.cal";
     window.BtnCalibrationClick();
@@ -108,10 +108,10 @@ TEST(ReportWindow, KeepsTheDevicesCalibrationAndComparesWithASavedReport) {
     EXPECT_EQ(window.findChild<QLineEdit*>("EditFullScale")->text(), "");
   }
   // The sweep window takes the same device's file.
-  m.windows.ShowSineSweep();
-  EXPECT_EQ(m.windows.Sweep().Input().CalibrationName(), "mic.cal");
+  m.windows.ShowWindow<SweepWindow>();
+  EXPECT_EQ(m.windows.Window<SweepWindow>().Input().CalibrationName(), "mic.cal");
 
-  ReportWindow& window = m.windows.Report();
+  ReportWindow& window = m.windows.Window<ReportWindow>();
   auto* compare = window.findChild<QPushButton*>("BtnCompare");
   m.dialog.openAnswer = dir / "cut.json";
   window.BtnCompareClick();
@@ -149,8 +149,8 @@ TEST(ReportWindow, JudgesStoresAndListsEachRunUnderItsSerial) {
 
   m.OpenPlayback();
   m.OpenRecording(MeasureWindowsFixture::Loopback);
-  m.windows.ShowSoundCardReport();
-  ReportWindow& window = m.windows.Report();
+  m.windows.ShowWindow<ReportWindow>();
+  ReportWindow& window = m.windows.Window<ReportWindow>();
   const auto text = [&window](const char* name) { return window.findChild<QLabel*>(name)->text().toStdString(); };
   EXPECT_EQ(window.findChild<QLineEdit*>("EditSerial")->text(), "A0007");
   EXPECT_EQ(text("LabLimits"), "limits.txt");
