@@ -112,7 +112,9 @@ ReportWindow::ReportWindow(const MeasureBench& bench, Prompter& prompter, SaveDi
     grid->addWidget(plots_[i], static_cast<int>(i / 2), static_cast<int>(i % 2));
   }
   plotArea->setWidget(plotPane);
-  plotArea->setMinimumSize(plotPane->sizeHint().width() + 24, 2 * report::PlotHeight + 24);
+  // One plot's room at the least, the rest scrolling, so that the window
+  // with its rows of controls fits a 1280x720 screen.
+  plotArea->setMinimumSize(report::PlotWidth + 24, report::PlotHeight + 24);
   auto* body = new QHBoxLayout;
   body->addWidget(table_);
   body->addWidget(plotArea, 1);
