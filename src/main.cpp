@@ -107,7 +107,7 @@ int RunWindow(int argc, char** argv, const WindowOptions& shot) {
   boxes.SetOwner(&window);
   desktop.SetOwner(&window);
   window.Create();
-  MeasureWindows measureWindows({workbench->GetEngine(), prompter, LoadFormatSettings(), nullptr, {}}, &window);
+  MeasureWindows measureWindows({*workbench, prompter, LoadFormatSettings(), nullptr, {}}, &window);
   controller.SetMeasureWindows(&measureWindows);
   window.show();
   window.StartTimers();

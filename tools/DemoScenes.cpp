@@ -53,11 +53,13 @@ void FillSpectrum(SpectrumRow& row, const std::vector<Tone>& tones, double floor
   }
 }
 
-void FillBinTable(SignalState& state) {
-  FillBinFrequencies(state);
-  // The generator's tone bins stand at the generator frequencies.
-  state.BinFreq[0][static_cast<size_t>(std::lround(state.FreqL / BinHz))] = state.FreqL;
-  state.BinFreq[1][static_cast<size_t>(std::lround(state.FreqR / BinHz))] = state.FreqR;
+// The tone levels as the tick measures them: what the spectrum shows at the
+// tone bins, so the marked bins read as their neighbours do.
+void FillToneLevels(SignalState& state) {
+  for (int slot = 1; slot <= 2; ++slot) {
+    state.ToneAmpL[slot] = state.SpecL[slot][static_cast<size_t>(NearestBin(state.FreqL))];
+    state.ToneAmpR[slot] = state.SpecR[slot][static_cast<size_t>(NearestBin(state.FreqR))];
+  }
 }
 
 void FillWaveforms(SignalState& state, Hiss& hiss) {
@@ -66,88 +68,89 @@ void FillWaveforms(SignalState& state, Hiss& hiss) {
     const double t = static_cast<double>(i) / SampleRateHz;
     const double left = 30000 * std::sin(2 * Pi * state.FreqL * t);
     const double right = 20000 * std::sin(2 * Pi * state.FreqR * t);
-    state.WaveViewL[1][k] = static_cast<int16_t>(std::lround(left));
-    state.WaveViewR[1][k] = static_cast<int16_t>(std::lround(right));
+    state.AnalysisL[1][k] = static_cast<int16_t>(std::lround(left));
+    state.AnalysisR[1][k] = static_cast<int16_t>(std::lround(right));
     // The recording: the same tones, weaker and a little late, with hiss and hum.
     const double hum = 900 * std::sin(2 * Pi * 50 * t);
-    state.WaveViewL[2][k] = static_cast<int16_t>(
+    state.AnalysisL[2][k] = static_cast<int16_t>(
         std::lround(0.45 * 30000 * std::sin(2 * Pi * state.FreqL * (t - 2e-4)) + hum + 600 * hiss.Next()));
-    state.WaveViewR[2][k] = static_cast<int16_t>(
+    state.AnalysisR[2][k] = static_cast<int16_t>(
         std::lround(0.6 * 20000 * std::sin(2 * Pi * state.FreqR * (t - 2e-4)) + hum + 600 * hiss.Next()));
   }
 }
 
 void FillSpectra(SignalState& state, Hiss& hiss) {
-  FillSpectrum(state.SpecViewL[1], {{state.FreqL, 30000}}, 0.01, hiss);
-  FillSpectrum(state.SpecViewR[1], {{state.FreqR, 20000}}, 0.01, hiss);
-  FillSpectrum(state.SpecViewL[2], {{50, 900}, {state.FreqL, 13500}, {2 * state.FreqL, 40}, {3 * state.FreqL, 12}}, 2.0,
+  FillSpectrum(state.SpecL[1], {{state.FreqL, 30000}}, 0.01, hiss);
+  FillSpectrum(state.SpecR[1], {{state.FreqR, 20000}}, 0.01, hiss);
+  FillSpectrum(state.SpecL[2], {{50, 900}, {state.FreqL, 13500}, {2 * state.FreqL, 40}, {3 * state.FreqL, 12}}, 2.0,
                hiss);
-  FillSpectrum(state.SpecViewR[2], {{50, 900}, {state.FreqR, 12000}, {2 * state.FreqR, 25}}, 2.0, hiss);
-  state.AvgSpectra[0] = state.SpecViewL[1];
-  state.AvgSpectra[1] = state.SpecViewR[1];
+  FillSpectrum(state.SpecR[2], {{50, 900}, {state.FreqR, 12000}, {2 * state.FreqR, 25}}, 2.0, hiss);
+  state.AvgSpectra[0] = state.SpecL[1];
+  state.AvgSpectra[1] = state.SpecR[1];
   FillSpectrum(state.AvgSpectra[2], {{50, 900}, {state.FreqL, 13500}, {2 * state.FreqL, 40}}, 0.6, hiss);
   FillSpectrum(state.AvgSpectra[3], {{50, 900}, {state.FreqR, 12000}, {2 * state.FreqR, 25}}, 0.6, hiss);
   state.AvgCount = 50;
 }
 
 // A loudspeaker and microphone: rolling off below 60 Hz and above 14 kHz.
-void FillSweep(SignalState& state) {
+void FillSweep(SweepData& sweep) {
   constexpr int Points = 61;
   constexpr double Floor = static_cast<double>(LevelFloorExact);
-  state.SweepPoints = Points;
+  sweep.SweepPoints = Points;
   for (int k = 0; k < Points; ++k) {
     const size_t i = static_cast<size_t>(k);
     const double hz = 10 * std::pow(2000.0, k / double(Points - 1));
     const double low = std::pow(hz / 60, 2) / (1 + std::pow(hz / 60, 2));
     const double high = 1 / (1 + std::pow(hz / 14000, 4));
-    state.SweepFreqL[i] = state.SweepFreqR[i] = static_cast<float>(hz);
-    state.SweepLevelL[i] = static_cast<float>(std::max(Floor, 16000 * low * high));
-    state.SweepLevelR[i] = static_cast<float>(std::max(Floor, 12000 * low * high * (1 + 0.2 * std::sin(k / 4.0))));
+    sweep.SweepFreqL[i] = sweep.SweepFreqR[i] = static_cast<float>(hz);
+    sweep.SweepLevelL[i] = static_cast<float>(std::max(Floor, 16000 * low * high));
+    sweep.SweepLevelR[i] = static_cast<float>(std::max(Floor, 12000 * low * high * (1 + 0.2 * std::sin(k / 4.0))));
   }
 }
 
 }  // namespace
 
-void FillDemoScene(SignalState& state) {
-  state.SampleRate = SampleRateHz;
-  state.SpectrumBins = SpectrumBinsConst;
+void FillDemoScene(DemoScene& scene) {
+  SignalState& state = scene.Signal;
   state.GeneratorOn = true;
   SetGeneratorMode(state, GeneratorMode::Sine);
   state.FreqL = 1000;
   state.FreqR = 2500;
   state.RecDeviceOpen[2] = true;
-  state.RecDeviceName[2] = "Virtual Input";
-  state.PlaybackDeviceName = "Virtual Output";
+  scene.Recording.RecDeviceName[2] = "Virtual Input";
+  scene.Playback.PlaybackDeviceName = "Virtual Output";
+  DisplaySettings& display = scene.Display;
   for (int panel = 1; panel <= 2; ++panel) {
-    SetPlotScale(state, panel, 4, PlotScale::TimeScale);     // 1 ms per division
-    SetPlotScale(state, panel, 7, PlotScale::WaveAmpScale);  // full scale
-    SetPlotScale(state, panel, 2, PlotScale::FreqSpan);      // 10 kHz span
-    SetPlotScale(state, panel, 7, PlotScale::SpecAmpScale);
+    SetPlotScale(display, panel, 4, PlotScale::TimeScale);     // 1 ms per division
+    SetPlotScale(display, panel, 7, PlotScale::WaveAmpScale);  // full scale
+    SetPlotScale(display, panel, 2, PlotScale::FreqSpan);      // 10 kHz span
+    SetPlotScale(display, panel, 7, PlotScale::SpecAmpScale);
   }
-  state.SplitChannels[2] = true;
-  state.LogSpectrum[1] = true;
-  state.LogSpectrum[2] = false;
+  display.SplitChannels[2] = true;
+  display.LogSpectrum[1] = true;
+  display.LogSpectrum[2] = false;
   state.Recording = true;
   state.RecSourceDev2 = true;
-  state.BlinkPhase = true;
-  state.AverageShowGenerator = state.AverageShowRecDev = true;
+  display.BlinkPhase = true;
+  display.AverageShowGenerator = display.AverageShowRecDev = true;
 
   Hiss hiss;
-  FillBinTable(state);
   FillWaveforms(state, hiss);
   FillSpectra(state, hiss);
-  FillSweep(state);
+  FillToneLevels(state);
+  FillSweep(scene.Sweep);
 }
 
 std::string SchemeName(int colorScheme) { return colorScheme == LightScheme ? "light" : "dark"; }
 
 std::vector<NamedPlot> RenderDemoPlots(int colorScheme) {
-  // The state is large; keep it off the stack.
-  auto state = std::make_unique<SignalState>();
-  FillDemoScene(*state);
-  state->ColorScheme = colorScheme;
+  // The scene is large; keep it off the stack.
+  auto scene = std::make_unique<DemoScene>();
+  FillDemoScene(*scene);
+  SignalState* state = &scene->Signal;
+  scene->Display.ColorScheme = colorScheme;
   GraphState graph;
-  ApplyColorScheme(*state, graph);
+  ApplyColorScheme(scene->Display, graph);
   SetMeasurePlotFrame(graph);
 
   const std::string prefix = SchemeName(colorScheme) + "-";
@@ -158,18 +161,23 @@ std::vector<NamedPlot> RenderDemoPlots(int colorScheme) {
     plots.push_back({prefix + name, canvas.Image().copy()});
   };
   auto panels = std::make_unique<std::array<PanelSnapshot, 2>>();
-  TakePanelSnapshot(*state, 1, (*panels)[0]);
-  TakePanelSnapshot(*state, 2, (*panels)[1]);
+  TakePanelSnapshot(*state, scene->Display, scene->Recording, 1, (*panels)[0]);
+  TakePanelSnapshot(*state, scene->Display, scene->Recording, 2, (*panels)[1]);
   const PanelSnapshot& panel1 = (*panels)[0];
   const PanelSnapshot& panel2 = (*panels)[1];
   add("waveform", MainImageWidth, MainImageHeight, [&](Canvas& c) { DrawWaveform(c, panel1, graph); });
   add("waveform-split", MainImageWidth, MainImageHeight, [&](Canvas& c) { DrawWaveform(c, panel2, graph); });
   add("spectrum-log", MainImageWidth, MainImageHeight, [&](Canvas& c) { DrawSpectrumLog(c, panel1, graph); });
   add("spectrum-linear", MainImageWidth, MainImageHeight, [&](Canvas& c) { DrawSpectrumLinear(c, panel2, graph); });
-  add("sweep", MeasureImageWidth, MeasureImageHeight,
-      [&](Canvas& c) { DrawSineSweepLn(c, TakePlottedSweep(*state), graph); });
-  add("average", MeasureImageWidth, MeasureImageHeight,
-      [&](Canvas& c) { DrawSpecAverLn(c, CopyAveragedSpectra(*state), graph); });
+  SweepResults sweep = TakePlottedSweep(scene->Sweep);
+  sweep.PlaybackDeviceName = scene->Playback.PlaybackDeviceName;
+  sweep.RecordingDeviceName = scene->Recording.RecDeviceName[2];
+  AveragedSpectra averages = CopyAveragedSpectra(*state);
+  averages.RecDeviceName = scene->Recording.RecDeviceName;
+  averages.ShowGenerator = scene->Display.AverageShowGenerator;
+  averages.ShowRecordingDevice = scene->Display.AverageShowRecDev;
+  add("sweep", MeasureImageWidth, MeasureImageHeight, [&](Canvas& c) { DrawSineSweepLn(c, sweep, graph); });
+  add("average", MeasureImageWidth, MeasureImageHeight, [&](Canvas& c) { DrawSpecAverLn(c, averages, graph); });
   return plots;
 }
 

@@ -8,7 +8,10 @@
 
 #include <QImage>
 
+#include "audio/DeviceLists.h"
 #include "engine/SignalState.h"
+#include "graph/DisplaySettings.h"
+#include "measure/SweepResults.h"
 
 namespace brevanto {
 
@@ -17,8 +20,18 @@ struct NamedPlot {
   QImage Image;
 };
 
-// Fills the state with the demonstration scene.
-void FillDemoScene(SignalState& state);
+// The scene as its owners hold it: the signal state, the devices whose names
+// the plots' titles and headers show, the display settings and the sweep.
+struct DemoScene {
+  SignalState Signal;
+  RecordingDevices Recording;
+  PlaybackDevices Playback;
+  DisplaySettings Display;
+  SweepData Sweep;
+};
+
+// Fills the scene with the demonstration.
+void FillDemoScene(DemoScene& scene);
 
 // Every plot kind of the scene in one colour scheme (1 dark, 2 light).
 std::vector<NamedPlot> RenderDemoPlots(int colorScheme);

@@ -32,11 +32,11 @@ bool ShotSineSweep(const std::string& folder) {
   MeasureWindowsFixture m;
   m.OpenPlayback();
   m.OpenRecording(MeasureWindowsFixture::Loopback);
-  m.windows.ShowSineSweep();
+  m.windows.ShowWindow<SweepWindow>();
   m.Run(250);
-  m.windows.Sweep().BtnStartClick();
+  m.windows.Window<SweepWindow>().BtnStartClick();
   m.Run(100000);  // stopped part way, as a user would see it running
-  return Save(m.windows.Sweep(), folder + "/sine-sweep.png");
+  return Save(m.windows.Window<SweepWindow>(), folder + "/sine-sweep.png");
 }
 
 bool ShotAveraging(const std::string& folder) {
@@ -48,10 +48,10 @@ bool ShotAveraging(const std::string& folder) {
   }
   m.OpenPlayback();
   m.OpenRecording(MeasureWindowsFixture::Loopback);
-  m.windows.ShowAveraging();
-  m.windows.Averaging().BtnStartClick();
+  m.windows.ShowWindow<AveragingWindow>();
+  m.windows.Window<AveragingWindow>().BtnStartClick();
   m.Run(5000);
-  return Save(m.windows.Averaging(), folder + "/averaging.png");
+  return Save(m.windows.Window<AveragingWindow>(), folder + "/averaging.png");
 }
 
 bool ShotLocalization(const std::string& folder) {
@@ -62,20 +62,20 @@ bool ShotLocalization(const std::string& folder) {
   }
   m.OpenPlayback();
   m.OpenRecording(MeasureWindowsFixture::RoomMic);
-  m.windows.ShowLocalization();
-  m.windows.Localization().findChild<QLineEdit*>("LabEditVelocity")->setText("343");
+  m.windows.ShowWindow<LocalizationWindow>();
+  m.windows.Window<LocalizationWindow>().findChild<QLineEdit*>("LabEditVelocity")->setText("343");
   m.Run(2000);
-  return Save(m.windows.Localization(), folder + "/localization.png");
+  return Save(m.windows.Window<LocalizationWindow>(), folder + "/localization.png");
 }
 
 bool ShotConvertMp3(const std::string& folder) {
   MeasureWindowsFixture m;
   {
     auto lock = m.workbench.GetEngine().Lock();
-    m.State().RecordFilePath = "/home/user/Music/record004.wav";
+    m.workbench.GetRecorder().Files().RecordFilePath = "/home/user/Music/record004.wav";
   }
-  m.windows.ShowConvertMp3();
-  return Save(m.windows.Mp3(), folder + "/convert-mp3.png");
+  m.windows.ShowWindow<ConvertMp3Window>();
+  return Save(m.windows.Window<ConvertMp3Window>(), folder + "/convert-mp3.png");
 }
 
 // The page with its embedded pictures handed to the document as resources,
@@ -106,8 +106,8 @@ bool ShotReport(const std::string& folder) {
   m.OpenPlayback();
   m.OpenRecording(MeasureWindowsFixture::Loopback);
   m.Run(500);
-  m.windows.ShowSoundCardReport();
-  ReportWindow& window = m.windows.Report();
+  m.windows.ShowWindow<ReportWindow>();
+  ReportWindow& window = m.windows.Window<ReportWindow>();
   window.BtnStartClick();
   m.Run(20000);
   if (!m.RunUntil([&window] { return !window.Model().Running(); })) return false;  // the worker's analysis

@@ -44,8 +44,8 @@ class CaptureCounter final : public RecorderPort {
   long long Blocks = 0;
   int64_t FirstMicros = 0, LastMicros = 0;
   explicit CaptureCounter(const Clock& clock) : clock_(clock) {}
-  void AppendRecordBlock(SignalState&, RecordSource source, int, int) override {
-    if (source != RecordSource::Capture) return;
+  void AppendRecordBlock(RecorderFlags&, const RecordedBlock& block) override {
+    if (block.Source != RecordSource::Capture) return;
     LastMicros = clock_.NowMicros();
     if (Blocks++ == 0) FirstMicros = LastMicros;
   }
@@ -95,8 +95,8 @@ int Run(int seconds, const std::string& pcm) {
     s.FreqL = 1000;
     s.FreqR = 1000;
     s.Recording = s.RecSourceDev2 = true;  // the counter stands in for the recorder
-    in.ListRecordingDevices(s);
-    out.ListPlaybackDevices(s);
+    in.ListRecordingDevices();
+    out.ListPlaybackDevices();
     out.OpenPlaybackDevice(s, output);
     openFrame = DeviceFrames(clock);
     in.OpenRecordingDevice(s, 2, input);

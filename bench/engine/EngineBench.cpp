@@ -98,7 +98,7 @@ BENCHMARK(BM_SineBlock)->Unit(benchmark::kMicrosecond);
 void BM_CalcToneLevels(benchmark::State& state) {
   auto s = BenchState();
   for (auto _ : state) {
-    CalcToneLevels(*s, 2);
+    CalcToneLevels(*s, 2, s->FreqL, s->FreqR);
     benchmark::DoNotOptimize(s->ToneAmpL[2]);
   }
 }
@@ -107,12 +107,12 @@ BENCHMARK(BM_CalcToneLevels);
 // A recording device that has capture buffer 0 of slot 2 full on every tick.
 class EveryTickCapture : public CapturePort {
  public:
-  BlockList FullCaptureBuffers(SignalState&, int slot) override {
+  BlockList FullCaptureBuffers(const DeviceState&, int slot) override {
     BlockList full;
     if (slot == 2) full.Add(0);
     return full;
   }
-  void QueueCaptureBuffer(SignalState&, int, int) override {}
+  void QueueCaptureBuffer(DeviceState&, int, int) override {}
 };
 
 // The generator's block and a captured block analysed in one tick.

@@ -22,18 +22,20 @@ namespace brevanto {
 namespace {
 
 struct Scene {
-  std::unique_ptr<SignalState> State = std::make_unique<SignalState>();
+  std::unique_ptr<DemoScene> Demo = std::make_unique<DemoScene>();
+  SignalState* State = &Demo->Signal;
   GraphState Graph;
 
   Scene() {
-    FillDemoScene(*State);
-    State->ColorScheme = DarkScheme;
-    ApplyColorScheme(*State, Graph);
+    FillDemoScene(*Demo);
+    DisplaySettings& display = Demo->Display;
+    display.ColorScheme = DarkScheme;
+    ApplyColorScheme(display, Graph);
     SetMeasurePlotFrame(Graph);
     for (int panel = 1; panel <= 2; ++panel) {
-      State->TimeScale[panel] = 10;
-      State->LogSpectrum[panel] = true;
-      State->SplitChannels[panel] = false;
+      display.TimeScale[panel] = 10;
+      display.LogSpectrum[panel] = true;
+      display.SplitChannels[panel] = false;
     }
   }
 };
@@ -46,10 +48,10 @@ void BM_MainWindowRefresh(benchmark::State& bench) {
   Canvas wave1(MainImageWidth, MainImageHeight), spectrum1(MainImageWidth, MainImageHeight);
   Canvas wave2(MainImageWidth, MainImageHeight), spectrum2(MainImageWidth, MainImageHeight);
   for (auto _ : bench) {
-    TakePanelSnapshot(*scene.State, 1, *panel);
+    TakePanelSnapshot(*scene.State, scene.Demo->Display, scene.Demo->Recording, 1, *panel);
     DrawWaveform(wave1, *panel, scene.Graph);
     DrawSpectrum(spectrum1, *panel, scene.Graph);
-    TakePanelSnapshot(*scene.State, 2, *panel);
+    TakePanelSnapshot(*scene.State, scene.Demo->Display, scene.Demo->Recording, 2, *panel);
     DrawWaveform(wave2, *panel, scene.Graph);
     DrawSpectrum(spectrum2, *panel, scene.Graph);
     // The windows take the finished picture; that ends any text drawing.
@@ -72,7 +74,7 @@ void BM_SineSweep(benchmark::State& bench) {
   Scene scene;
   Canvas canvas(MeasureImageWidth, MeasureImageHeight);
   for (auto _ : bench) {
-    DrawSineSweepLn(canvas, TakePlottedSweep(*scene.State), scene.Graph);
+    DrawSineSweepLn(canvas, TakePlottedSweep(scene.Demo->Sweep), scene.Graph);
     benchmark::DoNotOptimize(canvas.Image().constBits());
   }
 }

@@ -16,7 +16,7 @@ namespace {
 void BM_LongestReportStep(benchmark::State& state) {
   for (auto _ : state) {
     test::ReportLoop loop;
-    ReportRun run(loop.workbench.GetEngine(), state.range(0) ? AnalyseOnWorker() : AnalyseAtOnce());
+    ReportRun run(loop.Bench(), state.range(0) ? AnalyseOnWorker() : AnalyseAtOnce());
     run.Start();
     double longest = 0;
     const bool ended = loop.StepUntil(

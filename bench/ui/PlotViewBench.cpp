@@ -33,17 +33,20 @@ long MinorFaults() {
 void BM_MainWindowRefreshShown(benchmark::State& bench) {
   SteadyClock clock;
   Engine engine(clock);
-  FillDemoScene(engine.State());
+  auto scene = std::make_unique<DemoScene>();
+  FillDemoScene(*scene);
+  engine.State() = scene->Signal;
+  DisplaySettings& display = scene->Display;
   for (int panel = 1; panel <= 2; ++panel) {
-    engine.State().TimeScale[panel] = 10;
-    engine.State().LogSpectrum[panel] = true;
+    display.TimeScale[panel] = 10;
+    display.LogSpectrum[panel] = true;
   }
   MainPlots plots;
-  plots.ApplyColorScheme(engine.State());
+  plots.ApplyColorScheme(display);
   std::array<PlotImageView, 4> views;
   auto refresh = [&] {
     for (int panel = 1; panel <= 2; ++panel) {
-      plots.RefreshPanel(engine, panel);
+      plots.RefreshPanel(engine, display, scene->Recording, panel);
       views[2 * panel - 2].Show(plots.WaveImage(panel));
       views[2 * panel - 1].Show(plots.SpectrumImage(panel));
     }

@@ -5,7 +5,6 @@
 
 #include "app/FrequencyMapping.h"
 #include "files/OutputFolder.h"
-#include "files/Settings.h"
 #include "graph/GraphState.h"
 
 namespace brevanto {
@@ -36,6 +35,8 @@ MainController::MainController(const Services& services)
       engine_(services.Workbench.GetEngine()),
       in_(services.Workbench.In()),
       out_(services.Workbench.Out()),
+      recorder_(services.Workbench.GetRecorder()),
+      display_(services.Workbench.Display()),
       plots_(services.Plots),
       shell_(services.Shell),
       prompter_(services.Workbench.GetPrompter()),
@@ -48,23 +49,22 @@ MainController::MainController(const Services& services)
 
 void MainController::FormCreate() {
   workbench_.StartUp(StartUpSteps{});  // the window takes every step
-  auto lock = engine_.Lock();
-  SignalState& s = State();
-  ShowDefaults(s);
-  ShowRecordingDevices(s);
+  ShowDefaults();
+  ShowRecordingDevices();
   // Start-up tried the recording device of slot 2; the button reads "Close"
   // whether the device opened or not.
   view_.Panels[2].Selector.OpenButton.Caption = "Close";
-  ShowPlaybackDevices(s);
+  ShowPlaybackDevices();
   format_ = LoadFormatSettings();
   view_.Caption = "Brevanto";
-  view_.StatusText = MissingFolderNotice(s);
+  auto lock = engine_.Lock();
+  view_.StatusText = MissingFolderNotice(recorder_.Files());
 }
 
-void MainController::ShowDefaults(SignalState& s) {
+void MainController::ShowDefaults() {
   DisableGeneratorControls();
   EnableSineControls();
-  plots_.ApplyColorScheme(s);
+  plots_.ApplyColorScheme(display_);
   view_.DarkBackgroundChecked = plots_.DarkBackgroundChecked();
 }
 
@@ -73,12 +73,12 @@ bool MainController::FormCloseQuery() {
     auto lock = engine_.Lock();
     SignalState& s = State();
     // A recording left running would keep a header that declares no data.
-    workbench_.GetRecorder().StopRecording(s);
+    recorder_.StopRecording(s);
     in_.CloseRecordingDevice(s, 1);
     in_.CloseRecordingDevice(s, 2);
     out_.ClosePlaybackDevice(s);
   }
-  WriteSettings(State(), prompter_);
+  workbench_.WriteStoredSettings();
   return true;
 }
 
@@ -86,26 +86,28 @@ void MainController::FormDestroy() { workbench_.StopTick(); }
 
 // ---------------------------------------------------------------- devices
 
-void MainController::ListRecordingDevicesLocked(SignalState& s) {
-  in_.ListRecordingDevices(s);
-  ShowRecordingDevices(s);
+void MainController::ListRecordingDevicesLocked() {
+  in_.ListRecordingDevices();
+  ShowRecordingDevices();
 }
 
-void MainController::ShowRecordingDevices(const SignalState& s) {
+void MainController::ShowRecordingDevices() {
+  const RecordingDevices& devices = in_.Devices();
   const int count = in_.RecordingDeviceCount();
   for (int slot = 1; slot <= 2; ++slot) {
-    const int chosen = slot == 1 ? s.RecDeviceIndex1 : s.RecDeviceIndex2;
-    ShowDeviceList(view_.Panels[slot].Selector, DeviceNames(s.InCaps, count), chosen);
+    const int chosen = slot == 1 ? devices.RecDeviceIndex1 : devices.RecDeviceIndex2;
+    ShowDeviceList(view_.Panels[slot].Selector, DeviceNames(devices.InCaps, count), chosen);
   }
 }
 
-void MainController::ListPlaybackDevicesLocked(SignalState& s) {
-  out_.ListPlaybackDevices(s);
-  ShowPlaybackDevices(s);
+void MainController::ListPlaybackDevicesLocked() {
+  out_.ListPlaybackDevices();
+  ShowPlaybackDevices();
 }
 
-void MainController::ShowPlaybackDevices(const SignalState& s) {
-  ShowDeviceList(view_.Playback, DeviceNames(s.OutCaps, out_.PlaybackDeviceCount()), s.PlaybackDeviceIndex);
+void MainController::ShowPlaybackDevices() {
+  const PlaybackDevices& devices = out_.Devices();
+  ShowDeviceList(view_.Playback, DeviceNames(devices.OutCaps, out_.PlaybackDeviceCount()), devices.PlaybackDeviceIndex);
 }
 
 void MainController::RecordingOpenClick(int slot) {
@@ -118,15 +120,17 @@ void MainController::RecordingOpenClick(int slot) {
     return;
   }
   button.Caption = "Close";
-  s.InDeviceCount = in_.RecordingDeviceCount();
-  in_.OpenRecordingDevice(s, slot, slot == 1 ? s.RecDeviceIndex1 : s.RecDeviceIndex2);
+  RecordingDevices& devices = in_.Devices();
+  devices.InDeviceCount = in_.RecordingDeviceCount();
+  in_.OpenRecordingDevice(s, slot, slot == 1 ? devices.RecDeviceIndex1 : devices.RecDeviceIndex2);
 }
 
 void MainController::RecordingDeviceChange(int slot, int index) {
   auto lock = engine_.Lock();
   SignalState& s = State();
   view_.Panels[slot].Selector.CurrentIndex = index;
-  (slot == 1 ? s.RecDeviceIndex1 : s.RecDeviceIndex2) = index;
+  RecordingDevices& devices = in_.Devices();
+  (slot == 1 ? devices.RecDeviceIndex1 : devices.RecDeviceIndex2) = index;
   if (!s.RecDeviceOpen[slot]) return;
   in_.CloseRecordingDevice(s, slot);
   in_.OpenRecordingDevice(s, slot, index);
@@ -148,14 +152,14 @@ void MainController::CmbBoxAOutChange(int index) {
   auto lock = engine_.Lock();
   SignalState& s = State();
   view_.Playback.CurrentIndex = index;
-  s.PlaybackDeviceIndex = index;
+  out_.Devices().PlaybackDeviceIndex = index;
   if (!s.PlaybackOpen) return;
   out_.ClosePlaybackDevice(s);
   OpenPlaybackLocked(s);
 }
 
 void MainController::OpenPlaybackLocked(SignalState& s) {
-  out_.OpenPlaybackDevice(s, s.PlaybackDeviceIndex);
+  out_.OpenPlaybackDevice(s, out_.Devices().PlaybackDeviceIndex);
   // The bar takes the device's own volume, and moving it applies that
   // volume to both channels.
   if (s.PlaybackOpen) SetVolumeBarPosition(out_.GetPlaybackVolume(s));
@@ -194,11 +198,11 @@ void MainController::FreqEditChangeLocked(int channel, const std::string& text) 
   // The guard stays set when the text is refused, so the bars are ignored
   // until the edit next holds a valid frequency (at the latest when the
   // refresh writes the current one back).
-  s.FreqEditGuard = true;
+  FreqEditGuard = true;
   const float frequency = ParseTypedFrequency(text);
   (channel == 1 ? s.FreqL : s.FreqR) = frequency;
   SetFreqBarPosition(channel, BarPositionOfFrequency(frequency));
-  s.FreqEditGuard = false;
+  FreqEditGuard = false;
 }
 
 void MainController::TrBarFr1Change(int position) {
@@ -215,7 +219,7 @@ void MainController::TrBarFr2Change(int position) {
 
 void MainController::FreqBarChangeLocked(int channel, int position) {
   SignalState& s = State();
-  if (s.FreqEditGuard) return;
+  if (FreqEditGuard) return;
   (channel == 1 ? s.FreqL : s.FreqR) = FrequencyOfBarPosition(position);
 }
 
@@ -299,32 +303,29 @@ void MainController::RBtnPulseClick() {
   SignalState& s = State();
   EnablePulseControls();
   SetGeneratorMode(s, GeneratorMode::Pulses);
-  SetPlotScale(s, 1, 1, PlotScale::TimeScale);
-  SetPlotScale(s, 2, 1, PlotScale::TimeScale);
+  SetPlotScale(display_, 1, 1, PlotScale::TimeScale);
+  SetPlotScale(display_, 2, 1, PlotScale::TimeScale);
   if (view_.Panels[1].TimeScaleBar.Position != 1) {
     view_.Panels[1].TimeScaleBar.Position = 1;
-    SetPlotScale(s, 1, 1, PlotScale::TimeScale);
+    SetPlotScale(display_, 1, 1, PlotScale::TimeScale);
   }
 }
 
 // ---------------------------------------------------------------- display switches
 
 void MainController::ChBoxSplitClick(int panel, bool checked) {
-  auto lock = engine_.Lock();
   view_.Panels[panel].SplitBox.Checked = checked;
-  State().SplitChannels[panel] = checked;
+  display_.SplitChannels[panel] = checked;
 }
 
 void MainController::ChBoxLnClick(int panel, bool checked) {
-  auto lock = engine_.Lock();
   view_.Panels[panel].LnBox.Checked = checked;
-  State().LogSpectrum[panel] = checked;
+  display_.LogSpectrum[panel] = checked;
 }
 
 void MainController::ChBoxDBClick(bool checked) {
-  auto lock = engine_.Lock();
   view_.DbBox.Checked = checked;
-  State().LevelInDb = checked;
+  display_.LevelInDb = checked;
   const std::string caption = SetLevelUnitCaptions(checked);
   for (EditView* e : {&view_.MeterGen1, &view_.MeterGen2, &view_.MeterRec1, &view_.MeterRec2}) e->Label = caption;
 }
@@ -346,9 +347,8 @@ void MainController::TBarFYChange(int panel, int position) {
 }
 
 void MainController::ScaleBarChange(int panel, int position, BarView AnalyserPanelView::*bar, PlotScale scale) {
-  auto lock = engine_.Lock();
   (view_.Panels[panel].*bar).Position = position;
-  SetPlotScale(State(), panel, position, scale);
+  SetPlotScale(display_, panel, position, scale);
 }
 
 // ---------------------------------------------------------------- recorder
@@ -363,13 +363,14 @@ void MainController::BtnRecordClick() {
   auto lock = engine_.Lock();
   SignalState& s = State();
   const RecordSources sources{view_.SourceGenerator.Checked, view_.SourceDev1.Checked, view_.SourceDev2.Checked};
-  workbench_.GetRecorder().RecordButtonClick(s, sources);
+  recorder_.RecordButtonClick(s, sources);
+  const std::string& path = recorder_.Files().RecordFilePath;
   if (s.Recording) {
-    view_.FileText = std::filesystem::path(s.RecordFilePath).filename().string();
+    view_.FileText = std::filesystem::path(path).filename().string();
     view_.RecordPicture = StatusPicture::RecorderRunning;
     view_.RecordButton.Caption = "Stop";
   } else {
-    if (!s.RecordFilePath.empty()) view_.FileText = std::filesystem::path(s.RecordFilePath).filename().string();
+    if (!path.empty()) view_.FileText = std::filesystem::path(path).filename().string();
     view_.RecordPicture = StatusPicture::RecorderReady;
     view_.RecordButton.Caption = "Record";
   }
@@ -380,35 +381,35 @@ void MainController::BrowseForOutputFolder() {
   std::string start;
   {
     auto lock = engine_.Lock();
-    SignalState& s = State();
-    if (s.Recording) return;
-    s.PrevOutputFolder = s.OutputFolder;
-    start = s.OutputFolder;
+    if (State().Recording) return;
+    RecordFiles& files = recorder_.Files();
+    files.PrevOutputFolder = files.OutputFolder;
+    start = files.OutputFolder;
   }
   const std::optional<std::string> picked = shell_.BrowseForFolder("Browse For Folder", start);
   if (!picked) return;
   auto lock = engine_.Lock();
-  SignalState& s = State();
-  s.OutputFolder = *picked;
+  RecordFiles& files = recorder_.Files();
+  files.OutputFolder = *picked;
   // A folder picked is the user's choice, even the one that stood in.
-  if (!s.OutputFolder.empty()) s.MissingOutputFolder.clear();
-  if (s.OutputFolder.empty() || s.OutputFolder == s.PrevOutputFolder) return;
+  if (!files.OutputFolder.empty()) files.MissingOutputFolder.clear();
+  if (files.OutputFolder.empty() || files.OutputFolder == files.PrevOutputFolder) return;
   // The last recording no longer lies in the output folder.
-  s.RecordFilePath.clear();
+  files.RecordFilePath.clear();
 }
 
 void MainController::ExploreOutputFolder() {
   std::string folder;
   {
     auto lock = engine_.Lock();
-    SignalState& s = State();
+    RecordFiles& files = recorder_.Files();
     std::error_code error;
-    if (!std::filesystem::is_directory(s.OutputFolder, error)) {
+    if (!std::filesystem::is_directory(files.OutputFolder, error)) {
       // The settings keep the user's folder; its disk may come back.
-      if (s.MissingOutputFolder.empty()) s.MissingOutputFolder = s.OutputFolder;
-      s.OutputFolder = MusicFolderPath();
+      if (files.MissingOutputFolder.empty()) files.MissingOutputFolder = files.OutputFolder;
+      files.OutputFolder = MusicFolderPath();
     }
-    folder = s.OutputFolder;
+    folder = files.OutputFolder;
   }
   shell_.OpenWithViewer(folder);
 }
@@ -429,36 +430,13 @@ bool MainController::ConfirmMeasureDevices() {
   return prompter_.Confirm(question);
 }
 
-void MainController::menuSineSweepClick() {
-  if (!ConfirmMeasureDevices()) return;
-  {
+void MainController::MeasureMenuClick(const MeasureWindowEntry& entry, size_t line) {
+  if (entry.NeedsDevices && !ConfirmMeasureDevices()) return;
+  if (entry.Mode) {
     auto lock = engine_.Lock();
-    SetGeneratorMode(State(), GeneratorMode::Sine);
+    SetGeneratorMode(State(), *entry.Mode);
   }
-  if (measureWindows_) measureWindows_->ShowSineSweep();
-}
-
-void MainController::menuLocalizationClick() {
-  if (!ConfirmMeasureDevices()) return;
-  {
-    auto lock = engine_.Lock();
-    SetGeneratorMode(State(), GeneratorMode::Pulses);
-  }
-  if (measureWindows_) measureWindows_->ShowLocalization();
-}
-
-void MainController::menuAveragingClick() {
-  if (measureWindows_) measureWindows_->ShowAveraging();
-}
-
-// The report plays its own stimulus, so the generator's mode stays as it is.
-void MainController::menuSoundCardReportClick() {
-  if (!ConfirmMeasureDevices()) return;
-  if (measureWindows_) measureWindows_->ShowSoundCardReport();
-}
-
-void MainController::menuConvertMP3Click() {
-  if (measureWindows_) measureWindows_->ShowConvertMp3();
+  if (measureWindows_) measureWindows_->Show(line);
 }
 
 void MainController::menuPlaybackDeviceClick() { StartSoundSettings("--tab=3"); }
@@ -481,8 +459,7 @@ void MainController::StartSoundSettings(const std::string& tab) {
 }
 
 void MainController::menuColor1Click() {
-  auto lock = engine_.Lock();
-  plots_.ToggleColorScheme(State());
+  plots_.ToggleColorScheme(display_);
   view_.DarkBackgroundChecked = plots_.DarkBackgroundChecked();
 }
 

@@ -14,7 +14,7 @@
 #include "app/Desktop.h"
 #include "app/MainPlots.h"
 #include "app/MainView.h"
-#include "app/MeasureWindowHooks.h"
+#include "app/MeasureWindowEntry.h"
 #include "app/Workbench.h"
 #include "files/NumberFormat.h"
 #include "graph/GraphState.h"
@@ -33,11 +33,12 @@ class MainController {
   explicit MainController(const Services& services);
 
   const MainView& View() const { return view_; }
+  bool FreqEditGuarded() const { return FreqEditGuard; }
   Workbench& GetWorkbench() { return workbench_; }
   SignalState& State() { return workbench_.GetEngine().State(); }
-  // The measurement windows; until they exist the Tests menu's items only set
-  // the generator mode and the timers skip their calls.
-  void SetMeasureWindows(MeasureWindowHooks* hooks) { measureWindows_ = hooks; }
+  // The measurement windows; until they exist their menu items only ask and
+  // set the generator mode, and the timers skip their calls.
+  void SetMeasureWindows(MeasureWindowSet* windows) { measureWindows_ = windows; }
 
   // Life cycle.
   void FormCreate();
@@ -84,11 +85,10 @@ class MainController {
   void ExploreOutputFolder();
 
   // Menu.
-  void menuSineSweepClick();
-  void menuLocalizationClick();
-  void menuAveragingClick();
-  void menuSoundCardReportClick();
-  void menuConvertMP3Click();
+  // The item of the window table's `line`: the device question when the
+  // entry needs the devices (No opens nothing), its generator mode, then the
+  // window.
+  void MeasureMenuClick(const MeasureWindowEntry& entry, size_t line);
   void menuPlaybackDeviceClick();
   void menuSoundDeviceClick();
   void menuColor1Click();
@@ -99,11 +99,11 @@ class MainController {
   void TimerStatusTimer();
 
  private:
-  void ShowDefaults(SignalState& s);
-  void ListRecordingDevicesLocked(SignalState& s);
-  void ListPlaybackDevicesLocked(SignalState& s);
-  void ShowRecordingDevices(const SignalState& s);
-  void ShowPlaybackDevices(const SignalState& s);
+  void ShowDefaults();
+  void ListRecordingDevicesLocked();
+  void ListPlaybackDevicesLocked();
+  void ShowRecordingDevices();
+  void ShowPlaybackDevices();
   void ScaleBarChange(int panel, int position, BarView AnalyserPanelView::*bar, PlotScale scale);
   void RecordingOpenClick(int slot);
   void RecordingDeviceChange(int slot, int index);
@@ -129,7 +129,7 @@ class MainController {
   void ShowDeviceStatus(const SignalState& s);
   void CheckRecordingDeviceCount(SignalState& s);
   void CheckPlaybackDeviceCount(SignalState& s);
-  void ForgetVanishedRecording(SignalState& s);
+  void ForgetVanishedRecording(const RecorderFlags& flags);
   void StartSoundSettings(const std::string& tab);
   std::string Fixed(double value, int precision, int decimals) const;
 
@@ -137,13 +137,18 @@ class MainController {
   Engine& engine_;
   WaveIn& in_;
   WaveOut& out_;
+  Recorder& recorder_;
+  DisplaySettings& display_;
   MainPlots& plots_;
   Desktop& shell_;
   Prompter& prompter_;
   std::string helpFilePath_;
-  MeasureWindowHooks* measureWindows_ = nullptr;
+  MeasureWindowSet* measureWindows_ = nullptr;
   FormatSettings format_;
   MainView view_;
+  // Set while a frequency edit's change handler runs: the bar it moves
+  // then leaves the frequency alone.
+  bool FreqEditGuard = false;
 };
 
 }  // namespace brevanto

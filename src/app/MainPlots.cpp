@@ -1,6 +1,5 @@
 #include "app/MainPlots.h"
 
-#include "engine/Measurements.h"
 #include "graph/PanelPlots.h"
 
 namespace brevanto {
@@ -12,14 +11,11 @@ MainPlots::MainPlots() : snapshot_(std::make_unique<PanelSnapshot>()) {
   }
 }
 
-void MainPlots::RefreshPanel(Engine& engine, int panel) {
+void MainPlots::RefreshPanel(Engine& engine, const DisplaySettings& display, const RecordingDevices& devices,
+                             int panel) {
   {
     auto lock = engine.Lock();
-    SignalState& s = engine.State();
-    FillBinFrequencies(s);
-    CopyToDisplay(s, panel);
-    MarkToneBins(s);
-    TakePanelSnapshot(s, panel, *snapshot_);
+    TakePanelSnapshot(engine.State(), display, devices, panel, *snapshot_);
   }
   DrawWaveform(*wave_[panel], *snapshot_, graph_);
   DrawSpectrum(*spectrum_[panel], *snapshot_, graph_);

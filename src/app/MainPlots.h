@@ -17,17 +17,16 @@ class MainPlots {
   MainPlots();
 
   GraphState& Graph() { return graph_; }
-  // The colours of s.ColorScheme, and the main plot frame.
-  void ApplyColorScheme(SignalState& s) { brevanto::ApplyColorScheme(s, graph_); }
+  // The colours of display.ColorScheme, and the main plot frame.
+  void ApplyColorScheme(DisplaySettings& display) { brevanto::ApplyColorScheme(display, graph_); }
   // The "Dark Background" command.
-  void ToggleColorScheme(SignalState& s) { brevanto::ToggleColorScheme(s, graph_); }
+  void ToggleColorScheme(DisplaySettings& display) { brevanto::ToggleColorScheme(display, graph_); }
   bool DarkBackgroundChecked() const { return graph_.DarkBackgroundChecked; }
 
-  // The refresh of one panel (1 or 2): under the engine lock the bin table,
-  // the display copies and the tone marks, and a snapshot of what the
-  // panel's plots read; then, with the lock released, its waveform and
-  // spectrum.
-  void RefreshPanel(Engine& engine, int panel);
+  // The refresh of one panel (1 or 2): under the engine lock a snapshot of
+  // what the panel's plots read; then, with the lock released, its waveform
+  // and spectrum.
+  void RefreshPanel(Engine& engine, const DisplaySettings& display, const RecordingDevices& devices, int panel);
 
   const QImage& WaveImage(int panel) { return wave_[panel]->Image(); }
   const QImage& SpectrumImage(int panel) { return spectrum_[panel]->Image(); }

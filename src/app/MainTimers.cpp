@@ -13,25 +13,19 @@ void MainController::Timer100msTimer() {
     const int volume = out_.GetPlaybackVolume(State());
     view_.VolumeText = Fixed(volume / 655.35, 4, 0) + "%";
   }
-  for (int panel = 1; panel <= 2; ++panel) plots_.RefreshPanel(engine_, panel);
+  for (int panel = 1; panel <= 2; ++panel) plots_.RefreshPanel(engine_, display_, in_.Devices(), panel);
 
-  bool averaging = false, localization = false;
   {
     auto lock = engine_.Lock();
-    SignalState& s = State();
-    view_.LengthText = workbench_.GetRecorder().RefreshRecordLength(s);
-    averaging = s.AveragingOn;
-    localization = s.LocalizationOn;
+    view_.LengthText = recorder_.RefreshRecordLength(State());
   }
-  if (averaging && measureWindows_) measureWindows_->AveragingRefresh();
-  if (localization && measureWindows_) measureWindows_->LocalizationRefresh();
-  if (measureWindows_) measureWindows_->ReportRefresh();
+  const bool sweeping = measureWindows_ && RefreshMeasureWindows(*measureWindows_);
 
   auto lock = engine_.Lock();
   SignalState& s = State();
   ShowLevels(s, 1, view_.MeterGen1, view_.MeterGen2);
   // During a sweep the status timer shows the recording levels, in step with its sweep.
-  if (!s.SweepOn) ShowLevels(s, 2, view_.MeterRec1, view_.MeterRec2);
+  if (!sweeping) ShowLevels(s, 2, view_.MeterRec1, view_.MeterRec2);
 
   const std::string left = Fixed(s.FreqL, 6, 0), right = Fixed(s.FreqR, 6, 0);
   view_.MeterFreq1.Text = left;
@@ -46,7 +40,7 @@ void MainController::Timer100msTimer() {
 
 // Levels in dB with one decimal, or amplitudes without decimals.
 void MainController::ShowLevels(const SignalState& s, int slot, EditView& left, EditView& right) {
-  if (s.LevelInDb) {
+  if (display_.LevelInDb) {
     left.Text = Fixed(s.ToneDbL[slot], 6, 1);
     right.Text = Fixed(s.ToneDbR[slot], 6, 1);
   } else {
@@ -56,24 +50,19 @@ void MainController::ShowLevels(const SignalState& s, int slot, EditView& left, 
 }
 
 void MainController::TimerStatusTimer() {
-  bool sweeping = false;
+  display_.BlinkPhase = !display_.BlinkPhase;
   {
     auto lock = engine_.Lock();
     SignalState& s = State();
-    s.BlinkPhase = !s.BlinkPhase;
     CheckRecordingDeviceCount(s);
     CheckPlaybackDeviceCount(s);
     if (s.FreqL == 0) s.PhaseL = 0;
     if (s.FreqR == 0) s.PhaseR = 0;
     ForgetVanishedRecording(s);
-    sweeping = s.SweepOn;
   }
-  if (sweeping) {
-    if (measureWindows_) measureWindows_->SweepStatusTick();
+  if (measureWindows_ && TickMeasureWindows(*measureWindows_)) {
     auto lock = engine_.Lock();
     ShowLevels(State(), 2, view_.MeterRec1, view_.MeterRec2);
-  } else if (measureWindows_) {
-    measureWindows_->SweepIdleTick();
   }
   auto lock = engine_.Lock();
   ShowDeviceStatus(State());
@@ -81,10 +70,10 @@ void MainController::TimerStatusTimer() {
 
 void MainController::CheckRecordingDeviceCount(SignalState& s) {
   const int count = in_.RecordingDeviceCount();
-  if (count == s.InDeviceCount) return;
-  ListRecordingDevicesLocked(s);
+  if (count == in_.Devices().InDeviceCount) return;
+  ListRecordingDevicesLocked();
   // Stored before the message, so one change gives one message.
-  s.InDeviceCount = count;
+  in_.Devices().InDeviceCount = count;
   if (!s.RecDeviceOpen[1] && !s.RecDeviceOpen[2]) return;
   in_.CloseRecordingDevice(s, 1);
   in_.CloseRecordingDevice(s, 2);
@@ -95,21 +84,22 @@ void MainController::CheckRecordingDeviceCount(SignalState& s) {
 
 void MainController::CheckPlaybackDeviceCount(SignalState& s) {
   const int count = out_.PlaybackDeviceCount();
-  if (count == s.OutDeviceCount) return;
+  if (count == out_.Devices().OutDeviceCount) return;
   out_.ClosePlaybackDevice(s);
   view_.Playback.OpenButton.Caption = "Open";
-  ListPlaybackDevicesLocked(s);
-  s.OutDeviceCount = count;
+  ListPlaybackDevicesLocked();
+  out_.Devices().OutDeviceCount = count;
   prompter_.Message("Number of Output Audio Devices\nhas changed!");
 }
 
-void MainController::ForgetVanishedRecording(SignalState& s) {
-  if (s.Recording || s.RecordFilePath.empty()) return;
+void MainController::ForgetVanishedRecording(const RecorderFlags& flags) {
+  RecordFiles& files = recorder_.Files();
+  if (flags.Recording || files.RecordFilePath.empty()) return;
   std::error_code error;
-  if (std::filesystem::exists(s.RecordFilePath, error) || error) return;
-  s.RecordFilePath.clear();
+  if (std::filesystem::exists(files.RecordFilePath, error) || error) return;
+  files.RecordFilePath.clear();
   view_.FileText.clear();
-  s.RecordSeconds = 0;
+  files.RecordSeconds = 0;
 }
 
 void MainController::ShowDeviceStatus(const SignalState& s) {
@@ -121,7 +111,7 @@ void MainController::ShowDeviceStatus(const SignalState& s) {
     view_.Panels[slot].Selector.Picture = s.RecDeviceOpen[slot] ? StatusPicture::DeviceOn : StatusPicture::DeviceOff;
     if (s.RecDeviceOpen[slot]) {
       source.Enabled = true;
-      source.Caption = s.RecDeviceName[slot];
+      source.Caption = in_.Devices().RecDeviceName[slot];
     } else {
       source.Caption = slot == 1 ? "1-Recording Device" : "2-Recording Device";
       source.Enabled = source.Checked = false;
@@ -140,8 +130,8 @@ void MainController::ShowDeviceStatus(const SignalState& s) {
     view_.RecordPicture = StatusPicture::RecorderUnavailable;
   else
     view_.RecordPicture = s.Recording ? StatusPicture::RecorderRunning : StatusPicture::RecorderReady;
-  view_.FolderText = s.OutputFolder;
-  view_.StatusText = MissingFolderNotice(s);
+  view_.FolderText = recorder_.Files().OutputFolder;
+  view_.StatusText = MissingFolderNotice(recorder_.Files());
 }
 
 }  // namespace brevanto

@@ -58,27 +58,36 @@ void Workbench::StartUp(const StartUpSteps& steps) {
   if (steps.StartTick) StartTick();
   if (steps.CheckOutputFolder) SettleOutputFolder();
   auto lock = engine_.Lock();
-  SignalState& s = engine_.State();
   // The defaults keep the colour scheme the settings chose.
-  ApplyEngineDefaults(s);
-  ListDevices(s);
-  if (steps.OpenRecordingDevice) OpenFirstRecordingDevice(s);
+  ApplyEngineDefaults(engine_.State());
+  ListDevices();
+  if (steps.OpenRecordingDevice) OpenFirstRecordingDevice();
 }
 
 void Workbench::ReadStoredSettings() {
-  // Before the tick starts, so a message about an unreadable value holds up
-  // no tick.
+  ReadSettings(settings_, prompter_);
+  display_.ColorScheme = settings_.ColorScheme;
   auto lock = engine_.Lock();
-  ReadSettings(engine_.State(), prompter_);
+  recorder_.Files().OutputFolder = settings_.OutputFolder;
+}
+
+void Workbench::WriteStoredSettings() {
+  {
+    auto lock = engine_.Lock();
+    const RecordFiles& files = recorder_.Files();
+    settings_.OutputFolder = files.OutputFolder;
+    settings_.MissingOutputFolder = files.MissingOutputFolder;
+  }
+  settings_.ColorScheme = display_.ColorScheme;
+  WriteSettings(settings_, prompter_);
 }
 
 void Workbench::SettleOutputFolder() {
   std::string problem;
   {
     auto lock = engine_.Lock();
-    SignalState& s = engine_.State();
     try {
-      CheckOutputFolder(s);
+      CheckOutputFolder(recorder_.Files());
     } catch (const std::exception& e) {
       // Without an output folder only recording fails; the workbench itself
       // must still start with its defaults.
@@ -90,17 +99,20 @@ void Workbench::SettleOutputFolder() {
   if (!problem.empty()) prompter_.Message(problem);
 }
 
-void Workbench::ListDevices(SignalState& s) {
-  waveIn_.ListRecordingDevices(s);
-  if (s.InDeviceCount > 0) s.RecDeviceIndex1 = s.RecDeviceIndex2 = 0;
-  waveOut_.ListPlaybackDevices(s);
-  if (s.OutDeviceCount > 0) s.PlaybackDeviceIndex = 0;
+void Workbench::ListDevices() {
+  RecordingDevices& in = waveIn_.Devices();
+  waveIn_.ListRecordingDevices();
+  if (in.InDeviceCount > 0) in.RecDeviceIndex1 = in.RecDeviceIndex2 = 0;
+  PlaybackDevices& out = waveOut_.Devices();
+  waveOut_.ListPlaybackDevices();
+  if (out.OutDeviceCount > 0) out.PlaybackDeviceIndex = 0;
 }
 
-void Workbench::OpenFirstRecordingDevice(SignalState& s) {
-  if (s.RecDeviceOpen[2]) return;
-  s.InDeviceCount = waveIn_.RecordingDeviceCount();
-  waveIn_.OpenRecordingDevice(s, 2, s.RecDeviceIndex2);
+void Workbench::OpenFirstRecordingDevice() {
+  if (engine_.State().RecDeviceOpen[2]) return;
+  RecordingDevices& in = waveIn_.Devices();
+  in.InDeviceCount = waveIn_.RecordingDeviceCount();
+  waveIn_.OpenRecordingDevice(engine_.State(), 2, in.RecDeviceIndex2);
 }
 
 // ---------------------------------------------------------------- tick and timers

@@ -1,7 +1,8 @@
 #pragma once
 // One running workbench: the engine with its clock, the device layer, the
 // playback and recording devices and the recorder, joined into the tick's
-// ports, so the window, the command line and the tests run the same code.
+// ports, with the display settings and the settings kept between runs, so
+// the window, the command line and the tests run the same code.
 // It also owns what start-up does (StartUp) and how the UI thread's 100 ms
 // and 500 ms timers run beside the 20 ms tick (SetTimers, RunFor).
 // The program runs it on the steady clock with the real 20 ms ticker; tests
@@ -23,6 +24,8 @@
 #include "engine/Schedule.h"
 #include "engine/Ticker.h"
 #include "files/Recorder.h"
+#include "files/Settings.h"
+#include "graph/DisplaySettings.h"
 
 namespace brevanto {
 
@@ -65,13 +68,22 @@ class Workbench {
   WaveIn& In() { return waveIn_; }
   WaveOut& Out() { return waveOut_; }
   Recorder& GetRecorder() { return recorder_; }
+  // The UI thread's: the main window's panels show with these, the
+  // measurements' plots take their colour scheme (on the command line too).
+  DisplaySettings& Display() { return display_; }
+  // As read at start-up; the speed of sound lives here while the program runs.
+  StoredSettings& Settings() { return settings_; }
   bool Simulated() const { return sim_ != nullptr; }
 
-  // Start-up on a new workbench: the stored settings, the 20 ms tick, the
+  // Start-up on a new workbench: the stored settings (the output folder to
+  // the recorder, the colour scheme to the display), the 20 ms tick, the
   // output folder, the engine's defaults, the device lists with the first
   // device of each kind chosen, and the recording device of slot 2 opened.
   // A folder that can not be made is reported and start-up goes on.
   void StartUp(const StartUpSteps& steps);
+  // At close: the output folder, the colour scheme and the speed of sound,
+  // as they stand, into the user's settings.
+  void WriteStoredSettings();
 
   // Starts and stops the 20 ms tick: the real ticker's thread, or the
   // simulated schedule (which only moves in AdvanceMillis).
@@ -104,8 +116,8 @@ class Workbench {
  private:
   void ReadStoredSettings();
   void SettleOutputFolder();
-  void ListDevices(SignalState& s);
-  void OpenFirstRecordingDevice(SignalState& s);
+  void ListDevices();
+  void OpenFirstRecordingDevice();
   void TimerStep();
   bool RunSimulated(int64_t ms, const std::function<bool()>& stop);
   bool RunReal(int64_t ms, const std::function<bool()>& stop);
@@ -119,6 +131,8 @@ class Workbench {
   WaveIn waveIn_;
   WaveOut waveOut_;
   Recorder recorder_;
+  DisplaySettings display_;
+  StoredSettings settings_;
   std::unique_ptr<Schedule> schedule_;
   std::unique_ptr<Ticker> ticker_;
   bool ticking_ = false;

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/DeviceLists.h"
 #include "audio/WaveFormat.h"
-#include "engine/SignalState.h"
 #include "engine/StreamTiming.h"
 
 namespace brevanto {

@@ -1,8 +1,10 @@
 #include "audio/VirtualCable.h"
 
 #include <cmath>
+#include <numbers>
+#include <utility>
 
-#include "engine/SignalState.h"
+#include "engine/SignalFormat.h"
 
 namespace brevanto {
 
@@ -17,7 +19,19 @@ constexpr int64_t SlipFrames = BlockFramesConst;
 double Linear(double db) { return std::pow(10.0, db / 20); }
 
 bool Faulty(const VirtualConfig& c) {
-  return c.H2Db != NoLevelDb || c.H3Db != NoLevelDb || c.CrosstalkDb != NoLevelDb || c.RatePpm != 0 || c.GlitchS != 0;
+  return c.H2Db != NoLevelDb || c.H3Db != NoLevelDb || c.CrosstalkDb != NoLevelDb || c.RatePpm != 0 || c.GlitchS != 0 ||
+         c.Swap || c.InvertLeft || c.InvertRight || c.BandHz != 0 || c.BalanceDb != 0 || c.Dc != 0;
+}
+
+// An 8th-order Butterworth low-pass as four sections: steeper than any
+// converter's gentle roll-off, as steep as a resampler's band edge.
+std::array<Biquad, 4> BandEdge(double cornerHz) {
+  std::array<Biquad, 4> sections;
+  for (size_t k = 0; k < sections.size(); ++k) {
+    const double q = 1 / (2 * std::cos((2.0 * static_cast<double>(k) + 1) * std::numbers::pi / 16));
+    sections[k] = Biquad::LowPass(cornerHz, SampleRateHz, q);
+  }
+  return sections;
 }
 
 // The cubic whose full-scale sine has a 2nd harmonic of h2 and a 3rd of h3
@@ -42,10 +56,16 @@ VirtualCable::VirtualCable(const VirtualConfig& config, unsigned seed)
       noise_(config, seed),
       faulty_(Faulty(config)),
       leak_(Linear(config.CrosstalkDb)),
+      swap_(config.Swap),
+      leftGain_(config.InvertLeft ? -1 : 1),
+      rightGain_((config.InvertRight ? -1 : 1) * Linear(config.BalanceDb)),
+      dc_(config.Dc * FullScale),
+      band_(config.BandHz > 0),
       rate_(1 + config.RatePpm * 1e-6),
       glitchFrames_(config.GlitchS * SampleRateHz) {
   if (config.HighPassHz > 0) hpL_ = hpR_ = Biquad::HighPass(config.HighPassHz, SampleRateHz);
   if (config.LowPassHz > 0) lpL_ = lpR_ = Biquad::LowPass(config.LowPassHz, SampleRateHz);
+  if (band_) bandL_ = bandR_ = BandEdge(config.BandHz);
   Cubic(config, c2_, c3_);
   if (config.RatePpm != 0) interpolator_ = SharedInterpolator();
   // The analog side from the latency back to the farthest the capture may
@@ -79,9 +99,18 @@ StereoFrame VirtualCable::Analog(const StereoFrame& x) {
     return (v + c2_ * v * v + c3_ * v * v * v) * FullScale;
   };
   const double l = bend(x.L), r = bend(x.R);
-  const double left = lpL_.Process(hpL_.Process(l + leak_ * r));
-  const double right = lpR_.Process(hpR_.Process(r + leak_ * l));
-  return {static_cast<float>(left * gain_), static_cast<float>(right * gain_)};
+  double left = lpL_.Process(hpL_.Process(l + leak_ * r));
+  double right = lpR_.Process(hpR_.Process(r + leak_ * l));
+  if (band_) {
+    for (Biquad& s : bandL_) left = s.Process(left);
+    for (Biquad& s : bandR_) right = s.Process(right);
+  }
+  StereoFrame out{static_cast<float>(left * gain_ * leftGain_ + dc_),
+                  static_cast<float>(right * gain_ * rightGain_ + dc_)};
+  // The wires cross at the input: each channel's own faults stay with the
+  // channel played, as the report names them.
+  if (swap_) std::swap(out.L, out.R);
+  return out;
 }
 
 double VirtualCable::CapturePosition(int64_t t) {

@@ -4,10 +4,12 @@
 // channel and the noise floor. It can also be wrong on purpose, so that the
 // sound card report is tested against a known truth: a memoryless
 // polynomial for 2nd and 3rd harmonics, crosstalk between the channels, a
-// capture clock that runs faster or slower than the output's, and a frame
-// lost every so many seconds. The cable without them records exactly what
-// it always has.
+// capture clock that runs faster or slower than the output's, a frame
+// lost every so many seconds, and the path's faults: channels crossed, an
+// input upside down, a band cut off steeply, a balance off centre and a DC
+// offset. The cable without them records exactly what it always has.
 
+#include <array>
 #include <memory>
 
 #include "audio/Biquad.h"
@@ -36,6 +38,11 @@ class VirtualCable final : public VirtualInput {
   // The faults; none set keeps the cable's original path.
   bool faulty_;
   double c2_, c3_, leak_;
+  bool swap_;
+  double leftGain_, rightGain_;  // each input's sign and balance, beside gain_
+  double dc_;                    // in samples
+  std::array<Biquad, 4> bandL_, bandR_;
+  bool band_;
   double rate_;                      // the capture clock's rate over the output's
   double glitchFrames_;              // 0 = never
   std::vector<StereoFrame> analog_;  // a ring of the analog side, by frame

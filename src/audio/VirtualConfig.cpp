@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "audio/Biquad.h"
-#include "engine/SignalState.h"
+#include "engine/SignalFormat.h"
 
 namespace brevanto {
 
@@ -65,8 +65,31 @@ const std::map<std::string, Rule>& Rules() {
       {"glitch_s",
        {&VirtualConfig::GlitchS, [](double v) { return v == 0 || (v >= 0.01 && v <= 1e6); },
         "0 (never) or 0.01 to 1000000"}},
+      {"band_hz", {&VirtualConfig::BandHz, IsCorner, "0 (none) or above 0 and below 22050"}},
+      {"balance_db", {&VirtualConfig::BalanceDb, [](double v) { return v >= -60 && v <= 60; }, "-60 to 60"}},
+      {"dc", {&VirtualConfig::Dc, [](double v) { return v >= -1 && v <= 1; }, "-1 to 1"}},
   };
   return rules;
+}
+
+// Keys that take one of a few values.
+struct Choice {
+  const char* Expect;
+  std::map<std::string, std::function<void(VirtualConfig&)>> Values;
+};
+
+const std::map<std::string, Choice>& Choices() {
+  static const std::map<std::string, Choice> choices = {
+      {"swap",
+       {"0 or 1", {{"0", [](VirtualConfig& c) { c.Swap = false; }}, {"1", [](VirtualConfig& c) { c.Swap = true; }}}}},
+      {"invert",
+       {"none, left, right or both",
+        {{"none", [](VirtualConfig& c) { c.InvertLeft = c.InvertRight = false; }},
+         {"left", [](VirtualConfig& c) { c.InvertLeft = true, c.InvertRight = false; }},
+         {"right", [](VirtualConfig& c) { c.InvertLeft = false, c.InvertRight = true; }},
+         {"both", [](VirtualConfig& c) { c.InvertLeft = c.InvertRight = true; }}}}},
+  };
+  return choices;
 }
 
 }  // namespace
@@ -84,9 +107,17 @@ VirtualConfig ParseVirtualConfig(const std::string& text) {
     if (eq == std::string::npos) Fail("'" + item + "'", "expected key=value");
     const std::string key = Trim(item.substr(0, eq));
     const auto rule = Rules().find(key);
-    if (rule == Rules().end()) Fail(key, "unknown key");
+    const auto choice = Choices().find(key);
+    if (rule == Rules().end() && choice == Choices().end()) Fail(key, "unknown key");
     // Which of two values was meant is anyone's guess.
     if (!seen.insert(key).second) Fail(key, "given more than once");
+    if (choice != Choices().end()) {
+      const std::string value = Trim(item.substr(eq + 1));
+      const auto chosen = choice->second.Values.find(value);
+      if (chosen == choice->second.Values.end()) Fail(key, "'" + value + "': must be " + choice->second.Expect);
+      chosen->second(config);
+      continue;
+    }
     const double v = ParseNumber(key, Trim(item.substr(eq + 1)));
     if (!rule->second.Valid(v)) Fail(key, "must be " + std::string(rule->second.Expect));
     config.*(rule->second.Field) = v;

@@ -26,6 +26,13 @@ struct VirtualConfig {
   double CrosstalkDb = NoLevelDb;  // crosstalk_db: each channel into the other
   double RatePpm = 0;              // rate_ppm: how much faster the capture clock runs
   double GlitchS = 0;              // glitch_s: one frame lost every so many seconds; 0 = never
+  // The path's faults, each of which one of the report's path checks names.
+  bool Swap = false;         // swap=1: left comes back on the right input, right on the left
+  bool InvertLeft = false;   // invert=left (or both): the left input upside down
+  bool InvertRight = false;  // invert=right (or both)
+  double BandHz = 0;         // band_hz: corner of an 8th-order Butterworth low-pass; 0 = none
+  double BalanceDb = 0;      // balance_db: the right channel's gain over the left's
+  double Dc = 0;             // dc: DC offset of both inputs, a fraction of full scale
 };
 
 // Throws std::invalid_argument naming the key of the first bad pair.

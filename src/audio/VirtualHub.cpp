@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/SignalState.h"
+#include "engine/SignalFormat.h"
 
 namespace brevanto {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/SignalState.h"
+#include "engine/SignalFormat.h"
 
 namespace brevanto {
 

@@ -20,8 +20,8 @@ WaveIn::~WaveIn() {
 
 int WaveIn::RecordingDeviceCount() { return static_cast<int>(layer_.CaptureDevices().size()); }
 
-void WaveIn::ListRecordingDevices(SignalState& s) {
-  s.InDeviceCount = StoreCapsRecords(layer_.CaptureDevices(), s.InCaps);
+void WaveIn::ListRecordingDevices() {
+  devices_.InDeviceCount = StoreCapsRecords(layer_.CaptureDevices(), devices_.InCaps);
 }
 
 OpenStatus WaveIn::OpenRecordingDevice(SignalState& s, int slot, int device) {
@@ -31,11 +31,8 @@ OpenStatus WaveIn::OpenRecordingDevice(SignalState& s, int slot, int device) {
   // Every flag from 44.1 kHz stereo 16-bit up stands for it or a higher rate.
   // A device that did not answer when listed has no formats; the layer
   // refuses it, and says why.
-  const DeviceCaps& caps = s.InCaps[device + 1];
+  const DeviceCaps& caps = devices_.InCaps[device + 1];
   if (caps.Answering && caps.Formats < Format44Stereo16) return OpenRefusal(DeviceBadFormat);
-  s.BlockFrames = BlockFramesConst;
-  s.BufferSamples = 2 * s.BlockFrames;
-
   OpenResult<CaptureStream> opened = layer_.OpenCapture(device, StandardWaveFormat());
   lastResult_ = opened.Code;
   if (opened.Code != DeviceOk || !opened.Device) {
@@ -48,20 +45,20 @@ OpenStatus WaveIn::OpenRecordingDevice(SignalState& s, int slot, int device) {
   open.BufferCounter = 0;
   QueueCaptureBuffer(s, slot, 0);
   QueueCaptureBuffer(s, slot, 1);
-  if (slot == 2) RestartCaptureCount(s);
-  s.RecDeviceName[slot] = s.InCaps[device + 1].ProductName;
+  if (slot == 2) RestartCaptureCount(s.Loop);
+  devices_.RecDeviceName[slot] = caps.ProductName;
   s.RecDeviceOpen[slot] = true;  // last: from now on the tick collects
   return {};
 }
 
-void WaveIn::QueueCaptureBuffer(SignalState& s, int slot, int b) {
+void WaveIn::QueueCaptureBuffer(DeviceState& d, int slot, int b) {
   if (!ValidSlot(slot) || (b != 0 && b != 1)) return;
   Slot& open = slots_[slot];
   if (!open.Device) return;
   ++open.BufferCounter;
   WaveHeader& h = open.Headers[b];
-  h.Data = CaptureBuffer(s, slot, b);
-  h.BufferLength = static_cast<uint32_t>(s.BufferSamples) * 2;
+  h.Data = CaptureBuffer(d, slot, b);
+  h.BufferLength = uint32_t{BlockBytes};
   h.BytesRecorded.store(0, std::memory_order_relaxed);
   h.User = open.BufferCounter;
   h.Flags.store(0, std::memory_order_relaxed);
@@ -70,12 +67,12 @@ void WaveIn::QueueCaptureBuffer(SignalState& s, int slot, int b) {
   open.Device->Start();
 }
 
-BlockList WaveIn::FullCaptureBuffers(SignalState& s, int slot) {
+BlockList WaveIn::FullCaptureBuffers(const DeviceState& d, int slot) {
   BlockList full;
-  if (!ValidSlot(slot) || !s.RecDeviceOpen[slot]) return full;
+  if (!ValidSlot(slot) || !d.RecDeviceOpen[slot]) return full;
   Slot& open = slots_[slot];
   open.Device->Poll();
-  const uint32_t bytes = static_cast<uint32_t>(s.BufferSamples) * 2;
+  const uint32_t bytes = uint32_t{BlockBytes};
   const bool full0 = open.Headers[0].Recorded() == bytes;
   const bool full1 = open.Headers[1].Recorded() == bytes;
   if (full0 && full1) {
@@ -99,9 +96,9 @@ StreamTiming WaveIn::Timing(int slot) const {
   return ValidSlot(slot) && slots_[slot].Device ? slots_[slot].Device->Timing() : StreamTiming{};
 }
 
-void WaveIn::CloseRecordingDevice(SignalState& s, int slot) {
-  if (!ValidSlot(slot) || !s.RecDeviceOpen[slot]) return;
-  s.RecDeviceOpen[slot] = false;  // first: later ticks leave the slot alone
+void WaveIn::CloseRecordingDevice(DeviceState& d, int slot) {
+  if (!ValidSlot(slot) || !d.RecDeviceOpen[slot]) return;
+  d.RecDeviceOpen[slot] = false;  // first: later ticks leave the slot alone
   Slot& open = slots_[slot];
   open.Device->Reset();
   open.Device.reset();

@@ -22,21 +22,26 @@ class WaveIn final : public CapturePort {
   WaveIn(const WaveIn&) = delete;
   WaveIn& operator=(const WaveIn&) = delete;
 
+  // The recording devices as listed and chosen, and the names of those open.
+  RecordingDevices& Devices() { return devices_; }
+  const RecordingDevices& Devices() const { return devices_; }
+
   // The current number of recording devices; cheap enough for the status timer.
   int RecordingDeviceCount();
   // Fills InCaps (device d at d + 1, at most 11) and InDeviceCount.
-  void ListRecordingDevices(SignalState& s);
-  // Opens `device` in `slot`. A refusal by the device is shown to the user
-  // (its text, then "ErrorCode - N") and returned; a device without 44.1 kHz
-  // stereo 16-bit is refused without a word. An open slot stays as it is.
+  void ListRecordingDevices();
+  // Opens listed device `device` in `slot`. A refusal by the device is shown
+  // to the user (its text, then "ErrorCode - N") and returned; a device
+  // without 44.1 kHz stereo 16-bit is refused without a word. An open slot
+  // stays as it is.
   OpenStatus OpenRecordingDevice(SignalState& s, int slot, int device);
-  void QueueCaptureBuffer(SignalState& s, int slot, int b) override;
+  void QueueCaptureBuffer(DeviceState& d, int slot, int b) override;
   // A buffer is full when the device recorded exactly 17640 bytes into it; one
   // returned part-full by a reset never is.
-  BlockList FullCaptureBuffers(SignalState& s, int slot) override;
+  BlockList FullCaptureBuffers(const DeviceState& d, int slot) override;
   int64_t RecordedAtMicros(int slot, int b) const override;
   StreamTiming Timing(int slot) const override;
-  void CloseRecordingDevice(SignalState& s, int slot);
+  void CloseRecordingDevice(DeviceState& d, int slot);
 
   // For tests and the real-time run.
   uint32_t BufferCounter(int slot) const { return slots_[slot].BufferCounter; }
@@ -55,6 +60,7 @@ class WaveIn final : public CapturePort {
 
   DeviceLayer& layer_;
   Prompter& prompter_;
+  RecordingDevices devices_;
   std::array<Slot, 3> slots_;  // index 1 and 2 used
   int lastResult_ = DeviceOk;
 };

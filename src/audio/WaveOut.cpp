@@ -12,8 +12,8 @@ WaveOut::~WaveOut() {
 
 int WaveOut::PlaybackDeviceCount() { return static_cast<int>(layer_.PlaybackDevices().size()); }
 
-void WaveOut::ListPlaybackDevices(SignalState& s) {
-  s.OutDeviceCount = StoreCapsRecords(layer_.PlaybackDevices(), s.OutCaps);
+void WaveOut::ListPlaybackDevices() {
+  devices_.OutDeviceCount = StoreCapsRecords(layer_.PlaybackDevices(), devices_.OutCaps);
 }
 
 namespace {
@@ -27,9 +27,6 @@ void SetStreamVolume(PlaybackStream& stream, int volume) {
 
 OpenStatus WaveOut::OpenPlaybackDevice(SignalState& s, int device, std::optional<int> volume) {
   if (s.PlaybackOpen) return {};
-  s.BlockFrames = BlockFramesConst;
-  s.BlockSamples = 2 * s.BlockFrames;
-
   OpenResult<PlaybackStream> opened = HasCapsRecord(device) ? layer_.OpenPlayback(device, StandardWaveFormat())
                                                             : OpenFailure<PlaybackStream>(DeviceBadId);
   lastResult_ = opened.Code;
@@ -37,7 +34,7 @@ OpenStatus WaveOut::OpenPlaybackDevice(SignalState& s, int device, std::optional
     prompter_.Message(opened.Text);
     return {opened.Code, opened.Text};
   }
-  s.PlaybackDeviceName = s.OutCaps[device + 1].ProductName;
+  devices_.PlaybackDeviceName = devices_.OutCaps[device + 1].ProductName;
   device_ = std::move(opened.Device);
   if (volume) SetStreamVolume(*device_, *volume);
   blockCounter_ = 0;
@@ -46,11 +43,11 @@ OpenStatus WaveOut::OpenPlaybackDevice(SignalState& s, int device, std::optional
   return {};
 }
 
-void WaveOut::WritePlaybackBlock(SignalState& s, int b) {
+void WaveOut::WritePlaybackBlock(GeneratorState& g, int b) {
   if (!device_ || (b != 0 && b != 1)) return;
   WaveHeader& h = headers_[b];
-  h.Data = GeneratorBlock(s, b);
-  h.BufferLength = static_cast<uint32_t>(s.BlockSamples) * 2;
+  h.Data = GeneratorBlock(g, b);
+  h.BufferLength = uint32_t{BlockBytes};
   h.BytesRecorded.store(0, std::memory_order_relaxed);
   h.User = blockCounter_;
   h.Flags.store(0, std::memory_order_relaxed);
@@ -59,9 +56,9 @@ void WaveOut::WritePlaybackBlock(SignalState& s, int b) {
   ++blockCounter_;
 }
 
-BlockList WaveOut::FinishedPlaybackBlocks(SignalState& s) {
+BlockList WaveOut::FinishedPlaybackBlocks(const DeviceState& d) {
   BlockList finished;
-  if (!s.PlaybackOpen || !device_) return finished;
+  if (!d.PlaybackOpen || !device_) return finished;
   device_->Poll();
   for (int b = 0; b < 2; ++b) {
     if (headers_[b].IsDone()) finished.Add(b);
@@ -71,20 +68,20 @@ BlockList WaveOut::FinishedPlaybackBlocks(SignalState& s) {
 
 int64_t WaveOut::PlayedAtMicros(int b) const { return b == 0 || b == 1 ? headers_[b].Started() : -1; }
 
-void WaveOut::ClosePlaybackDevice(SignalState& s) {
-  if (!s.PlaybackOpen) return;
-  s.PlaybackOpen = false;  // first: later ticks no longer refill
+void WaveOut::ClosePlaybackDevice(DeviceState& d) {
+  if (!d.PlaybackOpen) return;
+  d.PlaybackOpen = false;  // first: later ticks no longer refill
   device_->Reset();
   device_.reset();
 }
 
-int WaveOut::GetPlaybackVolume(const SignalState& s) const {
-  if (!s.PlaybackOpen || !device_) return 0;
+int WaveOut::GetPlaybackVolume(const DeviceState& d) const {
+  if (!d.PlaybackOpen || !device_) return 0;
   return static_cast<int>(device_->GetVolume() >> 16);
 }
 
-void WaveOut::SetPlaybackVolume(const SignalState& s, int volume) {
-  if (!s.PlaybackOpen || !device_) return;
+void WaveOut::SetPlaybackVolume(const DeviceState& d, int volume) {
+  if (!d.PlaybackOpen || !device_) return;
   SetStreamVolume(*device_, volume);
 }
 

@@ -23,23 +23,27 @@ class WaveOut final : public PlaybackPort {
   WaveOut(const WaveOut&) = delete;
   WaveOut& operator=(const WaveOut&) = delete;
 
+  // The playback devices as listed and chosen, and the name of the one open.
+  PlaybackDevices& Devices() { return devices_; }
+  const PlaybackDevices& Devices() const { return devices_; }
+
   // The current number of playback devices; cheap enough for the status timer.
   int PlaybackDeviceCount();
   // Fills OutCaps (device d at d + 1, at most 11) and OutDeviceCount.
-  void ListPlaybackDevices(SignalState& s);
-  // Opens `device` and queues the first two blocks; with `volume`, both
+  void ListPlaybackDevices();
+  // Opens listed device `device` and queues the first two blocks; with `volume`, both
   // channels play at it from the first frame. A refusal is shown to the
   // user and returned; an open device stays as it is.
   OpenStatus OpenPlaybackDevice(SignalState& s, int device, std::optional<int> volume = std::nullopt);
-  void WritePlaybackBlock(SignalState& s, int b) override;
-  BlockList FinishedPlaybackBlocks(SignalState& s) override;
+  void WritePlaybackBlock(GeneratorState& g, int b) override;
+  BlockList FinishedPlaybackBlocks(const DeviceState& d) override;
   int64_t PlayedAtMicros(int b) const override;
   StreamTiming Timing() const override { return device_ ? device_->Timing() : StreamTiming{}; }
-  void ClosePlaybackDevice(SignalState& s);
+  void ClosePlaybackDevice(DeviceState& d);
   // The right channel's volume, 0..65535; 0 while closed.
-  int GetPlaybackVolume(const SignalState& s) const;
+  int GetPlaybackVolume(const DeviceState& d) const;
   // Both channels to `volume` (limited to 0..65535); nothing while closed.
-  void SetPlaybackVolume(const SignalState& s, int volume);
+  void SetPlaybackVolume(const DeviceState& d, int volume);
 
   // For tests and the real-time run.
   uint32_t BlockCounter() const { return blockCounter_; }
@@ -51,6 +55,7 @@ class WaveOut final : public PlaybackPort {
  private:
   DeviceLayer& layer_;
   Prompter& prompter_;
+  PlaybackDevices devices_;
   std::unique_ptr<PlaybackStream> device_;
   std::array<WaveHeader, 2> headers_;
   uint32_t blockCounter_ = 0;

@@ -21,7 +21,8 @@ int RunAverage(const CliOptions& options, CliIo& io) {
   }
   session.StartMeasuring(options.PlaybackDevice(), options.RecordingDevice(), options.VolumePercent);
 
-  SpectrumAveraging averaging(engine, MakeTestStamp, format);
+  SharedStamp stamp{MakeTestStamp};
+  SpectrumAveraging averaging(session.Bench(), stamp, format);
   averaging.Show();
   averaging.ToggleStart();
   {

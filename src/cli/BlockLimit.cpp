@@ -2,12 +2,12 @@
 
 namespace brevanto {
 
-void BlockLimit::AppendRecordBlock(SignalState& s, RecordSource source, int slot, int index) {
-  if (!s.Recording || Reached()) return;
-  recorder_.AppendRecordBlock(s, source, slot, index);
+void BlockLimit::AppendRecordBlock(RecorderFlags& flags, const RecordedBlock& block) {
+  if (!flags.Recording || Reached()) return;
+  recorder_.AppendRecordBlock(flags, block);
   // A failed write stops the recording; that block is not in the file.
-  if (!s.Recording) return;
-  if (++written_ == limit_) recorder_.StopRecording(s);
+  if (!flags.Recording) return;
+  if (++written_ == limit_) recorder_.StopRecording(flags);
 }
 
 }  // namespace brevanto

@@ -16,7 +16,7 @@ class BlockLimit final : public RecorderPort {
  public:
   BlockLimit(Recorder& recorder, uint64_t blocks) : recorder_(recorder), limit_(blocks) {}
 
-  void AppendRecordBlock(SignalState& s, RecordSource source, int slot, int index) override;
+  void AppendRecordBlock(RecorderFlags& flags, const RecordedBlock& block) override;
 
   // Read under the engine lock.
   uint64_t Written() const { return written_; }

@@ -11,6 +11,7 @@
 #include "files/StartFolder.h"
 #include "measure/DecimalText.h"
 #include "report/ReportRecord.h"
+#include "store/StationModel.h"
 
 namespace brevanto {
 
@@ -94,6 +95,10 @@ const Command& CommandOf(const std::string& word) {
 void ReadOptions(const Command& command, const std::vector<std::string>& args, size_t i, CliOptions& o) {
   for (; i < args.size(); ++i) {
     const std::string& word = args[i];
+    if (!IsOptionWord(word) && o.Operands.size() < command.Operands) {
+      o.Operands.push_back(word);
+      continue;
+    }
     const size_t eq = word.find('=');
     const std::string name = word.substr(0, eq);
     const CommandOption& option = OptionOf(command, word, name);
@@ -278,6 +283,31 @@ CommandOption BmpOption(const std::string& help) {
             if (v == StandardOutputPath) WrongValue(n, v, "a bitmap can not go to standard output; give a file name");
             o.BmpPath = PathValue(n, v);
           }};
+}
+
+CommandOption CalibrationOption() {
+  return {"--cal",
+          "  --cal FILE      the measuring input's calibration file ('frequency dB [phase]'\n"
+          "                  lines), taken out of the response\n",
+          true, [](CliOptions& o, auto& n, auto& v) { o.CalibrationPath = PathValue(n, v); }};
+}
+
+std::optional<report::CalibrationFile> ReadCalibrationOption(const CliOptions& o) {
+  if (o.CalibrationPath.empty()) return std::nullopt;
+  try {
+    return report::ReadCalibration(o.CalibrationPath);
+  } catch (const std::invalid_argument& e) {
+    throw UsageError("--cal '" + o.CalibrationPath + "': " + e.what());
+  }
+}
+
+std::optional<store::LimitsFile> ReadLimitsOption(const CliOptions& o) {
+  if (o.LimitsPath.empty()) return std::nullopt;
+  try {
+    return store::ReadLimitsFile(o.LimitsPath);
+  } catch (const std::invalid_argument& e) {
+    throw UsageError(std::string("--limits ") + e.what());
+  }
 }
 
 long long RecordBlocks(double seconds) { return std::llround(seconds * 10); }

@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "audio/DeviceLayer.h"
-#include "engine/SignalState.h"
+#include "engine/SignalParts.h"
+#include "report/CalibrationFile.h"
+#include "report/ReportLimits.h"
 #include "report/Traceability.h"
+#include "store/RunRecord.h"
 
 namespace brevanto {
 
@@ -41,6 +44,12 @@ struct CliOptions {
   // The report's files and its limits; JsonPath "-" is the older form of
   // --json, which printed the file's indented JSON on standard output.
   std::string HtmlPath, JsonPath, LimitsPath;
+  // The measuring input's calibration file, read when the command runs, and
+  // the RMS volts of a full-scale sine at the input.
+  std::string CalibrationPath;
+  std::optional<double> FullScaleVolts;
+  // The words that are no option, for a command that takes them, as typed.
+  std::vector<std::string> Operands;
   // Said on standard error before the command runs: an older form of an
   // option that still works, and what to write instead.
   std::vector<std::string> Notes;
@@ -108,6 +117,13 @@ CommandOption SecondsOption(double defaultSeconds, const std::string& help);
 // --csv FILE and --bmp FILE.
 CommandOption CsvOption(const std::string& help);
 CommandOption BmpOption(const std::string& help);
+// --cal FILE: the measuring input's calibration file.
+CommandOption CalibrationOption();
+// The file --cal named, read and checked before any device opens; nothing
+// without --cal. Throws UsageError naming the file and what is wrong in it.
+std::optional<report::CalibrationFile> ReadCalibrationOption(const CliOptions& o);
+// The file --limits named, read and checked likewise; nothing without it.
+std::optional<store::LimitsFile> ReadLimitsOption(const CliOptions& o);
 
 // Checks of the values of a command's own options; each throws UsageError
 // naming the option and the value.

@@ -85,13 +85,17 @@ struct DeviceKind {
   const char* Name;
   bool Capture;
 
-  std::array<DeviceCaps, CapsRecords>& Caps(SignalState& s) const { return Capture ? s.InCaps : s.OutCaps; }
-  int Listed(const SignalState& s) const { return ListedDeviceCount(Capture ? s.InDeviceCount : s.OutDeviceCount); }
-  void Relist(Workbench& workbench, SignalState& s) const {
+  const std::array<DeviceCaps, CapsRecords>& Caps(Workbench& w) const {
+    return Capture ? w.In().Devices().InCaps : w.Out().Devices().OutCaps;
+  }
+  int Listed(Workbench& w) const {
+    return ListedDeviceCount(Capture ? w.In().Devices().InDeviceCount : w.Out().Devices().OutDeviceCount);
+  }
+  void Relist(Workbench& w) const {
     if (Capture) {
-      workbench.In().ListRecordingDevices(s);
+      w.In().ListRecordingDevices();
     } else {
-      workbench.Out().ListPlaybackDevices(s);
+      w.Out().ListPlaybackDevices();
     }
   }
 };
@@ -109,28 +113,26 @@ std::string ListedDevices(bool fast, const std::string& what) {
 // listed, and its index returned. The caller holds the engine lock.
 int AddNamedDevice(Workbench& workbench, bool fast, const DeviceKind& kind, const std::string& typed) {
   const std::optional<OpenStatus> added = workbench.Layer().AddNamedDevice(kind.Capture, typed);
-  SignalState& s = workbench.GetEngine().State();
   if (!added || added->Code == DeviceBadId) {
     throw UsageError(std::string(kind.Option) + " '" + typed + "': no " + kind.Name +
                      " device has that name or ALSA PCM name; " +
-                     ListedDevices(fast, AllLabels(kind.Caps(s), kind.Listed(s))));
+                     ListedDevices(fast, AllLabels(kind.Caps(workbench), kind.Listed(workbench))));
   }
   if (added->Code != DeviceOk) {
     throw RunError("can not open " + std::string(kind.Name) + " device " + Quoted(typed) + ": " + added->Text);
   }
-  kind.Relist(workbench, s);
-  for (int d = 0; d < kind.Listed(s); ++d) {
-    if (kind.Caps(s)[d + 1].Pcm == typed) return d;
+  kind.Relist(workbench);
+  for (int d = 0; d < kind.Listed(workbench); ++d) {
+    if (kind.Caps(workbench)[d + 1].Pcm == typed) return d;
   }
   throw RunError("ALSA's " + Quoted(typed) + " device opens, but there is no place for it past the " +
-                 std::to_string(kind.Listed(s)) + " " + kind.Name + " devices listed");
+                 std::to_string(kind.Listed(workbench)) + " " + kind.Name + " devices listed");
 }
 
 // The index in the list of `kind` of the device `typed` names
 // (DeviceMatch.h). The caller holds the engine lock.
 int FindDevice(Workbench& workbench, bool fast, const DeviceKind& kind, const std::string& typed) {
-  SignalState& s = workbench.GetEngine().State();
-  const int listed = kind.Listed(s);
+  const int listed = kind.Listed(workbench);
   const std::string wrong = std::string(kind.Option) + " '" + typed + "': ";
   if (const std::optional<int> index = DeviceIndexOf(typed)) {
     // With no device at all there is no index the user could have typed
@@ -142,11 +144,11 @@ int FindDevice(Workbench& workbench, bool fast, const DeviceKind& kind, const st
     throw UsageError(wrong + "there is no " + kind.Name + " device " + typed + " (" +
                      ListedDevices(fast, "0 to " + std::to_string(listed - 1)) + ")");
   }
-  const std::vector<int> named = DevicesNamed(typed, kind.Caps(s), listed);
+  const std::vector<int> named = DevicesNamed(typed, kind.Caps(workbench), listed);
   if (named.size() == 1) return named[0];
   if (named.size() > 1) {
     throw UsageError(wrong + std::to_string(named.size()) + " " + kind.Name + " devices match: " +
-                     Labels(kind.Caps(s), named) + "; give the index, the whole name or the ALSA PCM name");
+                     Labels(kind.Caps(workbench), named) + "; give the index, the whole name or the ALSA PCM name");
   }
   return AddNamedDevice(workbench, fast, kind, typed);
 }
@@ -239,14 +241,15 @@ void CommandSession::OpenListedPlayback(const std::string& device, double volume
   auto lock = engine.Lock();
   SignalState& s = engine.State();
   const int index = FindDevice(*workbench_, fast_, PlaybackKind, device);
-  const std::string label = DeviceLabel(s.OutCaps, index);
-  s.PlaybackDeviceIndex = index;
+  PlaybackDevices& devices = workbench_->Out().Devices();
+  const std::string label = DeviceLabel(devices.OutCaps, index);
+  devices.PlaybackDeviceIndex = index;
   // The volume bar's positions: 655.35 to the percent.
   const int volume = static_cast<int>(std::lround(volumePercent * 655.35));
   const OpenStatus opened = workbench_->Out().OpenPlaybackDevice(s, index, volume);
   if (opened.Code == DeviceBadBuffering) throw UsageError("playback device " + label + ": " + opened.Text);
   if (!s.PlaybackOpen) throw RunError("can not open playback device " + label + ": " + opened.Text);
-  if (UnaskedSimulation(fast_, device, s.OutCaps[index + 1])) simulated_.push_back("playback device " + label);
+  if (UnaskedSimulation(fast_, device, devices.OutCaps[index + 1])) simulated_.push_back("playback device " + label);
 }
 
 void CommandSession::OpenListedRecording(const std::string& device) {
@@ -254,13 +257,14 @@ void CommandSession::OpenListedRecording(const std::string& device) {
   auto lock = engine.Lock();
   SignalState& s = engine.State();
   const int index = FindDevice(*workbench_, fast_, RecordingKind, device);
-  const std::string label = DeviceLabel(s.InCaps, index);
-  const DeviceCaps& caps = s.InCaps[index + 1];
+  RecordingDevices& devices = workbench_->In().Devices();
+  const std::string label = DeviceLabel(devices.InCaps, index);
+  const DeviceCaps& caps = devices.InCaps[index + 1];
   // One that did not answer when listed is refused as such by the open.
   if (caps.Answering && caps.Formats < Format44Stereo16) {
     throw RunError("recording device " + label + " does not support 44.1 kHz stereo 16-bit");
   }
-  s.RecDeviceIndex2 = index;
+  devices.RecDeviceIndex2 = index;
   const OpenStatus opened = workbench_->In().OpenRecordingDevice(s, 2, index);
   if (opened.Code == DeviceBadBuffering) throw UsageError("recording device " + label + ": " + opened.Text);
   if (!s.RecDeviceOpen[2]) throw RunError("can not open recording device " + label + ": " + opened.Text);

@@ -16,6 +16,7 @@
 #include "cli/ProgressBar.h"
 #include "engine/Prompter.h"
 #include "engine/StallWatch.h"
+#include "measure/MeasureBench.h"
 
 namespace brevanto {
 
@@ -43,6 +44,10 @@ class CommandSession {
 
   Workbench& GetWorkbench() { return *workbench_; }
   Engine& GetEngine() { return workbench_->GetEngine(); }
+  // What a measurement of the command reaches on the workbench.
+  MeasureBench Bench() {
+    return {GetEngine(), workbench_->Out().Devices(), workbench_->In().Devices(), workbench_->Display()};
+  }
 
   // What the device lists could not reach (a sound server that refuses or
   // does not answer), told through the prompter, one message each.

@@ -60,6 +60,10 @@ struct Command {
   std::string Help;
   std::vector<CommandOption> Options;
   std::string Notes{};
+  // How many words that are no option the command takes, in order, into
+  // CliOptions::Operands (compare's two files); a word beyond them is an
+  // error, as for every other command.
+  size_t Operands = 0;
   // Checks the options together once each is read; throws UsageError.
   std::function<void(const CliOptions&)> CheckOptions{};
   // Returns the exit status on success and throws UsageError, RunError or
@@ -73,6 +77,7 @@ Command AverageCommand();
 Command LocateCommand();
 Command RecordCommand();
 Command ReportCommand();
+Command CompareCommand();
 Command HistoryCommand();
 Command LatencyCommand();
 
@@ -87,10 +92,10 @@ const Command* FindCommand(const std::string& name);
 
 // The generator as the options ask, before the playback device opens so its
 // first blocks already carry that signal. The caller holds the engine lock.
-void SetGenerator(SignalState& s, const CliOptions& options);
+void SetGenerator(GeneratorState& s, const CliOptions& options);
 // Silence (a sine of 0 Hz from phase 0) for a command whose own signal
 // starts later than the playback device: until then nothing the user did
 // not ask for reaches the loudspeakers. The caller holds the engine lock.
-void SilenceGenerator(SignalState& s);
+void SilenceGenerator(GeneratorState& s);
 
 }  // namespace brevanto

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/SignalState.h"
+#include "audio/DeviceLists.h"
 
 namespace brevanto {
 

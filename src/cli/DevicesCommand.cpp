@@ -32,18 +32,18 @@ int RunDevices(const CliOptions& options, CliIo& io) {
   // On standard error, before the list: a sound server that can not be
   // reached, or a device that does not answer (listed with "no").
   session.TellListingProblems();
-  Engine& engine = session.GetEngine();
-  auto lock = engine.Lock();
-  const SignalState& s = engine.State();
-  if (s.OutDeviceCount == 0 && s.InDeviceCount == 0) {
+  Workbench& workbench = session.GetWorkbench();
+  const PlaybackDevices& out = workbench.Out().Devices();
+  const RecordingDevices& in = workbench.In().Devices();
+  if (out.OutDeviceCount == 0 && in.InDeviceCount == 0) {
     // Only BREVANTO_AUDIO=alsa leaves out the virtual devices.
     session.GetWorkbench().GetPrompter().Message(
         "no device found; the built-in virtual devices are listed unless BREVANTO_AUDIO is alsa");
   }
   std::string text;
   nlohmann::json devices = nlohmann::json::array();
-  ListDevices("playback", s.OutCaps, s.OutDeviceCount, text, devices);
-  ListDevices("recording", s.InCaps, s.InDeviceCount, text, devices);
+  ListDevices("playback", out.OutCaps, out.OutDeviceCount, text, devices);
+  ListDevices("recording", in.InCaps, in.InDeviceCount, text, devices);
   io.PrintResult({{"devices", devices}}, text);
   return 0;
 }

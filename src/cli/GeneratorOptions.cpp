@@ -2,7 +2,7 @@
 
 namespace brevanto {
 
-void SetGenerator(SignalState& s, const CliOptions& options) {
+void SetGenerator(GeneratorState& s, const CliOptions& options) {
   SetGeneratorMode(s, options.Mode.value_or(GeneratorMode::Sine));
   if (s.SineMode()) s.PhaseL = s.PhaseR = 0;
   if (options.Freq) {
@@ -11,7 +11,7 @@ void SetGenerator(SignalState& s, const CliOptions& options) {
   }
 }
 
-void SilenceGenerator(SignalState& s) {
+void SilenceGenerator(GeneratorState& s) {
   SetGeneratorMode(s, GeneratorMode::Sine);
   s.FreqL = s.FreqR = 0;
   s.PhaseL = s.PhaseR = 0;

@@ -22,7 +22,8 @@ int RunLocate(const CliOptions& options, CliIo& io) {
   session.StartMeasuring(options.PlaybackDevice(), options.RecordingDevice(), options.VolumePercent);
 
   // Printed numbers are for scripts: a decimal point whatever the locale.
-  Localization localization(engine, session.GetWorkbench().GetPrompter(), FormatSettings{});
+  Workbench& workbench = session.GetWorkbench();
+  Localization localization(engine, workbench.Settings().SoundSpeed, workbench.GetPrompter(), FormatSettings{});
   if (options.SpeedText) localization.SpeedTextChanged(*options.SpeedText);
   localization.Show();
   // The main refresh measures the pulses and shows the delay; the window's

@@ -21,20 +21,20 @@ constexpr int64_t StartAllowanceMs = 5000;
 // without the window's move into it: a path typed later must still mean
 // what it meant. A stored folder that is missing is named before anything
 // is recorded in the one that stands in for it.
-std::string OutputFolderFromSettings(SignalState& s, Prompter& prompter) {
+std::string OutputFolderFromSettings(RecordFiles& files, Prompter& prompter) {
   try {
-    CheckOutputFolder(s);
+    CheckOutputFolder(files);
   } catch (const FileError& e) {
     throw RunError(e.what());
   }
-  if (const std::string notice = MissingFolderNotice(s); !notice.empty()) prompter.Message(notice);
-  return s.OutputFolder;
+  if (const std::string notice = MissingFolderNotice(files); !notice.empty()) prompter.Message(notice);
+  return files.OutputFolder;
 }
 
 // A folder that does not exist yet is made, as the window makes its
 // output folder.
-std::string ChosenFolder(SignalState& s, const CliOptions& options, Prompter& prompter) {
-  if (options.Folder.empty()) return OutputFolderFromSettings(s, prompter);
+std::string ChosenFolder(RecordFiles& files, const CliOptions& options, Prompter& prompter) {
+  if (options.Folder.empty()) return OutputFolderFromSettings(files, prompter);
   std::error_code error;
   if (!std::filesystem::is_directory(options.Folder, error)) {
     std::filesystem::create_directories(options.Folder, error);
@@ -78,9 +78,8 @@ int RunRecord(const CliOptions& options, CliIo& io) {
   BlockLimit limit(recorder, blocks);
   {
     auto lock = engine.Lock();
-    SignalState& s = engine.State();
-    SetGenerator(s, options);
-    s.OutputFolder = ChosenFolder(s, options, session.GetWorkbench().GetPrompter());
+    SetGenerator(engine.State(), options);
+    recorder.Files().OutputFolder = ChosenFolder(recorder.Files(), options, session.GetWorkbench().GetPrompter());
   }
   const LimitedPorts ports(session.GetWorkbench(), limit);
   if (Plays(options)) session.OpenPlayback(options.PlaybackDevice());
@@ -96,7 +95,7 @@ int RunRecord(const CliOptions& options, CliIo& io) {
     SignalState& s = engine.State();
     recorder.RecordButtonClick(s, RecordSources{!fromDevice, false, fromDevice});
     if (!s.Recording) throw RunError("the recording did not start");
-    path = s.RecordFilePath;
+    path = recorder.Files().RecordFilePath;
   }
   const auto refresh = [&] {
     auto lock = engine.Lock();
@@ -124,7 +123,7 @@ int RunRecord(const CliOptions& options, CliIo& io) {
     written = limit.Written();
     troubled = !recorder.Trouble().empty();
     // Where what was recorded is now: a copy when the file was removed.
-    path = s.RecordFilePath;
+    path = recorder.Files().RecordFilePath;
   }
   if (written != blocks || troubled) {
     std::error_code error;

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -20,20 +21,12 @@ namespace {
 // against a run that never ends.
 constexpr int64_t ReportLimitMs = 60000;
 
-std::optional<store::LimitsFile> ReadLimits(const std::string& path) {
-  if (path.empty()) return std::nullopt;
-  try {
-    return store::ReadLimitsFile(path);
-  } catch (const std::invalid_argument& e) {
-    throw UsageError(std::string("--limits ") + e.what());
-  }
-}
-
-// One "name value unit" line per figure.
+// One "name value unit" line per figure; "name not measured: why" for one
+// that is no measurement.
 std::string FigureLines(const report::Report& r) {
   std::string lines;
   for (const report::Figure& f : r.Figures) {
-    lines += f.Key() + " " + report::FigureNumber(f.Value) + (f.Unit.empty() ? "" : " " + f.Unit) + "\n";
+    lines += f.Key() + " " + f.ValueText() + (f.Unit.empty() || !f.Invalid.empty() ? "" : " " + f.Unit) + "\n";
   }
   const auto stream = [&lines](const char* name, const std::optional<report::StreamFigures>& s) {
     if (!s) return;
@@ -102,22 +95,44 @@ CommandOption JsonFileOption() {
           }};
 }
 
+CommandOption FullScaleOption() {
+  return {"--full-scale",
+          "  --full-scale V  RMS volts of a full-scale (0 dBFS) sine at the input: adds the\n"
+          "                  levels and noise in dBu and dBV\n",
+          true, [](CliOptions& o, auto& n, auto& v) {
+            const double volts = NumberValue(n, v);
+            if (!report::IsFullScaleVolts(volts))
+              WrongValue(n, v, std::string("must be ") + report::FullScaleVoltsRange);
+            o.FullScaleVolts = volts;
+          }};
+}
+
 void CheckReportOptions(const CliOptions& o) {
   BufferingOf(o);
   if (o.Json && o.JsonPath == StandardOutputPath) {
     throw UsageError("--json and --json - both print the report on standard output; give --json alone");
   }
+  if (o.CsvPath == StandardOutputPath && (o.Json || o.JsonPath == StandardOutputPath)) {
+    throw UsageError("--csv - and --json both print on standard output; give one of them a file");
+  }
 }
 
+// The calibration file as the report names it: its name, without the
+// folders it was found in.
+std::string CalibrationName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
 int RunReport(const CliOptions& options, CliIo& io) {
-  const std::optional<store::LimitsFile> limits = ReadLimits(options.LimitsPath);
+  const std::optional<store::LimitsFile> limits = ReadLimitsOption(options);
+  const report::InputCalibration input{ReadCalibrationOption(options), options.FullScaleVolts};
   const std::optional<store::StoreTarget> storeTarget = StoreTargetOf(options, io);
   // The older "--json -": the JSON file's text on standard output, in place
-  // of the figure lines, as it was.
+  // of the figure lines, as it was. "--csv -" likewise puts the curves there.
   const bool fileJsonOut = options.JsonPath == StandardOutputPath;
-  const report::ReportPaths paths{options.HtmlPath, fileJsonOut ? "" : options.JsonPath};
+  const bool csvOut = options.CsvPath == StandardOutputPath;
+  const report::ReportPaths paths{options.HtmlPath, fileJsonOut ? "" : options.JsonPath, options.CsvPath};
   if (!paths.Html.empty()) CheckOutputPath("--html", paths.Html);
   if (!paths.Json.empty()) CheckOutputPath("--json-file", paths.Json);
+  if (!paths.Csv.empty()) CheckOutputPath("--csv", paths.Csv);
   CommandSession& session = io.Session(options.Fast);
   session.RequestBuffering(BufferingOf(options));
   {
@@ -131,7 +146,8 @@ int RunReport(const CliOptions& options, CliIo& io) {
   session.Settle();
 
   const DeviceTrouble before = TroubleSoFar(session);
-  ReportRun run(session.GetEngine());
+  ReportRun run(session.Bench());
+  run.SetInputCalibration(input, CalibrationName(options.CalibrationPath));
   if (const auto refused = run.Start()) throw RunError(*refused);
   {
     ProgressBar bar(io.Err, !options.Fast && io.ErrIsTerminal, "report");
@@ -143,8 +159,7 @@ int RunReport(const CliOptions& options, CliIo& io) {
   const report::Report& r = *run.Result();
   report::ReportContext context = run.Context();
   context.Trace = TraceOf(options);
-  const std::vector<std::string> outside =
-      limits ? report::OutsideLimits(r, limits->Limits) : std::vector<std::string>{};
+  const std::vector<std::string> outside = limits ? store::OutsideLimits(r, *limits) : std::vector<std::string>{};
   const int status = store::ReportExitStatus(r, outside);
   // Kept first, so that a file that can not be written costs not the run;
   // a unit that gave nothing back is a result too.
@@ -167,7 +182,7 @@ int RunReport(const CliOptions& options, CliIo& io) {
   }
   if (fileJsonOut) {
     io.Out << report::ReportJson(r, context);
-  } else {
+  } else if (!csvOut) {
     io.PrintOrderedResult(report::ReportJsonObject(r, context), TraceLines(options, context.Trace) + FigureLines(r));
   }
   for (const report::Warning& w : r.Warnings) io.Err << "warning: " << w.Text << '\n';
@@ -202,8 +217,14 @@ Command ReportCommand() {
                         [](CliOptions& o, auto& n, auto& v) { o.HtmlPath = PathValue(n, v); }},
                        ReportJsonOption(),
                        JsonFileOption(),
-                       {"--limits", "  --limits FILE   'name min max' lines; exit 3 when a figure is outside\n", true,
-                        [](CliOptions& o, auto& n, auto& v) { o.LimitsPath = PathValue(n, v); }}},
+                       CsvOption("  --csv FILE      write every curve as CSV: curve,channel,x,value (- for\n"
+                                 "                  standard output, in place of the figure lines)\n"),
+                       {"--limits",
+                        "  --limits FILE   'name min max' and 'curve NAME FMIN FMAX MIN MAX' lines;\n"
+                        "                  exit 3 when a figure or a curve is outside\n",
+                        true, [](CliOptions& o, auto& n, auto& v) { o.LimitsPath = PathValue(n, v); }},
+                       CalibrationOption(),
+                       FullScaleOption()},
                       BufferingOptions(),
                       TraceOptions(),
                       {StoreOption("  --store [URL]   keep the run: postgresql://USER@HOST:PORT/DB or an SQLite\n"
@@ -211,7 +232,12 @@ Command ReportCommand() {
       .Notes =
           "\n"
           "A limits name is a figure's key (thd_db_left) or its name for both channels\n"
-          "(thd_db). Exit status 3: a figure lies outside its limits or is missing.\n"
+          "(thd_db). A mask 'curve response 40 15000 -1 1' holds the response (both\n"
+          "channels; response_left for one) from 40 Hz to 15 kHz within -1..1 dB.\n"
+          "Exit status 3: a figure or a curve lies outside its limits or is missing.\n"
+          "The calibration file's dB are the measuring input's own deviation, taken out\n"
+          "of 'response' (the curve as measured is 'response_raw'); its sensitivity\n"
+          "line moves the dBu and dBV figures.\n"
           "--json FILE and --json - still work for now, with a note: use --json-file\n"
           "FILE and --json instead.\n"
           "With --store, a run the server can not take is kept in the local store and\n"

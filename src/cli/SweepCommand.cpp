@@ -1,4 +1,5 @@
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <tuple>
 
 #include "cli/CliErrors.h"
@@ -64,7 +65,10 @@ nlohmann::json SweepJson(const SweepResults& sweep, const SweepCheck& check, con
 // level in dB as a curve, the check's findings as warnings.
 store::RunRecord SweepRun(const SweepResults& sweep, const SweepCheck& check, const report::Traceability& trace,
                           int status) {
-  const report::ReportContext context{sweep.PlaybackDeviceName, sweep.RecordingDeviceName, "", trace};
+  const report::ReportContext context{.PlaybackDevice = sweep.PlaybackDeviceName,
+                                      .RecordingDevice = sweep.RecordingDeviceName,
+                                      .Date = {},
+                                      .Trace = trace};
   store::RunRecord run = store::NewRun("sweep", context, status);
   run.Figures = {{"points", sweep.Points, "", "", std::nullopt},
                  {"floor_points", static_cast<double>(check.FloorHz.size()), "", "", std::nullopt},
@@ -81,12 +85,9 @@ store::RunRecord SweepRun(const SweepResults& sweep, const SweepCheck& check, co
 
 // The points so far on standard output, then into the files, so a file
 // that can not be written costs not the result.
-void KeepPoints(Engine& engine, SineSweep& sweep, const SweepCheck& check, const CliOptions& options, CliIo& io) {
-  SweepResults results;
-  {
-    auto lock = engine.Lock();
-    results = CopySweepResults(engine.State());
-  }
+void KeepPoints(SineSweep& sweep, const SweepCheck& check, const CliOptions& options, CliIo& io) {
+  // The levels the calibration file has corrected, as the sweep window shows them.
+  const SweepResults results = sweep.Results();
   const report::Traceability trace = TraceOf(options);
   io.PrintResult(SweepJson(results, check, trace),
                  TraceLines(options, trace) + "points " + std::to_string(results.Points) + "\n");
@@ -102,6 +103,7 @@ void Silence(Engine& engine) {
 }
 
 int RunSweep(const CliOptions& options, CliIo& io) {
+  std::optional<report::CalibrationFile> calibration = ReadCalibrationOption(options);
   CheckExportPaths(options.CsvPath, options.BmpPath);
   const std::optional<store::StoreTarget> storeTarget = StoreTargetOf(options, io);
   CommandSession& session = io.Session(options.Fast);
@@ -116,13 +118,12 @@ int RunSweep(const CliOptions& options, CliIo& io) {
   }
   session.StartMeasuring(options.PlaybackDevice(), options.RecordingDevice(), options.VolumePercent);
 
-  SineSweep sweep(engine, session.GetWorkbench().GetPrompter(), MakeTestStamp, format);
+  SharedStamp stamp{MakeTestStamp};
+  SineSweep sweep(session.Bench(), session.GetWorkbench().GetPrompter(), stamp, format);
+  sweep.SetCalibration(std::move(calibration));
   sweep.Show();
   sweep.ToggleStart();
-  const auto points = [&engine] {
-    auto lock = engine.Lock();
-    return engine.State().SweepPoints;
-  };
+  const auto points = [&sweep] { return sweep.Data().SweepPoints; };
   bool finished = false;
   try {
     ProgressBar bar(io.Err, !options.Fast && io.ErrIsTerminal, "sweep");
@@ -135,7 +136,7 @@ int RunSweep(const CliOptions& options, CliIo& io) {
     if (sweep.Running()) sweep.ToggleStart();
     Silence(engine);
     try {
-      KeepPoints(engine, sweep, sweep.Check(), options, io);
+      KeepPoints(sweep, sweep.Check(), options, io);
     } catch (const std::exception& e) {
       io.Err << "brevanto sweep: " << e.what() << '\n';
     }
@@ -148,15 +149,10 @@ int RunSweep(const CliOptions& options, CliIo& io) {
   // Kept first, so that a file that can not be written costs not the run.
   bool kept = true;
   if (storeTarget) {
-    SweepResults results;
-    {
-      auto lock = engine.Lock();
-      results = CopySweepResults(engine.State());
-    }
     const int status = finished && check.Ok() ? ExitSuccess : ExitFailure;
-    kept = StoreRun(*storeTarget, SweepRun(results, check, TraceOf(options), status), io);
+    kept = StoreRun(*storeTarget, SweepRun(sweep.Results(), check, TraceOf(options), status), io);
   }
-  KeepPoints(engine, sweep, check, options, io);
+  KeepPoints(sweep, check, options, io);
   if (!finished) throw RunError("the sweep did not finish in time");
   if (!check.Ok()) throw RunError(Joined(check.Problems()));
   // A run that could be kept nowhere was told as it failed.
@@ -188,7 +184,8 @@ Command SweepCommand() {
                       {VolumeOption(),
                        CsvOption("  --csv FILE      write the sweep as CSV, as the sweep window saves it\n"
                                  "                  (- for standard output)\n"),
-                       BmpOption("  --bmp FILE      write the sweep plot as a Windows bitmap\n"), JsonOption()},
+                       BmpOption("  --bmp FILE      write the sweep plot as a Windows bitmap\n"), JsonOption(),
+                       CalibrationOption()},
                       TraceOptions(),
                       {StoreOption("  --store [URL]   keep the run: postgresql://USER@HOST:PORT/DB or an SQLite\n"
                                    "                  file (default: BREVANTO_STORE, else the local store)\n")}}),

@@ -5,21 +5,23 @@
 
 #include <cstdint>
 
-#include "engine/SignalState.h"
+#include "engine/SignalParts.h"
 
 namespace brevanto {
 
-inline int16_t* GeneratorBlock(SignalState& s, int b) { return s.GenBuffer.data() + b * BlockSamplesConst; }
-inline const int16_t* GeneratorBlock(const SignalState& s, int b) { return s.GenBuffer.data() + b * BlockSamplesConst; }
-
-inline int16_t* CaptureBuffer(SignalState& s, int slot, int b) {
-  return s.CaptureBuffers[slot].data() + b * BlockSamplesConst;
+inline int16_t* GeneratorBlock(GeneratorState& g, int b) { return g.GenBuffer.data() + b * BlockSamplesConst; }
+inline const int16_t* GeneratorBlock(const GeneratorState& g, int b) {
+  return g.GenBuffer.data() + b * BlockSamplesConst;
 }
-inline const int16_t* CaptureBuffer(const SignalState& s, int slot, int b) {
-  return s.CaptureBuffers[slot].data() + b * BlockSamplesConst;
+
+inline int16_t* CaptureBuffer(DeviceState& d, int slot, int b) {
+  return d.CaptureBuffers[slot].data() + b * BlockSamplesConst;
+}
+inline const int16_t* CaptureBuffer(const DeviceState& d, int slot, int b) {
+  return d.CaptureBuffers[slot].data() + b * BlockSamplesConst;
 }
 
 // Splits an interleaved block into the slot's analysis buffers.
-void CopyToAnalysis(SignalState& s, int slot, const int16_t* block);
+void CopyToAnalysis(SlotAnalysis& a, int slot, const int16_t* block);
 
 }  // namespace brevanto

@@ -2,27 +2,9 @@
 
 #include <chrono>
 
-#include "engine/Measurements.h"
-
 namespace brevanto {
 
 namespace {
-
-void SetPanelScales(SignalState& s) {
-  for (int panel = 1; panel <= 2; ++panel) {
-    s.WaveAmpScale[panel] = 100;
-    s.TimeScale[panel] = 10.0f;
-    s.SpecAmpScale[panel] = 100;
-    s.FreqSpan[panel] = 20;
-  }
-}
-
-void SetAudioFormat(SignalState& s) {
-  s.SampleRate = SampleRateHz;
-  s.BlockFrames = BlockFramesConst;
-  s.BlockSamples = 2 * s.BlockFrames;
-  s.BufferSamples = s.BlockSamples;
-}
 
 void SeedNoise(SignalState& s) {
   const auto now = std::chrono::system_clock::now().time_since_epoch().count();
@@ -34,15 +16,9 @@ void SeedNoise(SignalState& s) {
 void ApplyEngineDefaults(SignalState& s) {
   s.GeneratorOn = true;
   SetGeneratorMode(s, GeneratorMode::Sine);
-  s.LogSpectrum[1] = s.LogSpectrum[2] = true;
   s.PulseWidthL = s.PulseWidthR = 1;
-  SetPanelScales(s);
-  SetAudioFormat(s);
   s.FreqL = 10.0f;
   s.FreqR = 20.0f;
-  s.SpectrumBins = SpectrumBinsConst;
-  FillBinFrequencies(s);
-  s.AverageShowGenerator = s.AverageShowRecDev = s.LevelInDb = true;
   // Slot 1 keeps 0 until its first block; slot 2 shows the floor until a
   // recording device delivers.
   s.ToneDbL[2] = s.ToneDbR[2] = -120.0f;

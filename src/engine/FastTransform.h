@@ -6,7 +6,7 @@
 // stage the butterflies touch disjoint pairs, so their order is free; the
 // twiddles do not depend on the data and are computed once.
 
-#include "engine/SignalState.h"
+#include "engine/SignalFormat.h"
 
 namespace brevanto {
 

@@ -166,54 +166,49 @@ double NextBlockPhase(double phase, float freq, int32_t sampleRate) {
   return reduced < 2 * std::numbers::pi ? reduced : 0.0;
 }
 
-void GenerateSine(SignalState& s, int b) {
+void GenerateSine(GeneratorState& g, int b) {
   // The frequencies are read once: the settings only change under the
   // engine lock, which the generator holds for the whole block.
-  int16_t* out = GeneratorBlock(s, b);
-  SineChannel(out, s.FreqL, s.PhaseL, s.SampleRate);
-  SineChannel(out + 1, s.FreqR, s.PhaseR, s.SampleRate);
-  s.PhaseL = NextBlockPhase(s.PhaseL, s.FreqL, s.SampleRate);
-  s.PhaseR = NextBlockPhase(s.PhaseR, s.FreqR, s.SampleRate);
+  int16_t* out = GeneratorBlock(g, b);
+  SineChannel(out, g.FreqL, g.PhaseL, SampleRateHz);
+  SineChannel(out + 1, g.FreqR, g.PhaseR, SampleRateHz);
+  g.PhaseL = NextBlockPhase(g.PhaseL, g.FreqL, SampleRateHz);
+  g.PhaseR = NextBlockPhase(g.PhaseR, g.FreqR, SampleRateHz);
 }
 
-void GenerateNoise(SignalState& s, int b) {
+void GenerateNoise(GeneratorState& g, int b) {
   std::uniform_int_distribution<int> draw(0, 65533);
-  int16_t* out = GeneratorBlock(s, b);
+  int16_t* out = GeneratorBlock(g, b);
   for (int i = 0; i < BlockFramesConst; ++i) {
-    out[2 * i] = static_cast<int16_t>(draw(s.NoiseRng) - FullScale);
-    out[2 * i + 1] = static_cast<int16_t>(draw(s.NoiseRng) - FullScale);
+    out[2 * i] = static_cast<int16_t>(draw(g.NoiseRng) - FullScale);
+    out[2 * i + 1] = static_cast<int16_t>(draw(g.NoiseRng) - FullScale);
   }
 }
 
-void GeneratePulses(SignalState& s, int b) {
-  const int leftFrom = s.PulseShift + LeftPulseStart, leftTo = leftFrom + s.PulseWidthL;
-  const int rightFrom = s.PulseShift + RightPulseStart, rightTo = rightFrom + s.PulseWidthR;
-  int16_t* out = GeneratorBlock(s, b);
+void GeneratePulses(GeneratorState& g, int b) {
+  const int leftFrom = g.PulseShift + LeftPulseStart, leftTo = leftFrom + g.PulseWidthL;
+  const int rightFrom = g.PulseShift + RightPulseStart, rightTo = rightFrom + g.PulseWidthR;
+  int16_t* out = GeneratorBlock(g, b);
   for (int i = 0; i < BlockFramesConst; ++i) {
     out[2 * i] = (i >= leftFrom && i < leftTo) ? FullScale : 0;
     out[2 * i + 1] = (i >= rightFrom && i < rightTo) ? FullScale : 0;
   }
 }
 
-void FillGeneratorBlock(SignalState& s, int b) {
-  switch (s.Mode()) {
+void FillGeneratorBlock(GeneratorState& g, int b) {
+  switch (g.Mode()) {
     case GeneratorMode::Sine:
-      GenerateSine(s, b);
+      GenerateSine(g, b);
       break;
     case GeneratorMode::Noise:
-      GenerateNoise(s, b);
+      GenerateNoise(g, b);
       break;
     case GeneratorMode::Pulses:
-      GeneratePulses(s, b);
+      GeneratePulses(g, b);
       break;
     case GeneratorMode::None:
       break;
   }
-}
-
-void GenerateBlock(SignalState& s, int b) {
-  FillGeneratorBlock(s, b);
-  CopyToAnalysis(s, 1, GeneratorBlock(s, b));
 }
 
 }  // namespace brevanto

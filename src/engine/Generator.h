@@ -5,20 +5,18 @@
 //
 // Blocks are 0 and 1, each BlockSamplesConst interleaved values.
 
-#include "engine/SignalState.h"
+#include "engine/SignalParts.h"
 
 namespace brevanto {
 
 // Fills generator block b (0 or 1) in the current mode; with no mode set
 // the block keeps what it held.
-void FillGeneratorBlock(SignalState& s, int b);
-// FillGeneratorBlock, then the block into the analysis buffers of slot 1.
-void GenerateBlock(SignalState& s, int b);
-void GenerateSine(SignalState& s, int b);
+void FillGeneratorBlock(GeneratorState& g, int b);
+void GenerateSine(GeneratorState& g, int b);
 // The sine phase after one block at `freq`: a block's worth of cycles on,
 // reduced to [0, 2 pi) so that it stays as precise over any run length.
 double NextBlockPhase(double phase, float freq, int32_t sampleRate);
-void GenerateNoise(SignalState& s, int b);
-void GeneratePulses(SignalState& s, int b);
+void GenerateNoise(GeneratorState& g, int b);
+void GeneratePulses(GeneratorState& g, int b);
 
 }  // namespace brevanto

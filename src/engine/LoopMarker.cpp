@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Blocks.h"
-
 namespace brevanto {
 
 namespace {
@@ -31,8 +29,7 @@ constexpr int Frames = BlockFramesConst;
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
-void WriteMarkerBlock(SignalState& s, int b, int64_t index) {
-  int16_t* out = GeneratorBlock(s, b);
+void WriteMarkerBlock(int16_t* out, int64_t index) {
   std::fill(out, out + BlockSamplesConst, int16_t{0});
   if (index != LoopMarkerBlocks - 1) return;
   for (int channel = 0; channel < 2; ++channel) {
@@ -115,18 +112,16 @@ int64_t FirstCaptureBlockHearing(const LoopTrack& loop, int64_t block, int margi
   return -FloorDiv(-frame, Frames);
 }
 
-void NumberPlaybackBlock(SignalState& s, int b) {
-  LoopTrack& loop = s.Loop;
+void NumberPlaybackBlock(LoopTrack& loop, int16_t* block) {
   const int64_t index = loop.PlaybackBlocks++ - loop.MarkerBlock;
   const bool sending = loop.Marker == LoopMarkerState::Sending || loop.Marker == LoopMarkerState::Listening;
   if (!sending || index < 0 || index >= LoopMarkerBlocks) return;
-  WriteMarkerBlock(s, b, index);
+  WriteMarkerBlock(block, index);
   // Nothing heard before the marker's first block was queued can hold it.
   if (index == 0) loop.Marker = LoopMarkerState::Listening;
 }
 
-void NumberCaptureBlock(SignalState& s, const int16_t* block) {
-  LoopTrack& loop = s.Loop;
+void NumberCaptureBlock(LoopTrack& loop, const int16_t* block) {
   const int64_t number = loop.CaptureBlocks++;
 
   if (loop.Marker != LoopMarkerState::Listening) return;
@@ -141,25 +136,25 @@ void NumberCaptureBlock(SignalState& s, const int16_t* block) {
   loop.Marker = LoopMarkerState::Found;
 }
 
-void WatchLoopBreaks(SignalState& s, const TickPorts& ports) {
+void WatchLoopBreaks(LoopTrack& loop, const DeviceState& devices, const TickPorts& ports) {
   uint32_t xruns = 0;
-  if (ports.Playback && s.PlaybackOpen) xruns += ports.Playback->Underruns();
-  if (ports.Capture && s.RecDeviceOpen[2]) xruns += ports.Capture->Overruns(2);
-  if (xruns == s.Loop.SeenXruns) return;
-  s.Loop.SeenXruns = xruns;
-  ++s.Loop.Breaks;
+  if (ports.Playback && devices.PlaybackOpen) xruns += ports.Playback->Underruns();
+  if (ports.Capture && devices.RecDeviceOpen[2]) xruns += ports.Capture->Overruns(2);
+  if (xruns == loop.SeenXruns) return;
+  loop.SeenXruns = xruns;
+  ++loop.Breaks;
 }
 
-void RestartPlaybackCount(SignalState& s) {
-  s.Loop.PlaybackBlocks = 0;
-  ++s.Loop.Breaks;
-  CancelLoopMarker(s.Loop);
+void RestartPlaybackCount(LoopTrack& loop) {
+  loop.PlaybackBlocks = 0;
+  ++loop.Breaks;
+  CancelLoopMarker(loop);
 }
 
-void RestartCaptureCount(SignalState& s) {
-  s.Loop.CaptureBlocks = 0;
-  ++s.Loop.Breaks;
-  CancelLoopMarker(s.Loop);
+void RestartCaptureCount(LoopTrack& loop) {
+  loop.CaptureBlocks = 0;
+  ++loop.Breaks;
+  CancelLoopMarker(loop);
 }
 
 }  // namespace brevanto

@@ -5,7 +5,7 @@
 // capture frame n x 4410. A marker sent down the loop (two silent blocks,
 // then a block with two clicks 10 ms apart, the second inverted) is found in
 // the capture to one sample, which gives the offset between the two frame
-// counts (LoopTrack in SignalState.h). Underruns, overruns and a device that
+// counts (LoopTrack in SignalParts.h). Underruns, overruns and a device that
 // opens again shift that offset; the tick counts each as a break, after
 // which a measurement that relies on the offset sends the marker again.
 //
@@ -33,15 +33,15 @@ int64_t FirstCaptureBlockHearing(const LoopTrack& loop, int64_t block, int margi
 
 // The tick's steps. A block just generated for the playback device: its
 // number, with the marker written over it while one is sent.
-void NumberPlaybackBlock(SignalState& s, int b);
+void NumberPlaybackBlock(LoopTrack& loop, int16_t* block);
 // A block just taken from recording device 2: its number, and the search
 // for the marker while one is awaited.
-void NumberCaptureBlock(SignalState& s, const int16_t* block);
+void NumberCaptureBlock(LoopTrack& loop, const int16_t* block);
 // The devices' underrun and overrun counts, once a tick.
-void WatchLoopBreaks(SignalState& s, const TickPorts& ports);
+void WatchLoopBreaks(LoopTrack& loop, const DeviceState& devices, const TickPorts& ports);
 // A device of the loop opened: its blocks count from 0 again, which is a
 // break, and a marker on the way is lost.
-void RestartPlaybackCount(SignalState& s);
-void RestartCaptureCount(SignalState& s);
+void RestartPlaybackCount(LoopTrack& loop);
+void RestartCaptureCount(LoopTrack& loop);
 
 }  // namespace brevanto

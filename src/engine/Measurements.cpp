@@ -63,23 +63,8 @@ float ToneAmplitude(const Block& x, const ToneBasis& basis) {
 
 float FlooredAmplitude(float a) { return a >= LevelFloor ? a : LevelFloor; }
 
-// Index of the bin of `row` nearest to freq, or -1 when none lies within
-// 20000 Hz; of two equally near bins the lower wins.
-int NearestBin(const SpectrumRow& row, int lastBin, float freq) {
-  double best = NearestBinLimitHz;
-  int nearest = -1;
-  for (int k = 0; k <= lastBin; ++k) {
-    const double d = std::fabs(static_cast<double>(row[k]) - freq);
-    if (d < best) {
-      best = d;
-      nearest = k;
-    }
-  }
-  return nearest;
-}
-
 // Position of the first largest magnitude among block[from..to].
-void TrackPeak(const Block& block, int from, int to, int& peakMagnitude, int& peakAt) {
+void TrackPeak(const Block& block, int from, int to, int& peakMagnitude, int32_t& peakAt) {
   for (int n = from; n <= to; ++n) {
     const int magnitude = std::abs(static_cast<int>(block[n]));
     if (magnitude > peakMagnitude) {
@@ -96,61 +81,45 @@ float LevelDb(float amplitude) {
   return static_cast<float>((10.3972 - std::log(a)) / 13.8155 * -120.0);
 }
 
-void CalcToneLevels(SignalState& s, int slot) {
-  const ToneBasis& left = BasisFor(s.FreqL);
-  s.ToneAmpL[slot] = FlooredAmplitude(ToneAmplitude(s.AnalysisL[slot], left));
-  const ToneBasis& right = BasisFor(s.FreqR);
-  s.ToneAmpR[slot] = FlooredAmplitude(ToneAmplitude(s.AnalysisR[slot], right));
-  s.ToneDbL[slot] = LevelDb(s.ToneAmpL[slot]);
-  s.ToneDbR[slot] = LevelDb(s.ToneAmpR[slot]);
+void CalcToneLevels(SlotAnalysis& a, int slot, float freqL, float freqR) {
+  const ToneBasis& left = BasisFor(freqL);
+  a.ToneAmpL[slot] = FlooredAmplitude(ToneAmplitude(a.AnalysisL[slot], left));
+  const ToneBasis& right = BasisFor(freqR);
+  a.ToneAmpR[slot] = FlooredAmplitude(ToneAmplitude(a.AnalysisR[slot], right));
+  a.ToneDbL[slot] = LevelDb(a.ToneAmpL[slot]);
+  a.ToneDbR[slot] = LevelDb(a.ToneAmpR[slot]);
 }
 
-void FillBinFrequencies(SignalState& s) {
-  for (int k = 0; k <= s.SpectrumBins; ++k) {
-    s.BinFreq[0][k] = s.BinFreq[1][k] = static_cast<float>(k * BinWidthHz);
+float BinFrequency(int k) { return static_cast<float>(k * BinWidthHz); }
+
+int NearestBin(float freq) {
+  double best = NearestBinLimitHz;
+  int nearest = -1;
+  for (int k = 0; k <= SpectrumBinsConst; ++k) {
+    const double d = std::fabs(static_cast<double>(BinFrequency(k)) - freq);
+    if (d < best) {
+      best = d;
+      nearest = k;
+    }
   }
+  return nearest;
 }
 
-void CopyToDisplay(SignalState& s, int slot) {
-  s.WaveViewL[slot] = s.AnalysisL[slot];
-  s.WaveViewR[slot] = s.AnalysisR[slot];
-  std::copy_n(s.SpecL[slot].begin(), s.SpectrumBins + 1, s.SpecViewL[slot].begin());
-  std::copy_n(s.SpecR[slot].begin(), s.SpectrumBins + 1, s.SpecViewR[slot].begin());
-}
-
-void MarkToneBins(SignalState& s) {
-  if (!s.SineMode()) return;
-  const int kL = NearestBin(s.BinFreq[0], s.SpectrumBins, s.FreqL);
-  const int kR = NearestBin(s.BinFreq[1], s.SpectrumBins, s.FreqR);
-  if (kL >= 0) {
-    if (s.FreqL > 0) s.BinFreq[0][kL] = s.FreqL;
-    s.SpecViewL[1][kL] = s.ToneAmpL[1];
-    s.SpecViewL[2][kL] = s.ToneAmpL[2];
-  }
-  if (kR >= 0) {
-    if (s.FreqR > 0) s.BinFreq[1][kR] = s.FreqR;
-    s.SpecViewR[1][kR] = s.ToneAmpR[1];
-    s.SpecViewR[2][kR] = s.ToneAmpR[2];
-  }
-}
-
-void MeasurePulseDelay(SignalState& s) {
-  const Block& left = s.AnalysisL[2];
-  const Block& right = s.AnalysisR[2];
+PulseDelay MeasurePulseDelay(const Block& left, const Block& right) {
   const int last = BlockFramesConst - 1;
+  PulseDelay d;
   int peak = 0;
-  s.PulsePeakL = 0;
-  s.PulsePeakR = 0;
-  TrackPeak(left, 0, last, peak, s.PulsePeakL);
+  TrackPeak(left, 0, last, peak, d.PulsePeakL);
   // The right pulse is searched away from the left one, one running
   // maximum over both stretches.
   peak = 0;
-  TrackPeak(right, 0, std::max(s.PulsePeakL - PulseGuardSamples, 0), peak, s.PulsePeakR);
-  TrackPeak(right, std::min(s.PulsePeakL + PulseGuardSamples, last), last, peak, s.PulsePeakR);
-  s.PulseDelayMs = static_cast<float>(std::abs(s.PulsePeakL - s.PulsePeakR)) * static_cast<float>(MsPerSample);
+  TrackPeak(right, 0, std::max(d.PulsePeakL - PulseGuardSamples, 0), peak, d.PulsePeakR);
+  TrackPeak(right, std::min(d.PulsePeakL + PulseGuardSamples, last), last, peak, d.PulsePeakR);
+  d.PulseDelayMs = static_cast<float>(std::abs(d.PulsePeakL - d.PulsePeakR)) * static_cast<float>(MsPerSample);
   // A right peak from the neighbouring pulse period lands far from 20 ms;
   // folding brings it back.
-  if (s.PulseDelayMs > 30 || s.PulseDelayMs < 10) s.PulseDelayMs = PulsePeriodMs - s.PulseDelayMs;
+  if (d.PulseDelayMs > 30 || d.PulseDelayMs < 10) d.PulseDelayMs = PulsePeriodMs - d.PulseDelayMs;
+  return d;
 }
 
 }  // namespace brevanto

@@ -19,28 +19,28 @@ void FoldIntoAverage(const SpectrumRow& spectrum, uint32_t n, int lastBin, Spect
 // AvgCount is the total shown to the user; each slot's mean runs on its own
 // count, so a slot whose first spectrum arrives after the other slot's is
 // not diluted by spectra it never saw.
-void FoldIntoAverages(SignalState& s, int slot) {
-  ++s.AvgCount;
-  const uint32_t n = ++s.AvgSlotCount[slot];
+void FoldIntoAverages(SlotAnalysis& a, int slot) {
+  ++a.AvgCount;
+  const uint32_t n = ++a.AvgSlotCount[slot];
   const int row = 2 * (slot - 1);
-  FoldIntoAverage(s.SpecL[slot], n, s.SpectrumBins, s.AvgSpectra[row]);
-  FoldIntoAverage(s.SpecR[slot], n, s.SpectrumBins, s.AvgSpectra[row + 1]);
+  FoldIntoAverage(a.SpecL[slot], n, SpectrumBinsConst, a.AvgSpectra[row]);
+  FoldIntoAverage(a.SpecR[slot], n, SpectrumBinsConst, a.AvgSpectra[row + 1]);
 }
 
 }  // namespace
 
-void CalcSpectrum(SignalState& s, int slot) {
-  MagnitudeSpectra(s.AnalysisL[slot], s.AnalysisR[slot], s.SpectrumBins, s.SpecL[slot].data(), s.SpecR[slot].data());
-  if (s.AveragingOn) FoldIntoAverages(s, slot);
+void CalcSpectrum(SlotAnalysis& a, int slot) {
+  MagnitudeSpectra(a.AnalysisL[slot], a.AnalysisR[slot], SpectrumBinsConst, a.SpecL[slot].data(), a.SpecR[slot].data());
+  if (a.AveragingOn) FoldIntoAverages(a, slot);
 }
 
-void StartAveraging(SignalState& s) {
-  s.AvgCount = 0;
-  s.AvgSlotCount = {};
-  for (SpectrumRow& row : s.AvgSpectra) std::fill_n(row.begin(), s.SpectrumBins + 1, 0.0f);
-  s.AveragingOn = true;
+void StartAveraging(SlotAnalysis& a) {
+  a.AvgCount = 0;
+  a.AvgSlotCount = {};
+  for (SpectrumRow& row : a.AvgSpectra) std::fill_n(row.begin(), SpectrumBinsConst + 1, 0.0f);
+  a.AveragingOn = true;
 }
 
-void StopAveraging(SignalState& s) { s.AveragingOn = false; }
+void StopAveraging(SlotAnalysis& a) { a.AveragingOn = false; }
 
 }  // namespace brevanto

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Blocks.h"
+#include "engine/SignalFormat.h"
 #include "engine/Tick.h"
 
 namespace brevanto {
 
-void StartStimulusTap(SignalState& s, std::shared_ptr<const std::vector<int16_t>> stimulus, int slot,
+void StartStimulusTap(StimulusTap& tap, std::shared_ptr<const std::vector<int16_t>> stimulus, int slot,
                       int64_t captureLimitFrames, int stampBlock) {
-  StimulusTap& tap = s.Tap;
   tap = StimulusTap{};
   tap.Stimulus = std::move(stimulus);
   tap.Slot = slot;
@@ -21,15 +20,13 @@ void StartStimulusTap(SignalState& s, std::shared_ptr<const std::vector<int16_t>
   tap.Active = true;
 }
 
-void StopStimulusTap(SignalState& s) { s.Tap.Active = false; }
+void StopStimulusTap(StimulusTap& tap) { tap.Active = false; }
 
-bool FillStimulusBlock(SignalState& s, int b) {
-  StimulusTap& tap = s.Tap;
+bool FillStimulusBlock(StimulusTap& tap, int b, int16_t* out) {
   if (!tap.Active) return false;
   const auto total = static_cast<int64_t>(tap.Stimulus->size() / 2);
   const int64_t from = std::min(tap.QueuedFrames, total);
   const int64_t frames = std::min<int64_t>(BlockFramesConst, total - from);
-  int16_t* out = GeneratorBlock(s, b);
   const auto first = tap.Stimulus->begin() + 2 * from;
   std::copy(first, first + 2 * frames, out);
   std::fill(out + 2 * frames, out + BlockSamplesConst, int16_t{0});
@@ -38,8 +35,7 @@ bool FillStimulusBlock(SignalState& s, int b) {
   return true;
 }
 
-void NoteStimulusPlayed(SignalState& s, int b, const PlaybackPort& port) {
-  StimulusTap& tap = s.Tap;
+void NoteStimulusPlayed(StimulusTap& tap, int b, const PlaybackPort& port) {
   // Blocks finish in the order queued; those before the stimulus's first
   // are the generator's.
   if (!tap.Active || tap.FirstBlock < 0 || (tap.PlayedBlocks == 0 && b != tap.FirstBlock)) return;
@@ -51,8 +47,7 @@ void NoteStimulusPlayed(SignalState& s, int b, const PlaybackPort& port) {
   tap.PlaybackTiming = port.Timing();
 }
 
-void KeepCapturedBlock(SignalState& s, int slot, int b, const CapturePort& port) {
-  StimulusTap& tap = s.Tap;
+void KeepCapturedBlock(StimulusTap& tap, int slot, int b, const int16_t* in, const CapturePort& port) {
   if (!tap.Active || slot != tap.Slot || tap.QueuedFrames == 0) return;
   const auto kept = static_cast<int64_t>(tap.Capture.size() / 2);
   if (kept >= tap.CaptureLimitFrames) return;
@@ -62,7 +57,6 @@ void KeepCapturedBlock(SignalState& s, int slot, int b, const CapturePort& port)
   }
   tap.CaptureTiming = port.Timing(slot);
   const int64_t frames = std::min<int64_t>(BlockFramesConst, tap.CaptureLimitFrames - kept);
-  const int16_t* in = CaptureBuffer(s, slot, b);
   tap.Capture.insert(tap.Capture.end(), in, in + 2 * frames);
 }
 

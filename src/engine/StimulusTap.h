@@ -21,7 +21,6 @@
 
 namespace brevanto {
 
-struct SignalState;
 class PlaybackPort;
 class CapturePort;
 
@@ -54,19 +53,20 @@ struct StimulusTap {
 // input of `slot`, at most `captureLimitFrames` frames; the times of block
 // `stampBlock` (counted from 0 on both sides) place the capture against
 // the stimulus. The caller holds the engine lock.
-void StartStimulusTap(SignalState& s, std::shared_ptr<const std::vector<int16_t>> stimulus, int slot,
+void StartStimulusTap(StimulusTap& tap, std::shared_ptr<const std::vector<int16_t>> stimulus, int slot,
                       int64_t captureLimitFrames, int stampBlock = 0);
 // Stops both; the capture stays for the caller to take.
-void StopStimulusTap(SignalState& s);
+void StopStimulusTap(StimulusTap& tap);
 
-// The tick's parts. Generator block b from the stimulus (silence past its
-// end); false when no stimulus plays, so the generator's mode fills it.
-bool FillStimulusBlock(SignalState& s, int b);
+// The tick's parts. Generator block b, at `out`, from the stimulus (silence
+// past its end); false when no stimulus plays, so the generator's mode
+// fills it.
+bool FillStimulusBlock(StimulusTap& tap, int b, int16_t* out);
 // Block b has just finished playing: when it is the stamped stimulus
 // block, the time the device began playing it.
-void NoteStimulusPlayed(SignalState& s, int b, const PlaybackPort& port);
-// Capture buffer b of `slot` kept, when it is the slot being kept.
-void KeepCapturedBlock(SignalState& s, int slot, int b, const CapturePort& port);
+void NoteStimulusPlayed(StimulusTap& tap, int b, const PlaybackPort& port);
+// Capture buffer b of `slot`, at `in`, kept, when it is the slot being kept.
+void KeepCapturedBlock(StimulusTap& tap, int slot, int b, const int16_t* in, const CapturePort& port);
 
 // Capture frames recorded before the first stimulus frame was played, from
 // the two time stamps; nothing while either is unknown.

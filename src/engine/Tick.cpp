@@ -38,10 +38,11 @@ bool IsRecorded(const SignalState& s, const BlockOrigin& from) {
 // append comes before a capture buffer goes back to its device, which may
 // start filling it again at once.
 void TakeBlock(SignalState& s, RecorderPort* recorder, const BlockOrigin& from) {
-  CopyToAnalysis(s, from.Slot, Samples(s, from));
+  const int16_t* samples = Samples(s, from);
+  CopyToAnalysis(s, from.Slot, samples);
   CalcSpectrum(s, from.Slot);
-  CalcToneLevels(s, from.Slot);
-  if (recorder && IsRecorded(s, from)) recorder->AppendRecordBlock(s, from.Source, from.Slot, from.Index);
+  CalcToneLevels(s, from.Slot, s.FreqL, s.FreqR);
+  if (recorder && IsRecorded(s, from)) recorder->AppendRecordBlock(s, {from.Source, from.Slot, from.Index, samples});
 }
 
 // Without a playback device to pace it, the generator makes one block per
@@ -59,9 +60,9 @@ BlockList RefillPlayback(SignalState& s, const TickPorts& ports) {
   const BlockList finished = ports.Playback->FinishedPlaybackBlocks(s);
   for (int n = 0; n < finished.Count; ++n) {
     const int b = finished.Index[n];
-    NoteStimulusPlayed(s, b, *ports.Playback);
-    if (!FillStimulusBlock(s, b)) FillGeneratorBlock(s, b);
-    NumberPlaybackBlock(s, b);
+    NoteStimulusPlayed(s.Tap, b, *ports.Playback);
+    if (!FillStimulusBlock(s.Tap, b, GeneratorBlock(s, b))) FillGeneratorBlock(s, b);
+    NumberPlaybackBlock(s.Loop, GeneratorBlock(s, b));
     ports.Playback->WritePlaybackBlock(s, b);
     TakeBlock(s, ports.Recorder, {RecordSource::Generator, 1, b});
   }
@@ -73,21 +74,26 @@ BlockList CheckCaptureBuffers(SignalState& s, const TickPorts& ports, int slot) 
   const BlockList full = ports.Capture->FullCaptureBuffers(s, slot);
   for (int n = 0; n < full.Count; ++n) {
     const int b = full.Index[n];
-    if (slot == 2) NumberCaptureBlock(s, CaptureBuffer(s, slot, b));
+    if (slot == 2) NumberCaptureBlock(s.Loop, CaptureBuffer(s, slot, b));
     TakeBlock(s, ports.Recorder, {RecordSource::Capture, slot, b});
-    KeepCapturedBlock(s, slot, b, *ports.Capture);
+    KeepCapturedBlock(s.Tap, slot, b, CaptureBuffer(s, slot, b), *ports.Capture);
     ports.Capture->QueueCaptureBuffer(s, slot, b);
   }
   return full;
 }
 
+void GenerateBlock(SignalState& s, int b) {
+  FillGeneratorBlock(s, b);
+  CopyToAnalysis(s, 1, GeneratorBlock(s, b));
+}
+
 void QueueFirstPlaybackBlocks(SignalState& s, PlaybackPort& port) {
   s.PhaseL = 0;
   s.PhaseR = 0;
-  RestartPlaybackCount(s);
+  RestartPlaybackCount(s.Loop);
   for (int b = 0; b < 2; ++b) {
     GenerateBlock(s, b);
-    NumberPlaybackBlock(s, b);
+    NumberPlaybackBlock(s.Loop, GeneratorBlock(s, b));
     port.WritePlaybackBlock(s, b);
   }
 }
@@ -97,7 +103,7 @@ void TickProc(SignalState& s, const TickPorts& ports) {
   MakeDisplayBlock(s, ports);
   CheckCaptureBuffers(s, ports, 1);
   CheckCaptureBuffers(s, ports, 2);
-  WatchLoopBreaks(s, ports);
+  WatchLoopBreaks(s.Loop, s, ports);
   if (++s.TickPhase >= TicksPerBlock) s.TickPhase = 0;
 }
 

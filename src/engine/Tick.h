@@ -23,9 +23,9 @@ class PlaybackPort {
  public:
   virtual ~PlaybackPort() = default;
   // The blocks whose headers the device has finished playing, 0 before 1.
-  virtual BlockList FinishedPlaybackBlocks(SignalState& s) = 0;
+  virtual BlockList FinishedPlaybackBlocks(const DeviceState& d) = 0;
   // Queues generator block b on the device.
-  virtual void WritePlaybackBlock(SignalState& s, int b) = 0;
+  virtual void WritePlaybackBlock(GeneratorState& g, int b) = 0;
   // Times the open device ran out of blocks; each shifts what plays when.
   virtual uint32_t Underruns() const { return 0; }
   // When the device began playing block b's first frame, in microseconds
@@ -43,9 +43,9 @@ class CapturePort {
  public:
   virtual ~CapturePort() = default;
   // The slot's full capture buffers, the one the device filled first first.
-  virtual BlockList FullCaptureBuffers(SignalState& s, int slot) = 0;
+  virtual BlockList FullCaptureBuffers(const DeviceState& d, int slot) = 0;
   // Hands capture buffer b of the slot back to the device to be filled again.
-  virtual void QueueCaptureBuffer(SignalState& s, int slot, int b) = 0;
+  virtual void QueueCaptureBuffer(DeviceState& d, int slot, int b) = 0;
   // Times the slot's open device had audio and nowhere to put it.
   virtual uint32_t Overruns(int /*slot*/) const { return 0; }
   // When the device began recording buffer b's first frame, in microseconds
@@ -57,12 +57,21 @@ class CapturePort {
 
 enum class RecordSource { Generator, Capture };
 
-// The recorder: appends one block of 17640 bytes to the open file, taken
-// from generator block `index` or from capture buffer `index` of `slot`.
+// A block on its way to the recorder: generator block `Index` (slot 1) or
+// capture buffer `Index` of `Slot`, and its 17640 bytes.
+struct RecordedBlock {
+  RecordSource Source;
+  int Slot;
+  int Index;
+  const int16_t* Samples;
+};
+
+// The recorder: appends one block to the open file, and clears Recording
+// when it can not.
 class RecorderPort {
  public:
   virtual ~RecorderPort() = default;
-  virtual void AppendRecordBlock(SignalState& s, RecordSource source, int slot, int index) = 0;
+  virtual void AppendRecordBlock(RecorderFlags& flags, const RecordedBlock& block) = 0;
 };
 
 struct TickPorts {
@@ -84,6 +93,9 @@ BlockList RefillPlayback(SignalState& s, const TickPorts& ports);
 // The tick's step for one recording slot: every full capture buffer, the
 // older first, taken into the slot and handed back. Returns the buffers.
 BlockList CheckCaptureBuffers(SignalState& s, const TickPorts& ports, int slot);
+
+// FillGeneratorBlock, then the block into the analysis buffers of slot 1.
+void GenerateBlock(SignalState& s, int b);
 
 // A playback device that has just opened: the sine restarts at phase 0,
 // and blocks 0 and 1 are generated, copied into slot 1 and queued. They are

@@ -16,29 +16,31 @@ std::string MusicFolderPath() {
   return (QDir::homePath() + "/Music").toStdString();
 }
 
-void CheckOutputFolder(SignalState& s) {
+void CheckOutputFolder(RecordFiles& files) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  s.MissingOutputFolder.clear();
-  if (!s.OutputFolder.empty()) s.OutputFolder = ResolveUserPath(s.OutputFolder);
-  if (s.OutputFolder.empty() || !fs::is_directory(s.OutputFolder, ec)) {
-    s.MissingOutputFolder = s.OutputFolder;
-    s.OutputFolder = MusicFolderPath();
-    if (!fs::is_directory(s.OutputFolder, ec)) {
-      fs::create_directories(s.OutputFolder, ec);
+  std::string& folder = files.OutputFolder;
+  files.MissingOutputFolder.clear();
+  if (!folder.empty()) folder = ResolveUserPath(folder);
+  if (folder.empty() || !fs::is_directory(folder, ec)) {
+    files.MissingOutputFolder = folder;
+    folder = MusicFolderPath();
+    if (!fs::is_directory(folder, ec)) {
+      fs::create_directories(folder, ec);
       // "Can not", in two words: the message users know.
-      if (!fs::is_directory(s.OutputFolder, ec)) throw FileError("Can not create " + s.OutputFolder);
+      if (!fs::is_directory(folder, ec)) throw FileError("Can not create " + folder);
     }
   }
-  s.OutputFolder = ResolveUserPath(s.OutputFolder);
-  if (s.OutputFolder.size() > 1 && s.OutputFolder.back() == '/') s.OutputFolder.pop_back();
-  s.PrevOutputFolder = s.OutputFolder;
+  folder = ResolveUserPath(folder);
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  files.PrevOutputFolder = folder;
 }
 
-std::string MissingFolderNotice(const SignalState& s) {
-  if (s.MissingOutputFolder.empty()) return "";
-  return "The output folder " + s.MissingOutputFolder + " does not exist (is its disk unplugged?); recordings go to " +
-         s.OutputFolder + " meanwhile, and the settings keep " + s.MissingOutputFolder + ".";
+std::string MissingFolderNotice(const RecordFiles& files) {
+  if (files.MissingOutputFolder.empty()) return "";
+  return "The output folder " + files.MissingOutputFolder +
+         " does not exist (is its disk unplugged?); recordings go to " + files.OutputFolder +
+         " meanwhile, and the settings keep " + files.MissingOutputFolder + ".";
 }
 
 }  // namespace brevanto

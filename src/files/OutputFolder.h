@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/SignalState.h"
+#include "files/Recorder.h"
 
 namespace brevanto {
 
@@ -17,10 +17,10 @@ std::string MusicFolderPath();
 // counts from the start folder) and PrevOutputFolder := OutputFolder.
 // Throws FileError("Can not create " + path) when the music folder can not
 // be created; the caller reports it and carries on.
-void CheckOutputFolder(SignalState& s);
+void CheckOutputFolder(RecordFiles& files);
 
 // What the user is told when the stored folder was missing: where
 // recordings go instead. Empty when nothing is missing.
-std::string MissingFolderNotice(const SignalState& s);
+std::string MissingFolderNotice(const RecordFiles& files);
 
 }  // namespace brevanto

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "engine/Blocks.h"
 #include "files/FileNames.h"
 #include "files/NumberFormat.h"
 
@@ -102,17 +101,17 @@ void Recorder::RecordButtonClick(SignalState& s, const RecordSources& sources) {
 bool Recorder::StartRecording(SignalState& s) {
   if (s.Recording) return true;
   for (int first = 1;;) {
-    const std::optional<int> n = NextRecordFileName(s, first);
+    const std::optional<int> n = NextRecordFileName(first);
     if (!n) {
-      prompter_.Message("No free recording number is left in " + s.OutputFolder + " (record001 to record" +
+      prompter_.Message("No free recording number is left in " + files_.OutputFolder + " (record001 to record" +
                         RecordNumberText(MaxRecordNumber) + " are taken). The recording did not start.");
       return false;
     }
-    s.RecordSeconds = 0;
-    s.RecordStartTime = clock_.NowMillis();
+    files_.RecordSeconds = 0;
+    files_.RecordStartTime = clock_.NowMillis();
     // The next tick is a generator tick, so a generator recording starts at once.
     s.TickPhase = 0;
-    const OpenResult opened = OpenRecordFile(s.RecordFilePath);
+    const OpenResult opened = OpenRecordFile(files_.RecordFilePath);
     if (opened == OpenResult::Opened) break;
     if (opened == OpenResult::Failed) return false;
     // The name was taken since the search: go on with the next number.
@@ -122,9 +121,9 @@ bool Recorder::StartRecording(SignalState& s) {
   return true;
 }
 
-std::optional<int> Recorder::NextRecordFileName(SignalState& s, int first) {
-  const std::optional<int> n = NextRecordNumber(s.OutputFolder, first);
-  if (n) s.RecordFilePath = RecordFilePathFor(s.OutputFolder, *n, ".wav");
+std::optional<int> Recorder::NextRecordFileName(int first) {
+  const std::optional<int> n = NextRecordNumber(files_.OutputFolder, first);
+  if (n) files_.RecordFilePath = RecordFilePathFor(files_.OutputFolder, *n, ".wav");
   return n;
 }
 
@@ -151,16 +150,16 @@ Recorder::OpenResult Recorder::OpenRecordFile(const std::string& path) {
   return OpenResult::Opened;
 }
 
-void Recorder::StopRecording(SignalState& s) {
-  if (!s.Recording) return;
+void Recorder::StopRecording(RecorderFlags& flags) {
+  if (!flags.Recording) return;
   if (FileRemoved()) {
     std::string why;
     const std::string kept = KeepRemovedFile(why);
-    if (!kept.empty()) s.RecordFilePath = kept;
+    if (!kept.empty()) files_.RecordFilePath = kept;
     trouble_ = why;
     prompter_.Message(why);
   }
-  s.Recording = false;
+  flags.Recording = false;
   if (!CloseRecordFile()) prompter_.Message("Can not finish " + filePath_ + ": " + ErrnoText(errno));
 }
 
@@ -174,40 +173,39 @@ bool Recorder::CloseRecordFile() {
   return headerWritten && closed;
 }
 
-void Recorder::AppendRecordBlock(SignalState& s, RecordSource source, int slot, int index) {
-  if (!s.Recording || fd_ < 0) return;
+void Recorder::AppendRecordBlock(RecorderFlags& flags, const RecordedBlock& block) {
+  if (!flags.Recording || fd_ < 0) return;
   if (uint64_t{wavDataSize_} + BlockBytes > maxDataBytes_) {
-    StopOnTick(s, "The recording stopped: " + filePath_ + " has reached the largest size a WAV file can declare.");
+    StopOnTick(flags, "The recording stopped: " + filePath_ + " has reached the largest size a WAV file can declare.");
     return;
   }
-  const int16_t* block = source == RecordSource::Generator ? GeneratorBlock(s, index) : CaptureBuffer(s, slot, index);
-  if (!WriteAll(fd_, block, BlockBytes)) {
+  if (!WriteAll(fd_, block.Samples, BlockBytes)) {
     const int err = errno;
     // Drop a partly written block so the data stays whole blocks; should
     // that fail too, the header still declares only the whole ones.
     [[maybe_unused]] const int trimmed = ::ftruncate(fd_, WavHeaderBytes + off_t{wavDataSize_});
     const bool nothing = wavDataSize_ == 0;
-    StopOnTick(s, "The recording stopped: can not write " + filePath_ + ": " + ErrnoText(err) +
-                      (nothing ? ". Nothing was recorded, and the empty file was removed."
-                               : ". The file keeps what was recorded before."));
+    StopOnTick(flags, "The recording stopped: can not write " + filePath_ + ": " + ErrnoText(err) +
+                          (nothing ? ". Nothing was recorded, and the empty file was removed."
+                                   : ". The file keeps what was recorded before."));
     // A header alone would pass for a recording; this run created the file.
     if (nothing) ::unlink(filePath_.c_str());
     return;
   }
   wavDataSize_ += BlockBytes;
-  if (wavDataSize_ - headerDataSize_ >= HeaderCheckpointBytes) CheckpointHeader(s);
+  if (wavDataSize_ - headerDataSize_ >= HeaderCheckpointBytes) CheckpointHeader(flags);
 }
 
-void Recorder::CheckpointHeader(SignalState& s) {
+void Recorder::CheckpointHeader(RecorderFlags& flags) {
   if (FileRemoved()) {
     std::string why;
     const std::string kept = KeepRemovedFile(why);
-    if (!kept.empty()) s.RecordFilePath = kept;
-    return StopOnTick(s, why);
+    if (!kept.empty()) files_.RecordFilePath = kept;
+    return StopOnTick(flags, why);
   }
   if (!RewriteSizes(fd_, wavDataSize_)) {
-    return StopOnTick(s, "The recording stopped: can not write " + filePath_ + ": " + ErrnoText(errno) +
-                             ". The file keeps what was recorded before.");
+    return StopOnTick(flags, "The recording stopped: can not write " + filePath_ + ": " + ErrnoText(errno) +
+                                 ". The file keeps what was recorded before.");
   }
   headerDataSize_ = wavDataSize_;
 }
@@ -246,23 +244,23 @@ std::string Recorder::KeepRemovedFile(std::string& why) {
   return {};
 }
 
-void Recorder::StopOnTick(SignalState& s, const std::string& why) {
-  s.Recording = false;
+void Recorder::StopOnTick(RecorderFlags& flags, const std::string& why) {
+  flags.Recording = false;
   pendingMessage_ = trouble_ = why;
   if (!CloseRecordFile()) pendingMessage_ += " Can not finish the file: " + ErrnoText(errno);
 }
 
-std::string Recorder::RefreshRecordLength(SignalState& s) {
-  if (s.Recording) {
+std::string Recorder::RefreshRecordLength(const RecorderFlags& flags) {
+  if (flags.Recording) {
     // Unsigned difference: right across the millisecond clock's wrap.
-    const uint32_t elapsedMs = clock_.NowMillis() - s.RecordStartTime;
-    s.RecordSeconds = static_cast<float>(elapsedMs / 1000.0);
+    const uint32_t elapsedMs = clock_.NowMillis() - files_.RecordStartTime;
+    files_.RecordSeconds = static_cast<float>(elapsedMs / 1000.0);
   }
   if (!pendingMessage_.empty()) {
     prompter_.Message(pendingMessage_);
     pendingMessage_.clear();
   }
-  return FormatHms(s.RecordSeconds);
+  return FormatHms(files_.RecordSeconds);
 }
 
 }  // namespace brevanto

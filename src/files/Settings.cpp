@@ -96,7 +96,7 @@ std::optional<float> SoundSpeedFrom(double metresPerSecond) {
   return speed;
 }
 
-void ReadSettings(SignalState& s, Prompter& prompter) {
+void ReadSettings(StoredSettings& s, Prompter& prompter) {
   s.ColorScheme = 1;
   s.SoundSpeed = 340;
   const std::string path = SettingsFilePath();
@@ -123,7 +123,9 @@ void ReadSettings(SignalState& s, Prompter& prompter) {
   }
 }
 
-void WriteSettings(const SignalState& s, Prompter& prompter) {
+std::string CurrentSettingsFileProblem() { return FileProblem(SettingsFilePath()); }
+
+void WriteSettings(const StoredSettings& s, Prompter& prompter) {
   // A file that could not be read is not replaced by one that forgot it.
   const std::string path = SettingsFilePath();
   const std::string problem = s.SettingsFileProblem.empty() ? FileProblem(path) : s.SettingsFileProblem;

@@ -20,7 +20,7 @@ void StoreScale(const Table& table, int position, Value& scale) {
 
 }  // namespace
 
-void ApplyColorScheme(SignalState& state, GraphState& graph, int imageWidth, int imageHeight) {
+void ApplyColorScheme(DisplaySettings& display, GraphState& graph, int imageWidth, int imageHeight) {
   graph.PlotLeft = MarginLeft;
   graph.PlotRight = imageWidth - MarginRight;
   graph.PlotTop = MarginTop;
@@ -30,8 +30,8 @@ void ApplyColorScheme(SignalState& state, GraphState& graph, int imageWidth, int
   graph.PlotMiddle = graph.PlotTop + (2 * d) / 4;
   graph.PlotQuarter3 = graph.PlotTop + (3 * d) / 4;
 
-  if (state.ColorScheme <= 0) state.ColorScheme = DarkScheme;
-  LoadSchemeColors(graph, state.ColorScheme);
+  if (display.ColorScheme <= 0) display.ColorScheme = DarkScheme;
+  LoadSchemeColors(graph, display.ColorScheme);
 }
 
 void LoadSchemeColors(GraphState& graph, int colorScheme) {
@@ -44,9 +44,9 @@ void LoadSchemeColors(GraphState& graph, int colorScheme) {
   }
 }
 
-void ToggleColorScheme(SignalState& state, GraphState& graph) {
-  state.ColorScheme = state.ColorScheme == DarkScheme ? LightScheme : DarkScheme;
-  ApplyColorScheme(state, graph);
+void ToggleColorScheme(DisplaySettings& display, GraphState& graph) {
+  display.ColorScheme = display.ColorScheme == DarkScheme ? LightScheme : DarkScheme;
+  ApplyColorScheme(display, graph);
 }
 
 void SetMeasurePlotFrame(GraphState& graph, int imageWidth, int imageHeight) {
@@ -63,17 +63,17 @@ GraphState MeasurePlotGraph(int colorScheme) {
   return graph;
 }
 
-void SetPlotScale(SignalState& state, int panel, int position, PlotScale scale) {
+void SetPlotScale(DisplaySettings& display, int panel, int position, PlotScale scale) {
   if (panel < 1 || panel > 2) return;
   switch (scale) {
     case PlotScale::TimeScale:
-      return StoreScale(TimeScales, position, state.TimeScale[panel]);
+      return StoreScale(TimeScales, position, display.TimeScale[panel]);
     case PlotScale::WaveAmpScale:
-      return StoreScale(AmplitudeScales, position, state.WaveAmpScale[panel]);
+      return StoreScale(AmplitudeScales, position, display.WaveAmpScale[panel]);
     case PlotScale::FreqSpan:
-      return StoreScale(FrequencySpans, position, state.FreqSpan[panel]);
+      return StoreScale(FrequencySpans, position, display.FreqSpan[panel]);
     case PlotScale::SpecAmpScale:
-      return StoreScale(AmplitudeScales, position, state.SpecAmpScale[panel]);
+      return StoreScale(AmplitudeScales, position, display.SpecAmpScale[panel]);
   }
 }
 

@@ -6,8 +6,8 @@
 #include <array>
 #include <string>
 
-#include "engine/SignalState.h"
 #include "graph/Canvas.h"
+#include "graph/DisplaySettings.h"
 
 namespace brevanto {
 
@@ -46,9 +46,9 @@ struct GraphState {
 };
 
 // Fixes the main plot frame from the main image size and loads the colours
-// of state.ColorScheme. A scheme of 0 or below becomes dark; a value that
+// of display.ColorScheme. A scheme of 0 or below becomes dark; a value that
 // names no scheme keeps the table (and the menu check) as it was.
-void ApplyColorScheme(SignalState& state, GraphState& graph, int imageWidth = MainImageWidth,
+void ApplyColorScheme(DisplaySettings& display, GraphState& graph, int imageWidth = MainImageWidth,
                       int imageHeight = MainImageHeight);
 
 // The colour table and menu check of a scheme; a value that names no scheme
@@ -56,7 +56,7 @@ void ApplyColorScheme(SignalState& state, GraphState& graph, int imageWidth = Ma
 void LoadSchemeColors(GraphState& graph, int colorScheme);
 
 // The "Dark Background" menu command: dark becomes light, anything else dark.
-void ToggleColorScheme(SignalState& state, GraphState& graph);
+void ToggleColorScheme(DisplaySettings& display, GraphState& graph);
 
 // Fixes the measurement windows' plot frame from their image size.
 void SetMeasurePlotFrame(GraphState& graph, int imageWidth = MeasureImageWidth, int imageHeight = MeasureImageHeight);
@@ -66,13 +66,13 @@ void SetMeasurePlotFrame(GraphState& graph, int imageWidth = MeasureImageWidth, 
 GraphState MeasurePlotGraph(int colorScheme);
 
 // The four scales of a panel, each chosen by its own track bar and named
-// after the state field it sets: the waveform's time and amplitude scales
+// after the display field it sets: the waveform's time and amplitude scales
 // and the spectrum's frequency span and amplitude scale.
 enum class PlotScale { TimeScale, WaveAmpScale, FreqSpan, SpecAmpScale };
 
 // Stores the value of one track-bar position in the panel's scale. A
 // position or panel without a value changes nothing.
-void SetPlotScale(SignalState& state, int panel, int position, PlotScale scale);
+void SetPlotScale(DisplaySettings& display, int panel, int position, PlotScale scale);
 
 // Caption of the four level fields: "dB" when levels are shown in dB.
 std::string SetLevelUnitCaptions(bool inDb);

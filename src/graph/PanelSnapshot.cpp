@@ -1,38 +1,50 @@
 #include "graph/PanelSnapshot.h"
 
+#include "engine/Measurements.h"
 #include "graph/PlotFrame.h"
 
 namespace brevanto {
 
-void TakePanelSnapshot(const SignalState& state, int panel, PanelSnapshot& snapshot) {
+namespace {
+
+ToneMark MarkTone(float freq, float amplitude) {
+  const int bin = NearestBin(freq);
+  if (bin < 0) return {};
+  return {bin, freq > 0 ? freq : BinFrequency(bin), amplitude};
+}
+
+}  // namespace
+
+void TakePanelSnapshot(const SignalState& state, const DisplaySettings& display, const RecordingDevices& devices,
+                       int panel, PanelSnapshot& snapshot) {
   const size_t p = PanelIndex(panel);
   snapshot.Panel = panel;
-  snapshot.SampleRate = state.SampleRate;
-  snapshot.SpectrumBins = state.SpectrumBins;
 
   snapshot.GeneratorOn = state.GeneratorOn;
   snapshot.Mode = state.Mode();
   snapshot.FreqL = state.FreqL;
   snapshot.FreqR = state.FreqR;
-  snapshot.DeviceName = state.RecDeviceName[p];
-  snapshot.BlinkPhase = state.BlinkPhase;
+  snapshot.DeviceName = devices.RecDeviceName[p];
+  snapshot.BlinkPhase = display.BlinkPhase;
   snapshot.Recording = state.Recording;
   snapshot.RecSourceGenerator = state.RecSourceGenerator;
   snapshot.RecSourceDev1 = state.RecSourceDev1;
   snapshot.RecSourceDev2 = state.RecSourceDev2;
 
-  snapshot.SplitChannels = state.SplitChannels[p];
-  snapshot.LogSpectrum = state.LogSpectrum[p];
-  snapshot.TimeScale = state.TimeScale[p];
-  snapshot.WaveAmpScale = state.WaveAmpScale[p];
-  snapshot.FreqSpan = state.FreqSpan[p];
-  snapshot.SpecAmpScale = state.SpecAmpScale[p];
+  snapshot.SplitChannels = display.SplitChannels[p];
+  snapshot.LogSpectrum = display.LogSpectrum[p];
+  snapshot.TimeScale = display.TimeScale[p];
+  snapshot.WaveAmpScale = display.WaveAmpScale[p];
+  snapshot.FreqSpan = display.FreqSpan[p];
+  snapshot.SpecAmpScale = display.SpecAmpScale[p];
 
-  snapshot.WaveL = state.WaveViewL[p];
-  snapshot.WaveR = state.WaveViewR[p];
-  snapshot.SpecL = state.SpecViewL[p];
-  snapshot.SpecR = state.SpecViewR[p];
-  snapshot.BinFreq = state.BinFreq;
+  snapshot.WaveL = state.AnalysisL[p];
+  snapshot.WaveR = state.AnalysisR[p];
+  snapshot.SpecL = state.SpecL[p];
+  snapshot.SpecR = state.SpecR[p];
+  const bool sine = state.SineMode();
+  snapshot.Tone[0] = sine ? MarkTone(state.FreqL, state.ToneAmpL[p]) : ToneMark{};
+  snapshot.Tone[1] = sine ? MarkTone(state.FreqR, state.ToneAmpR[p]) : ToneMark{};
 }
 
 }  // namespace brevanto

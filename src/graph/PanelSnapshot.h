@@ -1,21 +1,31 @@
 #pragma once
-// What one analyser panel's waveform and spectrum plots draw: the display
-// copies of the panel's block and spectrum, the bin table with its tone
-// marks, and the switches, scales and names the two plots read. The refresh
-// copies it from the signal state under the engine lock and draws from it
-// after releasing the lock, so the tick never waits for a drawing.
+// What one analyser panel's waveform and spectrum plots draw: the panel's
+// block and spectrum as the tick analysed them, the bins of the generator's
+// tones, and the switches, scales and names the two plots read. The refresh
+// copies it from the signal state once, under the engine lock, and draws
+// from it after releasing the lock, so the tick never waits for a drawing.
 
 #include <array>
 #include <string>
 
+#include "audio/DeviceLists.h"
 #include "engine/SignalState.h"
+#include "graph/DisplaySettings.h"
 
 namespace brevanto {
 
+// In sine mode, the bin nearest a channel's generator frequency is drawn at
+// that frequency (its own when the frequency is not above 0) and reads the
+// tone's level in the panel's block, which the tick measured at exactly
+// that frequency.
+struct ToneMark {
+  int Bin = -1;  // -1: no bin marked
+  float Hz = 0;
+  float Amplitude = 0;
+};
+
 struct PanelSnapshot {
   int Panel = 1;  // 1 or 2; also the panel's trace set
-  int SampleRate = 0;
-  int SpectrumBins = 0;
 
   // Title, channel legend and the blinking "Recording" mark.
   bool GeneratorOn = false;
@@ -30,15 +40,17 @@ struct PanelSnapshot {
   float TimeScale = 0;
   int WaveAmpScale = 0, FreqSpan = 0, SpecAmpScale = 0;
 
-  // The display copies: block, spectrum, and the bin table (row 0 left, row 1 right).
+  // The panel's block and spectrum, and its tone marks (0 left, 1 right).
   Block WaveL{}, WaveR{};
   SpectrumRow SpecL{}, SpecR{};
-  std::array<SpectrumRow, 2> BinFreq{};
+  std::array<ToneMark, 2> Tone{};
 };
 
-// Copies panel 1 or 2 of `state` into `snapshot`, which is large enough to be
+// Copies panel 1 or 2 of `state`, with the panel's display settings and the
+// name of its recording device, into `snapshot`, which is large enough to be
 // kept and refilled rather than returned. Throws std::invalid_argument for
 // any other panel number.
-void TakePanelSnapshot(const SignalState& state, int panel, PanelSnapshot& snapshot);
+void TakePanelSnapshot(const SignalState& state, const DisplaySettings& display, const RecordingDevices& devices,
+                       int panel, PanelSnapshot& snapshot);
 
 }  // namespace brevanto

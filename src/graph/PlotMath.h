@@ -11,7 +11,7 @@
 #include <concepts>
 #include <string>
 
-#include "engine/SignalState.h"
+#include "engine/SignalFormat.h"
 
 namespace brevanto {
 

@@ -51,24 +51,9 @@ void DrawLinearScales(Canvas& canvas, const GraphState& graph, int ampScale, int
   EndGridPen(canvas);
 }
 
-void DrawLinearCurve(Canvas& canvas, const SpectrumRow& magnitudes, const SpectrumRow& frequencies, int binCount,
-                     float xs, float ys, const GraphState& graph) {
-  const int l = graph.PlotLeft, t = graph.PlotTop, b = graph.PlotBottom;
-  // The curve stays below the top edge: a row on or above it is drawn one below.
-  auto row = [&](float magnitude) {
-    const int y = b - RoundHalfEven(static_cast<double>(ys) * magnitude);
-    return y <= t ? t + 1 : y;
-  };
-  canvas.MoveTo(l, row(magnitudes[0]));
-  for (int i = 1; i <= binCount; ++i) {
-    const size_t bin = static_cast<size_t>(i);
-    canvas.LineTo(l + RoundHalfEven(static_cast<double>(xs) * frequencies[bin]), row(magnitudes[bin]));
-  }
-}
-
-// The bin table holds i x BinWidthHz except at the generator's tone bins, so the
-// logarithms of those plain frequencies are worked out once; the columns are
-// the same as from LogX.
+// Every bin stands at i x BinWidthHz but a tone mark's, so the logarithms of
+// those frequencies are worked out once; the columns are the same as from
+// LogX.
 struct PlainBinLogs {
   SpectrumRow Hertz{};
   std::array<long double, SpectrumCapacity> Ln{};
@@ -86,14 +71,38 @@ const PlainBinLogs& PlainBins() {
   return table;
 }
 
-void DrawLogCurve(Canvas& canvas, const SpectrumRow& magnitudes, const SpectrumRow& frequencies, int lastBin,
-                  const LogAxes& axes) {
+// What bin i of a channel reads, and at what frequency it is drawn: the
+// tone mark's on its bin, the spectrum's and the bin's own elsewhere.
+struct ChannelCurve {
+  const SpectrumRow& Magnitudes;
+  const ToneMark& Tone;
+
+  float Magnitude(int i) const { return i == Tone.Bin ? Tone.Amplitude : Magnitudes[static_cast<size_t>(i)]; }
+  float Hertz(int i) const { return i == Tone.Bin ? Tone.Hz : PlainBins().Hertz[static_cast<size_t>(i)]; }
+};
+
+void DrawLinearCurve(Canvas& canvas, const ChannelCurve& curve, int binCount, float xs, float ys,
+                     const GraphState& graph) {
+  const int l = graph.PlotLeft, t = graph.PlotTop, b = graph.PlotBottom;
+  // The curve stays below the top edge: a row on or above it is drawn one below.
+  auto row = [&](float magnitude) {
+    const int y = b - RoundHalfEven(static_cast<double>(ys) * magnitude);
+    return y <= t ? t + 1 : y;
+  };
+  canvas.MoveTo(l, row(curve.Magnitude(0)));
+  for (int i = 1; i <= binCount; ++i) {
+    canvas.LineTo(l + RoundHalfEven(static_cast<double>(xs) * curve.Hertz(i)), row(curve.Magnitude(i)));
+  }
+}
+
+void DrawLogCurve(Canvas& canvas, const ChannelCurve& curve, int lastBin, const LogAxes& axes) {
   const PlainBinLogs& plain = PlainBins();
-  canvas.MoveTo(axes.Left, axes.DbY(magnitudes[0]));
+  canvas.MoveTo(axes.Left, axes.DbY(curve.Magnitude(0)));
   for (int i = 1; i <= lastBin; ++i) {
     const size_t bin = static_cast<size_t>(i);
-    const int x = frequencies[bin] == plain.Hertz[bin] ? axes.LogXOfLn(plain.Ln[bin]) : axes.LogX(frequencies[bin]);
-    canvas.LineTo(x, axes.DbY(magnitudes[bin]));
+    const float hertz = curve.Hertz(i);
+    const int x = hertz == plain.Hertz[bin] ? axes.LogXOfLn(plain.Ln[bin]) : axes.LogX(hertz);
+    canvas.LineTo(x, axes.DbY(curve.Magnitude(i)));
   }
 }
 
@@ -114,24 +123,24 @@ void DrawSpectrumLinear(Canvas& canvas, const PanelSnapshot& panel, const GraphS
   DrawLinearScales(canvas, graph, ampScale, span);
 
   canvas.SetPenColor(graph.PlotColors.Trace[p].Left);
-  DrawLinearCurve(canvas, panel.SpecL, panel.BinFreq[0], binCount, xs, ys, graph);
+  DrawLinearCurve(canvas, {panel.SpecL, panel.Tone[0]}, binCount, xs, ys, graph);
   canvas.SetPenColor(graph.PlotColors.Trace[p].Right);
-  DrawLinearCurve(canvas, panel.SpecR, panel.BinFreq[1], binCount, xs, ys, graph);
+  DrawLinearCurve(canvas, {panel.SpecR, panel.Tone[1]}, binCount, xs, ys, graph);
   canvas.SetPenColor(Black);
 }
 
 void DrawSpectrumLog(Canvas& canvas, const PanelSnapshot& panel, const GraphState& graph) {
   const size_t p = PanelIndex(panel.Panel);
   const LogAxes axes = LogAxes::For(graph.PlotLeft, graph.PlotTop, graph.PlotRight, graph.PlotBottom);
-  const int lastBin = std::clamp(panel.SpectrumBins, 0, LastStoredBin);
+  constexpr int lastBin = SpectrumBinsConst;
 
   DrawSpectrumHead(canvas, panel, graph, "[dB]");
   DrawLogScales(canvas, axes);
 
   canvas.SetPenColor(graph.PlotColors.Trace[p].Left);
-  DrawLogCurve(canvas, panel.SpecL, panel.BinFreq[0], lastBin, axes);
+  DrawLogCurve(canvas, {panel.SpecL, panel.Tone[0]}, lastBin, axes);
   canvas.SetPenColor(graph.PlotColors.Trace[p].Right);
-  DrawLogCurve(canvas, panel.SpecR, panel.BinFreq[1], lastBin, axes);
+  DrawLogCurve(canvas, {panel.SpecR, panel.Tone[1]}, lastBin, axes);
   canvas.SetPenColor(Black);
   canvas.SetPenWidth(1);
 }

@@ -97,7 +97,7 @@ void DrawWaveform(Canvas& canvas, const PanelSnapshot& panel, const GraphState& 
   DrawChannelLegend(canvas, graph, panel, PanelTitle(panel, "Generator : WaveForm", " : WaveForm "));
   DrawAmplitudeLabels(canvas, graph, split, positive, negative);
 
-  const long double samplesPerDivision = static_cast<long double>(panel.SampleRate) * timeScale;
+  const long double samplesPerDivision = static_cast<long double>(SampleRateHz) * timeScale;
   // Never more samples than a block holds, whatever the time scale.
   const int sampleCount = std::clamp(RoundHalfEven(samplesPerDivision / 100), 0, BlockFramesConst);
   const float px = static_cast<float>((r - l) * 100 / samplesPerDivision);

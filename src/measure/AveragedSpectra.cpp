@@ -19,15 +19,11 @@ long long BinFrequencyTenths(int i) { return (i * BinWidthTenThousandthsHz + 500
 AveragedSpectra CopyAveragedSpectra(const SignalState& s) {
   // Built in place: the averages are copied once, never cleared first.
   return {.Rows = s.AvgSpectra,
-          .ShowGenerator = s.AverageShowGenerator,
-          .ShowRecordingDevice = s.AverageShowRecDev,
           .GeneratorOn = s.GeneratorOn,
           .Mode = s.Mode(),
           .FreqL = s.FreqL,
           .FreqR = s.FreqR,
-          .RecDeviceOpen = s.RecDeviceOpen,
-          .RecDeviceName = s.RecDeviceName,
-          .ColorScheme = s.ColorScheme};
+          .RecDeviceOpen = s.RecDeviceOpen};
 }
 
 std::string AverageCsvText(const std::array<SpectrumRow, 4>& avgSpectra, const std::string& recDeviceName,

@@ -25,8 +25,9 @@ struct AveragedSpectra {
   int ColorScheme = 0;
 };
 
-// The averages as they stand. The caller holds the engine lock: the tick
-// folds new spectra into them.
+// The averages as they stand, without the devices' names and the display's
+// switches and colours. The caller holds the engine lock: the tick folds new
+// spectra into them.
 AveragedSpectra CopyAveragedSpectra(const SignalState& s);
 
 // The table: bins 0 .. 1857 of the four averages in dB, always 1860 lines.

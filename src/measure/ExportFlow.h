@@ -24,6 +24,12 @@ class SaveDialog {
   virtual ~SaveDialog() = default;
   // The chosen path, or nothing when the user cancelled.
   virtual std::optional<std::string> AskSavePath(const SaveRequest& request) = 0;
+  // A file to read (a calibration file, a saved report) under `title`,
+  // offering the files `filter` names (Qt filter syntax); nothing when the
+  // user cancelled, or where no dialog can open one.
+  virtual std::optional<std::string> AskOpenPath(const std::string& /*title*/, const std::string& /*filter*/) {
+    return std::nullopt;
+  }
 };
 
 // Writes to the path; throws an exception whose text names the path when it

@@ -74,7 +74,7 @@ std::optional<std::string> LatencyRun::Start() {
   if (running_) return std::nullopt;
   {
     auto lock = engine_.Lock();
-    const SignalState& s = engine_.State();
+    const DeviceState& s = engine_.State();
     if (!s.PlaybackOpen) return "The playback device is not open.";
     if (!s.RecDeviceOpen[Slot]) return "The recording device is not open.";
   }
@@ -89,14 +89,14 @@ std::optional<std::string> LatencyRun::Start() {
 void LatencyRun::Begin() {
   auto lock = engine_.Lock();
   // Timed by the click's own block.
-  StartStimulusTap(engine_.State(), stimulus_, Slot, LeadInFrames + MaxDelayFrames + OffsetRoomFrames,
+  StartStimulusTap(engine_.State().Tap, stimulus_, Slot, LeadInFrames + MaxDelayFrames + OffsetRoomFrames,
                    static_cast<int>(LeadInFrames / BlockFramesConst));
 }
 
 void LatencyRun::Stop() {
   if (!running_) return;
   auto lock = engine_.Lock();
-  StopStimulusTap(engine_.State());
+  StopStimulusTap(engine_.State().Tap);
   engine_.State().Tap.Capture = {};
   running_ = false;
 }

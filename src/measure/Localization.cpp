@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/Measurements.h"
 #include "files/Settings.h"
 #include "measure/DecimalText.h"
 
@@ -28,31 +27,29 @@ bool StandsOut(const Block& block, int peakAt) {
 
 }  // namespace
 
-float UpdateMicPosition(SignalState& s) {
-  const float deltaMs = PulseSpacingMs - s.PulseDelayMs;
-  s.MicPosition = s.SoundSpeed * 0.5f * deltaMs / 10.0f;
-  return s.MicPosition;
+float UpdateMicPosition(LocalizationFigures& f, float soundSpeed) {
+  const float deltaMs = PulseSpacingMs - f.PulseDelayMs;
+  f.MicPosition = soundSpeed * 0.5f * deltaMs / 10.0f;
+  return f.MicPosition;
 }
 
-bool PulsesHeard(const SignalState& s) {
+bool PulsesHeard(const LocalizationFigures& f, const Block& left, const Block& right) {
   // The last sample's worth short of the limit, so rounding can not hide it.
-  const bool inside = std::abs(PulseSpacingMs - s.PulseDelayMs) < SearchLimitMs - static_cast<float>(MsPerSample);
-  return inside && StandsOut(s.AnalysisL[2], s.PulsePeakL) && StandsOut(s.AnalysisR[2], s.PulsePeakR);
+  const bool inside = std::abs(PulseSpacingMs - f.PulseDelayMs) < SearchLimitMs - static_cast<float>(MsPerSample);
+  return inside && StandsOut(left, f.PulsePeakL) && StandsOut(right, f.PulsePeakR);
 }
 
-Localization::Localization(Engine& engine, Prompter& prompter, FormatSettings format)
-    : engine_(engine), prompter_(prompter), format_(std::move(format)) {}
+Localization::Localization(Engine& engine, float& soundSpeed, Prompter& prompter, FormatSettings format)
+    : engine_(engine), soundSpeed_(soundSpeed), prompter_(prompter), format_(std::move(format)) {}
 
 void Localization::Show() {
   timerEnabled_ = true;
-  auto lock = engine_.Lock();
-  engine_.State().LocalizationOn = true;
+  figures_.LocalizationOn = true;
 }
 
 void Localization::Close() {
   timerEnabled_ = false;
-  auto lock = engine_.Lock();
-  engine_.State().LocalizationOn = false;
+  figures_.LocalizationOn = false;
 }
 
 void Localization::SpeedTextChanged(const std::string& text) {
@@ -67,28 +64,27 @@ void Localization::SpeedTextChanged(const std::string& text) {
     prompter_.Message("'" + text + "' is no speed of sound: enter a value " + SoundSpeedRange + ".");
     return;
   }
-  auto lock = engine_.Lock();
-  engine_.State().SoundSpeed = *valid;
+  soundSpeed_ = *valid;
 }
 
 void Localization::Refresh() {
   {
     auto lock = engine_.Lock();
-    MeasurePulseDelay(engine_.State());
-    heard_ = PulsesHeard(engine_.State());
+    const SlotAnalysis& a = engine_.State();
+    const PulseDelay pulses = MeasurePulseDelay(a.AnalysisL[2], a.AnalysisR[2]);
+    figures_.PulsePeakL = pulses.PulsePeakL;
+    figures_.PulsePeakR = pulses.PulsePeakR;
+    figures_.PulseDelayMs = pulses.PulseDelayMs;
+    heard_ = PulsesHeard(figures_, a.AnalysisL[2], a.AnalysisR[2]);
   }
   ShowDelay();
 }
 
-void Localization::ShowDelay() {
-  auto lock = engine_.Lock();
-  delayText_ = FormatFixed(PulseSpacingMs - engine_.State().PulseDelayMs, 6, 2, format_);
-}
+void Localization::ShowDelay() { delayText_ = FormatFixed(PulseSpacingMs - figures_.PulseDelayMs, 6, 2, format_); }
 
 void Localization::TimerTick() {
   if (!timerEnabled_) return;
-  auto lock = engine_.Lock();
-  positionText_ = FormatFixed(UpdateMicPosition(engine_.State()), 6, 0, format_);
+  positionText_ = FormatFixed(UpdateMicPosition(figures_, soundSpeed_), 6, 0, format_);
 }
 
 }  // namespace brevanto

@@ -6,26 +6,40 @@
 #include <string>
 
 #include "engine/Engine.h"
+#include "engine/Measurements.h"
 #include "engine/Prompter.h"
 #include "files/NumberFormat.h"
 
 namespace brevanto {
 
-// MicPosition (cm, positive towards the right loudspeaker) from SoundSpeed
-// (m/s) and the pulse spacing; m/s times ms is mm, hence the division by 10.
-// The caller holds the engine lock.
-float UpdateMicPosition(SignalState& s);
+// What the localization measured and worked out: whether it runs, the
+// pulses of the recording device's latest block it last looked at, and the
+// microphone's position. The localization's own, on the UI thread.
+struct LocalizationFigures {
+  bool LocalizationOn = false;
+  int32_t PulsePeakL = 0, PulsePeakR = 0;
+  float PulseDelayMs = 0;
+  float MicPosition = 0;  // cm, positive towards the right loudspeaker
+};
 
-// Whether the last MeasurePulseDelay found two pulses: each peak stands
-// well above its block's level (a silent or noisy recording has none that
-// does), and the spacing lies inside the search window, not at its 10 ms
-// limit where a search that found nothing ends. The caller holds the
-// engine lock.
-bool PulsesHeard(const SignalState& s);
+// MicPosition from the speed of sound (m/s) and the pulse spacing; m/s
+// times ms is mm, hence the division by 10.
+float UpdateMicPosition(LocalizationFigures& f, float soundSpeed);
+
+// Whether the pulses last measured from the block of `left` and `right`
+// are two pulses: each peak stands well above its block's level (a silent
+// or noisy recording has none that does), and the spacing lies inside the
+// search window, not at its 10 ms limit where a search that found nothing
+// ends.
+bool PulsesHeard(const LocalizationFigures& f, const Block& left, const Block& right);
 
 class Localization {
  public:
-  Localization(Engine& engine, Prompter& prompter, FormatSettings format);
+  // `soundSpeed` is the stored setting (Workbench::Settings), which the
+  // speed box changes.
+  Localization(Engine& engine, float& soundSpeed, Prompter& prompter, FormatSettings format);
+
+  LocalizationFigures& Figures() { return figures_; }
 
   void Show();
   void Close();
@@ -50,8 +64,10 @@ class Localization {
 
  private:
   Engine& engine_;
+  float& soundSpeed_;
   Prompter& prompter_;
   FormatSettings format_;
+  LocalizationFigures figures_;
   bool timerEnabled_ = true;
   std::string speedText_ = "340";
   std::string delayText_ = "000";

@@ -3,7 +3,6 @@
 // is made under the engine lock and drawn or written after it, so the tick
 // never waits for a drawing or a file.
 
-#include <string>
 #include <utility>
 
 #include "engine/Engine.h"
@@ -15,11 +14,6 @@ template <typename Copy>
 auto CopyUnderLock(Engine& engine, Copy&& copy) {
   auto lock = engine.Lock();
   return std::forward<Copy>(copy)(engine.State());
-}
-
-// The stamp of the default export names, as last renewed.
-inline std::string CurrentTestStamp(Engine& engine) {
-  return CopyUnderLock(engine, [](const SignalState& s) { return s.TestStamp; });
 }
 
 }  // namespace brevanto

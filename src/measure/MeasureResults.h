@@ -8,10 +8,10 @@
 #include <string>
 #include <utility>
 
-#include "engine/Engine.h"
 #include "files/NumberFormat.h"
 #include "graph/Canvas.h"
 #include "measure/ExportFlow.h"
+#include "measure/MeasureBench.h"
 #include "measure/StampSource.h"
 
 namespace brevanto {
@@ -22,10 +22,7 @@ class MeasureResults {
 
   // The window was shown (it draws the results first): the default export
   // names get a new stamp.
-  void Show() {
-    auto lock = engine_.Lock();
-    RenewStamp(engine_.State());
-  }
+  void Show() { RenewStamp(); }
 
   // Redraws the whole 673 x 428 plot into `canvas`. What it shows is copied
   // under the engine lock and drawn after it.
@@ -37,17 +34,15 @@ class MeasureResults {
   virtual SaveRequest BitmapRequest() = 0;
 
  protected:
-  MeasureResults(Engine& engine, StampSource stamp, FormatSettings format)
-      : engine_(engine), format_(std::move(format)), stamp_(std::move(stamp)) {}
+  MeasureResults(const MeasureBench& bench, SharedStamp& stamp, FormatSettings format)
+      : bench_(bench), engine_(bench.Engine), format_(std::move(format)), stamp_(stamp) {}
 
-  // Called with the engine lock held.
-  void RenewStamp(SignalState& s) { s.TestStamp = stamp_(); }
+  void RenewStamp() { stamp_.Renew(); }
 
+  const MeasureBench bench_;
   Engine& engine_;
   const FormatSettings format_;
-
- private:
-  StampSource stamp_;
+  SharedStamp& stamp_;
 };
 
 }  // namespace brevanto

@@ -60,7 +60,7 @@ report::Report AnalyseCapture(const std::shared_ptr<const report::Stimulus>& sti
     return r;
   }
   if (!offsetKnown) {
-    r.Warnings.push_back({report::WarningKind::UnknownTiming, report::Channel::Left, UnknownOffsetWarning});
+    r.Warnings.push_back({report::WarningKind::UnknownTiming, std::nullopt, UnknownOffsetWarning});
   } else {
     report::AddStreamBuffering(r, playback, recording);
   }
@@ -76,10 +76,10 @@ std::string SegmentAt(int64_t frame) {
 
 }  // namespace
 
-ReportRun::ReportRun(Engine& engine, std::unique_ptr<ReportAnalyser> analyser)
-    : engine_(engine), analyser_(std::move(analyser)) {}
+ReportRun::ReportRun(const MeasureBench& bench, std::unique_ptr<ReportAnalyser> analyser)
+    : bench_(bench), engine_(bench.Engine), analyser_(std::move(analyser)) {}
 
-std::optional<std::string> ReportRun::Start() {
+std::optional<std::string> ReportRun::Start(const report::Traceability& trace) {
   if (running_) return std::nullopt;
   if (!stimulus_) {
     stimulus_ = TheStimulus();
@@ -87,11 +87,15 @@ std::optional<std::string> ReportRun::Start() {
   }
   {
     auto lock = engine_.Lock();
-    SignalState& s = engine_.State();
-    if (!s.PlaybackOpen) return "The playback device is not open.";
-    if (!s.RecDeviceOpen[Slot]) return "The recording device is not open.";
-    StartStimulusTap(s, samples_, Slot, LeadInFrames + report::CaptureFrames() + OffsetRoomFrames, StampBlock);
-    context_ = {s.PlaybackDeviceName, s.RecDeviceName[Slot], {}};
+    const DeviceState& devices = engine_.State();
+    if (!devices.PlaybackOpen) return "The playback device is not open.";
+    if (!devices.RecDeviceOpen[Slot]) return "The recording device is not open.";
+    StartStimulusTap(engine_.State().Tap, samples_, Slot, LeadInFrames + report::CaptureFrames() + OffsetRoomFrames,
+                     StampBlock);
+    context_.PlaybackDevice = bench_.Playback.PlaybackDeviceName;
+    context_.RecordingDevice = bench_.Recording.RecDeviceName[Slot];
+    context_.Date.clear();
+    context_.Trace = trace;
   }
   running_ = true;
   analysing_ = false;
@@ -100,6 +104,7 @@ std::optional<std::string> ReportRun::Start() {
   neededFrames_ = report::CaptureFrames();
   progress_ = 0;
   stepName_ = report::ReportSchedule().front().Name;
+  analysed_.reset();
   result_.reset();
   return std::nullopt;
 }
@@ -117,7 +122,7 @@ void ReportRun::Stop() {
 
 void ReportRun::StopTap() {
   auto lock = engine_.Lock();
-  StopStimulusTap(engine_.State());
+  StopStimulusTap(engine_.State().Tap);
   engine_.State().Tap.Capture = {};
 }
 
@@ -193,9 +198,20 @@ void ReportRun::BeginAnalysis(const Taken& taken, int64_t offset) {
   Step();
 }
 
+void ReportRun::SetInputCalibration(report::InputCalibration input, std::string name) {
+  input_ = std::move(input);
+  context_.CalibrationFile = input_.Chain ? std::move(name) : "";
+  context_.FullScaleVolts = input_.FullScaleVolts;
+  if (!analysed_) return;
+  result_ = analysed_;
+  report::ApplyInputCalibration(*result_, input_);
+}
+
 void ReportRun::Finish(report::Report r) {
   Stop();
-  result_ = std::move(r);
+  analysed_ = std::move(r);
+  result_ = analysed_;
+  report::ApplyInputCalibration(*result_, input_);
   context_.Date = report::ReportDate();
   progress_ = 1;
   stepName_ = result_->Refusal ? "Refused" : "Done";

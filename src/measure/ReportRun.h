@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
 #include "engine/StallWatch.h"
 #include "measure/ExportFlow.h"
+#include "measure/MeasureBench.h"
 #include "measure/ReportAnalyser.h"
+#include "report/InputCalibration.h"
 #include "report/ReportAnalysis.h"
 #include "report/ReportFiles.h"
 #include "report/StreamBuffering.h"
@@ -29,12 +30,12 @@ class ReportRun {
 
   // The analysis runs where `analyser` runs it: at once inside Step unless
   // another is given.
-  explicit ReportRun(Engine& engine, std::unique_ptr<ReportAnalyser> analyser = AnalyseAtOnce());
+  explicit ReportRun(const MeasureBench& bench, std::unique_ptr<ReportAnalyser> analyser = AnalyseAtOnce());
 
   // Starts playing the stimulus. Both the playback device and the recording
   // device of slot 2 must be open: otherwise nothing starts and the reason is
-  // returned.
-  std::optional<std::string> Start();
+  // returned. `trace`: the unit under test, saved with the report.
+  std::optional<std::string> Start(const report::Traceability& trace = {});
   // Stops a run early, during the analysis too; its report is not made.
   void Stop();
   // The 100 ms step while a run goes on; once the capture is in, it begins
@@ -53,8 +54,14 @@ class ReportRun {
   // check failed, the recording device stopped delivering (StallWatch) or
   // the analysis failed, the whole report otherwise.
   const std::optional<report::Report>& Result() const { return result_; }
-  // The devices of the last run started and when it ended.
+  // The devices of the last run started and when it ended, and the input's
+  // calibration its result has.
   const report::ReportContext& Context() const { return context_; }
+
+  // The measuring input's calibration file (`name` as the report states it)
+  // and full-scale voltage, applied to the result from now on: to the
+  // result there is (as the analysis left it), and to each one after.
+  void SetInputCalibration(report::InputCalibration input, std::string name);
 
   // Save Report: the HTML page at `htmlPath` and the JSON file beside it,
   // both even when one fails; throws FileError naming each path it could
@@ -75,6 +82,7 @@ class ReportRun {
   void BeginAnalysis(const Taken& taken, int64_t offset);
   void Finish(report::Report r);
 
+  const MeasureBench bench_;
   Engine& engine_;
   std::unique_ptr<ReportAnalyser> analyser_;
   std::shared_ptr<const report::Stimulus> stimulus_;
@@ -86,7 +94,9 @@ class ReportRun {
   int64_t neededFrames_ = 0;  // stimulus frames back when the capture is complete
   double progress_ = 0;
   std::string stepName_;
+  std::optional<report::Report> analysed_;  // the result before the input's calibration
   std::optional<report::Report> result_;
+  report::InputCalibration input_;
   report::ReportContext context_;
 };
 

@@ -4,10 +4,8 @@
 
 #include "engine/LoopMarker.h"
 #include "graph/GraphState.h"
-#include "measure/LockedCopy.h"
 #include "measure/SweepGrid.h"
 #include "measure/SweepPlot.h"
-#include "measure/SweepResults.h"
 
 namespace brevanto {
 
@@ -22,8 +20,8 @@ constexpr float IdleFreqR = 20.0f;
 // "interrupt test", without an article: the question users know.
 constexpr char InterruptQuestion[] = "Are you sure you want to interrupt test?";
 
-void ResetTimeScales(SignalState& s) {
-  for (int panel = 1; panel <= 2; ++panel) SetPlotScale(s, panel, 1, PlotScale::TimeScale);
+void ResetTimeScales(DisplaySettings& display) {
+  for (int panel = 1; panel <= 2; ++panel) SetPlotScale(display, panel, 1, PlotScale::TimeScale);
 }
 
 // Whether the channel's block holds its tone alone: the tone carries at
@@ -44,45 +42,46 @@ bool HoldsToneAlone(const Block& block, float toneAmp) {
 
 // The latest block has nothing at the tone (the level floor) on a channel,
 // while an earlier point of the sweep heard signal.
-bool SilentAmidSignal(const SignalState& s) {
-  if (s.ToneAmpL[2] > LevelFloor && s.ToneAmpR[2] > LevelFloor) return false;
-  const int points = std::clamp(s.SweepPoints, 0, SweepCapacity);
+bool SilentAmidSignal(const SweepData& sweep, float toneAmpL, float toneAmpR) {
+  if (toneAmpL > LevelFloor && toneAmpR > LevelFloor) return false;
+  const int points = std::clamp(sweep.SweepPoints, 0, SweepCapacity);
   for (int i = 0; i < points; ++i) {
-    if (s.SweepLevelL[i] >= NoSignalAmplitude || s.SweepLevelR[i] >= NoSignalAmplitude) return true;
+    if (sweep.SweepLevelL[i] >= NoSignalAmplitude || sweep.SweepLevelR[i] >= NoSignalAmplitude) return true;
   }
   return false;
 }
 
 // Ends the sweep, leaving the generator on the frequencies it has when idle.
-void EndSweep(SignalState& s) {
-  CancelLoopMarker(s.Loop);
-  s.SweepOn = false;
-  s.FreqL = IdleFreqL;
-  s.FreqR = IdleFreqR;
+void EndSweep(SweepData& sweep, GeneratorState& generator, LoopTrack& loop) {
+  CancelLoopMarker(loop);
+  sweep.SweepOn = false;
+  generator.FreqL = IdleFreqL;
+  generator.FreqR = IdleFreqR;
 }
 
 }  // namespace
 
-void SweepStep(SignalState& s) {
-  const int i = s.SweepPoints;
-  if (i >= SweepCapacity) return;  // a sweep never gets here; the arrays end
-  s.SweepLevelL[i] = s.ToneAmpL[2];
-  s.SweepLevelR[i] = s.ToneAmpR[2];
-  s.SweepFreqL[i] = s.FreqL;
-  s.SweepFreqR[i] = s.FreqR;
-  if (s.FreqL >= SweepLastHz) {
-    s.FreqL = 0.0f;
-    ResetTimeScales(s);
-    s.SweepOn = false;
+bool SweepStep(SweepData& sweep, GeneratorState& generator, float toneAmpL, float toneAmpR) {
+  const int i = sweep.SweepPoints;
+  if (i >= SweepCapacity) return false;  // a sweep never gets here; the arrays end
+  sweep.SweepLevelL[i] = toneAmpL;
+  sweep.SweepLevelR[i] = toneAmpR;
+  sweep.SweepFreqL[i] = generator.FreqL;
+  sweep.SweepFreqR[i] = generator.FreqR;
+  const bool last = generator.FreqL >= SweepLastHz;
+  if (last) {
+    generator.FreqL = 0.0f;
+    sweep.SweepOn = false;
   } else {
-    s.FreqL = NextSweepFrequency(s.FreqL);
+    generator.FreqL = NextSweepFrequency(generator.FreqL);
   }
-  s.FreqR = s.FreqL;
-  s.SweepPoints = i + 1;
+  generator.FreqR = generator.FreqL;
+  sweep.SweepPoints = i + 1;
+  return last;
 }
 
-SineSweep::SineSweep(Engine& engine, Prompter& prompter, StampSource stamp, FormatSettings format)
-    : MeasureResults(engine, std::move(stamp), std::move(format)), prompter_(prompter) {}
+SineSweep::SineSweep(const MeasureBench& bench, Prompter& prompter, SharedStamp& stamp, FormatSettings format)
+    : MeasureResults(bench, stamp, std::move(format)), prompter_(prompter) {}
 
 void SineSweep::ToggleStart() {
   if (Running()) {
@@ -93,45 +92,47 @@ void SineSweep::ToggleStart() {
 }
 
 void SineSweep::Start() {
+  data_.SweepOn = true;
+  data_.SweepPoints = 0;
+  RenewStamp();
+  startCaption_ = "Stop";
   auto lock = engine_.Lock();
   SignalState& s = engine_.State();
-  s.SweepOn = true;
   s.FreqL = SweepFirstHz;
   s.FreqR = SweepFirstHz;
-  s.SweepPoints = 0;
-  RenewStamp(s);
-  startCaption_ = "Stop";
   SkipUnmeasured(s);
   synced_ = true;
   heard_.fill(false);
   pointTicks_ = 0;
-  SendMarker(s);
+  SendMarker(s.Loop);
 }
 
-void SineSweep::SendMarker(SignalState& s) {
-  breaks_ = s.Loop.Breaks;
-  toneBlock_ = SendLoopMarker(s.Loop);
+void SineSweep::SendMarker(LoopTrack& loop) {
+  breaks_ = loop.Breaks;
+  toneBlock_ = SendLoopMarker(loop);
   markerTicks_ = 0;
 }
 
 void SineSweep::Stop() {
-  auto lock = engine_.Lock();
-  SignalState& s = engine_.State();
-  EndSweep(s);
-  ResetTimeScales(s);
+  {
+    auto lock = engine_.Lock();
+    SignalState& s = engine_.State();
+    EndSweep(data_, s, s.Loop);
+  }
+  ResetTimeScales(bench_.Display);
   startCaption_ = "Start";
 }
 
 void SineSweep::StatusTick() {
+  if (!data_.SweepOn) return;
   auto lock = engine_.Lock();
   SignalState& s = engine_.State();
-  if (!s.SweepOn) return;
   frequencyText_ = FormatFixed(s.FreqL, 6, 0, format_);
-  const Readiness readiness = PointReadiness(s);
+  const Readiness readiness = PointReadiness(s.Loop, s);
   if (readiness == Readiness::Wait) return;
-  heard_[std::clamp(s.SweepPoints, 0, SweepCapacity - 1)] = readiness == Readiness::Heard;
-  SweepStep(s);
-  if (!s.SweepOn) {
+  heard_[std::clamp(data_.SweepPoints, 0, SweepCapacity - 1)] = readiness == Readiness::Heard;
+  if (SweepStep(data_, s, s.ToneAmpL[2], s.ToneAmpR[2])) ResetTimeScales(bench_.Display);
+  if (!data_.SweepOn) {
     CancelLoopMarker(s.Loop);
     return;
   }
@@ -146,28 +147,28 @@ void SineSweep::StatusTick() {
   pointTicks_ = 0;
 }
 
-SineSweep::Readiness SineSweep::PointReadiness(SignalState& s) {
+SineSweep::Readiness SineSweep::PointReadiness(LoopTrack& loop, const SlotAnalysis& analysis) {
   ++pointTicks_;
   if (!synced_) return Readiness::Unheard;
-  LoopTrack& loop = s.Loop;
   const bool inFlight = loop.Marker == LoopMarkerState::Sending || loop.Marker == LoopMarkerState::Listening;
   if (!inFlight && loop.Breaks != breaks_) {
     // The offset may have moved since the marker went out (a break while
     // it was on its way counts too): measure it again; the tone resumes
     // after the marker.
-    SendMarker(s);
+    SendMarker(loop);
   } else if (loop.Marker == LoopMarkerState::Found) {
     const int64_t first = FirstCaptureBlockHearing(loop, toneBlock_, HeardMarginFrames);
     const int64_t latest = loop.CaptureBlocks - 1;
     if (latest < first) return pointTicks_ > PointWaitTicks ? Readiness::Unheard : Readiness::Wait;
-    if (HoldsToneAlone(s.AnalysisL[2], s.ToneAmpL[2]) && HoldsToneAlone(s.AnalysisR[2], s.ToneAmpR[2]) &&
-        !SilentAmidSignal(s)) {
+    const float toneAmpL = analysis.ToneAmpL[2], toneAmpR = analysis.ToneAmpR[2];
+    if (HoldsToneAlone(analysis.AnalysisL[2], toneAmpL) && HoldsToneAlone(analysis.AnalysisR[2], toneAmpR) &&
+        !SilentAmidSignal(data_, toneAmpL, toneAmpR)) {
       return Readiness::Heard;
     }
     // A block that should hold the new tone alone does not, or is silent
     // where the sweep has heard signal: the sound server shifted the loop
     // or dropped audio without telling (a hidden underrun).
-    SendMarker(s);
+    SendMarker(loop);
   } else if (++markerTicks_ > MarkerWaitTicks) {
     // Nothing came back: the rest of the sweep goes at the status timer's pace.
     synced_ = false;
@@ -177,20 +178,17 @@ SineSweep::Readiness SineSweep::PointReadiness(SignalState& s) {
   return pointTicks_ > PointWaitTicks ? Readiness::Unheard : Readiness::Wait;
 }
 
-void SineSweep::SkipUnmeasured(SignalState& s) const {
+void SineSweep::SkipUnmeasured(GeneratorState& generator) const {
   if (only_.empty()) return;
-  while (s.FreqL < SweepLastHz && std::find(only_.begin(), only_.end(), s.FreqL) == only_.end()) {
-    s.FreqL = NextSweepFrequency(s.FreqL);
+  while (generator.FreqL < SweepLastHz && std::find(only_.begin(), only_.end(), generator.FreqL) == only_.end()) {
+    generator.FreqL = NextSweepFrequency(generator.FreqL);
   }
-  s.FreqR = s.FreqL;
+  generator.FreqR = generator.FreqL;
 }
 
 void SineSweep::MeasureOnly(std::vector<float> frequencies) { only_ = std::move(frequencies); }
 
-SweepCheck SineSweep::Check() {
-  auto lock = engine_.Lock();
-  return CheckSweep(CopySweepResults(engine_.State()), heard_);
-}
+SweepCheck SineSweep::Check() { return CheckSweep(CopySweepResults(data_), heard_); }
 
 void SineSweep::IdleTick() { startCaption_ = "Start"; }
 
@@ -202,27 +200,39 @@ bool SineSweep::CloseQuery() {
 }
 
 void SineSweep::Close() {
-  auto lock = engine_.Lock();
-  EndSweep(engine_.State());
+  {
+    auto lock = engine_.Lock();
+    SignalState& s = engine_.State();
+    EndSweep(data_, s, s.Loop);
+  }
   startCaption_ = "Start";
 }
 
+SweepResults SineSweep::Named(SweepResults sweep) const {
+  sweep.PlaybackDeviceName = bench_.Playback.PlaybackDeviceName;
+  sweep.RecordingDeviceName = bench_.Recording.RecDeviceName[2];
+  sweep.ColorScheme = bench_.Display.ColorScheme;
+  return sweep;
+}
+
+SweepResults SineSweep::Results() {
+  SweepResults sweep = Named(CopySweepResults(data_));
+  if (calibration_) CalibrateSweep(sweep, *calibration_);
+  return sweep;
+}
+
 void SineSweep::DrawPlot(Canvas& canvas) {
-  const SweepResults sweep = CopyUnderLock(engine_, TakePlottedSweep);
+  SweepResults sweep = Named(TakePlottedSweep(data_));
+  if (calibration_) CalibrateSweep(sweep, *calibration_);
   DrawSineSweepLn(canvas, sweep, MeasurePlotGraph(sweep.ColorScheme));
 }
 
-void SineSweep::SaveCsv(const std::string& path) {
-  WriteSweepCsv(path, CopyUnderLock(engine_, CopySweepResults), format_);
-}
+void SineSweep::SaveCsv(const std::string& path) { WriteSweepCsv(path, Results(), format_); }
 
-SaveRequest SineSweep::CsvRequest() { return SweepCsvRequest(CurrentTestStamp(engine_)); }
+SaveRequest SineSweep::CsvRequest() { return SweepCsvRequest(stamp_.TestStamp); }
 
-SaveRequest SineSweep::BitmapRequest() { return SweepBitmapRequest(CurrentTestStamp(engine_)); }
+SaveRequest SineSweep::BitmapRequest() { return SweepBitmapRequest(stamp_.TestStamp); }
 
-bool SineSweep::Running() {
-  auto lock = engine_.Lock();
-  return engine_.State().SweepOn;
-}
+bool SineSweep::Running() { return data_.SweepOn; }
 
 }  // namespace brevanto

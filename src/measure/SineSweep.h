@@ -16,24 +16,30 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/Prompter.h"
 #include "measure/MeasureResults.h"
 #include "measure/SweepCheck.h"
+#include "measure/SweepResults.h"
+#include "report/CalibrationFile.h"
 
 namespace brevanto {
 
-// Stores the tone amplitudes of the recording device for the frequency
-// played since the previous step and moves the generator to the next grid
-// frequency; past 20 kHz it ends the sweep with the generator silent. The
-// caller holds the engine lock.
-void SweepStep(SignalState& s);
+// Stores the recording device's tone amplitudes for the frequency played
+// since the previous step and moves the generator to the next grid
+// frequency; past 20 kHz it ends the sweep with the generator silent, and
+// says so. The caller holds the engine lock.
+bool SweepStep(SweepData& sweep, GeneratorState& generator, float toneAmpL, float toneAmpR);
 
 class SineSweep final : public MeasureResults {
  public:
-  SineSweep(Engine& engine, Prompter& prompter, StampSource stamp, FormatSettings format);
+  SineSweep(const MeasureBench& bench, Prompter& prompter, SharedStamp& stamp, FormatSettings format);
+
+  // The points and whether a sweep runs.
+  SweepData& Data() { return data_; }
 
   // The Start/Stop button.
   void ToggleStart();
@@ -58,6 +64,13 @@ class SineSweep final : public MeasureResults {
   // What the points so far are worth.
   SweepCheck Check();
 
+  // The measuring input's calibration, taken out of every level the plot,
+  // the table and Results() show from now on; none: the levels as heard.
+  void SetCalibration(std::optional<report::CalibrationFile> chain) { calibration_ = std::move(chain); }
+  // The points so far, with the names of the devices measured and the
+  // calibration applied.
+  SweepResults Results();
+
   // For tests on real devices, where a whole sweep takes minutes: from the
   // next Start on, only these grid frequencies are measured (and 20 kHz,
   // which ends every sweep). Empty: all of them.
@@ -73,16 +86,19 @@ class SineSweep final : public MeasureResults {
 
   void Start();
   void Stop();
-  Readiness PointReadiness(SignalState& s);
-  void SendMarker(SignalState& s);
-  void SkipUnmeasured(SignalState& s) const;
+  Readiness PointReadiness(LoopTrack& loop, const SlotAnalysis& analysis);
+  void SendMarker(LoopTrack& loop);
+  void SkipUnmeasured(GeneratorState& generator) const;
+  SweepResults Named(SweepResults sweep) const;
 
   Prompter& prompter_;
   std::string startCaption_ = "Start";
   std::string frequencyText_ = "0000";
   std::vector<float> only_;
+  std::optional<report::CalibrationFile> calibration_;
 
-  // Guarded by the engine lock, as the sweep's points are.
+  // The sweep's own, on the UI thread, as its points are.
+  SweepData data_;
   bool synced_ = true;     // false once a marker never came back
   int64_t toneBlock_ = 0;  // the first playback block of the current point's tone
   uint32_t breaks_ = 0;    // the loop's breaks when the marker was sent

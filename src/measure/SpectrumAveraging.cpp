@@ -2,25 +2,27 @@
 
 #include "engine/Spectrum.h"
 #include "measure/AveragePlot.h"
-#include "measure/AveragedSpectra.h"
 #include "measure/LockedCopy.h"
 
 namespace brevanto {
 
-SpectrumAveraging::SpectrumAveraging(Engine& engine, StampSource stamp, FormatSettings format)
-    : MeasureResults(engine, std::move(stamp), std::move(format)) {}
+SpectrumAveraging::SpectrumAveraging(const MeasureBench& bench, SharedStamp& stamp, FormatSettings format)
+    : MeasureResults(bench, stamp, std::move(format)) {}
 
 void SpectrumAveraging::ToggleStart() {
-  auto lock = engine_.Lock();
-  SignalState& s = engine_.State();
-  if (s.AveragingOn) {
-    StopAveraging(s);
-    RenewStamp(s);
-    startCaption_ = "Start";
-  } else {
-    StartAveraging(s);
-    startCaption_ = "Stop";
+  bool stopped = false;
+  {
+    auto lock = engine_.Lock();
+    SlotAnalysis& analysis = engine_.State();
+    stopped = analysis.AveragingOn;
+    if (stopped) {
+      StopAveraging(analysis);
+    } else {
+      StartAveraging(analysis);
+    }
   }
+  if (stopped) RenewStamp();
+  startCaption_ = stopped ? "Start" : "Stop";
 }
 
 void SpectrumAveraging::Close() {
@@ -29,34 +31,38 @@ void SpectrumAveraging::Close() {
   startCaption_ = "Start";
 }
 
-void SpectrumAveraging::SetShowGenerator(bool show) {
-  auto lock = engine_.Lock();
-  engine_.State().AverageShowGenerator = show;
-}
+void SpectrumAveraging::SetShowGenerator(bool show) { bench_.Display.AverageShowGenerator = show; }
 
-void SpectrumAveraging::SetShowRecordingDevice(bool show) {
-  auto lock = engine_.Lock();
-  engine_.State().AverageShowRecDev = show;
-}
+void SpectrumAveraging::SetShowRecordingDevice(bool show) { bench_.Display.AverageShowRecDev = show; }
 
 void SpectrumAveraging::Refresh() {
   auto lock = engine_.Lock();
   countText_ = std::to_string(engine_.State().AvgCount);
 }
 
+AveragedSpectra SpectrumAveraging::Averages() {
+  AveragedSpectra averages = CopyUnderLock(engine_, CopyAveragedSpectra);
+  averages.RecDeviceName = bench_.Recording.RecDeviceName;
+  const DisplaySettings& display = bench_.Display;
+  averages.ShowGenerator = display.AverageShowGenerator;
+  averages.ShowRecordingDevice = display.AverageShowRecDev;
+  averages.ColorScheme = display.ColorScheme;
+  return averages;
+}
+
 void SpectrumAveraging::DrawPlot(Canvas& canvas) {
-  const AveragedSpectra averages = CopyUnderLock(engine_, CopyAveragedSpectra);
+  const AveragedSpectra averages = Averages();
   DrawSpecAverLn(canvas, averages, MeasurePlotGraph(averages.ColorScheme));
 }
 
 void SpectrumAveraging::SaveCsv(const std::string& path) {
-  const AveragedSpectra averages = CopyUnderLock(engine_, CopyAveragedSpectra);
+  const AveragedSpectra averages = Averages();
   WriteAverageCsv(path, averages.Rows, averages.RecDeviceName[2], format_);
 }
 
-SaveRequest SpectrumAveraging::CsvRequest() { return AverageCsvRequest(CurrentTestStamp(engine_)); }
+SaveRequest SpectrumAveraging::CsvRequest() { return AverageCsvRequest(stamp_.TestStamp); }
 
-SaveRequest SpectrumAveraging::BitmapRequest() { return AverageBitmapRequest(CurrentTestStamp(engine_)); }
+SaveRequest SpectrumAveraging::BitmapRequest() { return AverageBitmapRequest(stamp_.TestStamp); }
 
 bool SpectrumAveraging::Running() {
   auto lock = engine_.Lock();

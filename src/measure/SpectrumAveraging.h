@@ -5,13 +5,14 @@
 
 #include <string>
 
+#include "measure/AveragedSpectra.h"
 #include "measure/MeasureResults.h"
 
 namespace brevanto {
 
 class SpectrumAveraging final : public MeasureResults {
  public:
-  SpectrumAveraging(Engine& engine, StampSource stamp, FormatSettings format);
+  SpectrumAveraging(const MeasureBench& bench, SharedStamp& stamp, FormatSettings format);
 
   // The Start/Stop button: Start clears the averages, Stop keeps them.
   void ToggleStart();
@@ -32,6 +33,8 @@ class SpectrumAveraging final : public MeasureResults {
   const std::string& CountText() const { return countText_; }
 
  private:
+  AveragedSpectra Averages();
+
   std::string startCaption_ = "Start";
   std::string countText_ = "0";
 };

@@ -1,6 +1,7 @@
 #include "measure/SweepResults.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Measurements.h"
 #include "files/CsvFields.h"
@@ -18,23 +19,30 @@ void StoreZeroFrequenciesAsFirst(std::array<float, SweepCapacity>& frequencies, 
 
 }  // namespace
 
-SweepResults CopySweepResults(const SignalState& s) {
+SweepResults CopySweepResults(const SweepData& sweep) {
   // Built in place: the points are copied once, never cleared first.
-  return {.Points = std::clamp(s.SweepPoints, 0, SweepCapacity),
-          .FreqL = s.SweepFreqL,
-          .FreqR = s.SweepFreqR,
-          .LevelL = s.SweepLevelL,
-          .LevelR = s.SweepLevelR,
-          .PlaybackDeviceName = s.PlaybackDeviceName,
-          .RecordingDeviceName = s.RecDeviceName[2],
-          .ColorScheme = s.ColorScheme};
+  return {.Points = std::clamp(sweep.SweepPoints, 0, SweepCapacity),
+          .FreqL = sweep.SweepFreqL,
+          .FreqR = sweep.SweepFreqR,
+          .LevelL = sweep.SweepLevelL,
+          .LevelR = sweep.SweepLevelR};
 }
 
-SweepResults TakePlottedSweep(SignalState& s) {
-  const int points = std::clamp(s.SweepPoints, 0, SweepCapacity);
-  StoreZeroFrequenciesAsFirst(s.SweepFreqL, points);
-  StoreZeroFrequenciesAsFirst(s.SweepFreqR, points);
-  return CopySweepResults(s);
+SweepResults TakePlottedSweep(SweepData& sweep) {
+  const int points = std::clamp(sweep.SweepPoints, 0, SweepCapacity);
+  StoreZeroFrequenciesAsFirst(sweep.SweepFreqL, points);
+  StoreZeroFrequenciesAsFirst(sweep.SweepFreqR, points);
+  return CopySweepResults(sweep);
+}
+
+void CalibrateSweep(SweepResults& sweep, const report::CalibrationFile& chain) {
+  const auto calibrate = [&](std::array<float, SweepCapacity>& levels, const std::array<float, SweepCapacity>& freq) {
+    for (int i = 0; i < sweep.Points; ++i) {
+      levels[i] = static_cast<float>(levels[i] * std::pow(10.0, -chain.DbAt(freq[i]) / 20));
+    }
+  };
+  calibrate(sweep.LevelL, sweep.FreqL);
+  calibrate(sweep.LevelR, sweep.FreqR);
 }
 
 std::string SweepCsvText(const SweepResults& sweep, const FormatSettings& settings) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "report/Glitches.h"
 #include "report/ToneAnalysis.h"
@@ -27,6 +28,7 @@ constexpr int64_t Early = Ms(20);
 // THD is read from the tone's last second.
 constexpr int64_t ThdFrames = Ms(1000);
 constexpr int HighestToneHarmonic = 10;
+constexpr int64_t GlitchReach = 2;
 constexpr int NoiseTransform = 8192;
 // 1 Hz bins: the tone and its harmonics fall on bins, so the spectrum shows
 // their levels.
@@ -44,11 +46,15 @@ std::optional<ToneFindings> MeasureTone(std::span<const double> steady, int64_t 
   ToneFindings t;
   const double hz = MeasureFrequency(steady, ToneHz);
   t.ClockPpm = (ToneHz / hz - 1) * 1e6;
+  const std::span<const double> last = steady.last(static_cast<size_t>(std::min<int64_t>(ThdFrames, steady.size())));
+  // A glitch upsets the samples on either side of where it is found.
+  const auto lastStart = static_cast<int64_t>(steady.size() - last.size()) - GlitchReach;
   for (int64_t at : FindGlitches(steady, hz)) {
-    t.GlitchSeconds.push_back(static_cast<double>(steadyStart + at) / ReportRate);
+    const double seconds = static_cast<double>(steadyStart + at) / ReportRate;
+    t.GlitchSeconds.push_back(seconds);
+    if (at >= lastStart && !t.ThdGlitchSeconds) t.ThdGlitchSeconds = seconds;
   }
 
-  const std::span<const double> last = steady.last(static_cast<size_t>(std::min<int64_t>(ThdFrames, steady.size())));
   const ToneMeter meter(last);
   const double fundamental = meter.Amplitude(hz);
   if (!Received(fundamental)) return std::nullopt;
@@ -133,6 +139,7 @@ void MeasureSegments(const CapturedChannel& self, int64_t latency, ChannelFindin
   if (auto silence = finder.Steady(SegmentKind::Silence, Settle)) {
     f.NoiseSpectrum = AveragedPowerSpectrum(*silence, NoiseTransform);
     f.NoiseDbfs = DbfsOfMeanSquare(BandMeanSquare(f.NoiseSpectrum, BandLowHz, BandHighHz, Weighting::A));
+    f.DcOffset = std::accumulate(silence->begin(), silence->end(), 0.0) / static_cast<double>(silence->size());
   }
   if (auto quiet = finder.Steady(SegmentKind::QuietTone, Settle)) {
     finder.Keep(MeasureDynamicRange(*quiet, toneHz), f.DynamicRangeDb, SegmentKind::QuietTone);

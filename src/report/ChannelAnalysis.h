@@ -37,7 +37,10 @@ class CapturedChannel {
 struct ToneFindings {
   double ClockPpm = 0;                // how much faster the capture clock runs
   std::vector<double> GlitchSeconds;  // stimulus time of each glitch
-  double Thd = 0, ThdN = 0;           // amplitude ratios
+  // The first glitch within the stretch that THD and THD+N are read from:
+  // with one, they measure the glitch.
+  std::optional<double> ThdGlitchSeconds;
+  double Thd = 0, ThdN = 0;  // amplitude ratios
   PowerSpectrum Spectrum;
 };
 
@@ -53,6 +56,7 @@ struct ChannelFindings {
   std::optional<ToneFindings> Tone;
   std::optional<double> NoiseDbfs;  // A-weighted
   PowerSpectrum NoiseSpectrum;
+  std::optional<double> DcOffset;  // the mean while the output is silent, full scale 1
   std::optional<double> DynamicRangeDb;
   std::optional<ImdFindings> Imd;
   // Names of the segments the capture ended before, and of those during

@@ -11,6 +11,7 @@
 
 #include "report/BandPower.h"
 #include "report/ChannelAnalysis.h"
+#include "report/PathChecks.h"
 #include "report/ReportFigures.h"
 #include "report/SweepDeconvolution.h"
 
@@ -212,25 +213,33 @@ Report Analyze(const Stimulus& stimulus, std::span<const int16_t> capture, int64
     return refused;
   }
   if (stimulus.Frames() != StimulusFrames()) throw std::invalid_argument("Analyze: not the report's stimulus");
-  const Segment& left = FindSegment(SegmentKind::SweepLeft);
+  const Segment& sweepLeft = FindSegment(SegmentKind::SweepLeft);
   const std::vector<double> played =
       Deinterleave(std::span<const int16_t>(stimulus.Samples)
-                       .subspan(static_cast<size_t>(2 * left.Start), static_cast<size_t>(2 * left.Frames)),
+                       .subspan(static_cast<size_t>(2 * sweepLeft.Start), static_cast<size_t>(2 * sweepLeft.Frames)),
                    0);
   const SweepDeconvolver deconvolver(played);
 
-  const CapturedChannel captured[] = {{Deinterleave(capture, 0), captureOffset},
+  // Crossed channels are measured by the channel played, so that each
+  // figure is still the one its key names.
+  const CapturedChannel recorded[] = {{Deinterleave(capture, 0), captureOffset},
                                       {Deinterleave(capture, 1), captureOffset}};
+  const bool swapped = ChannelsSwapped(deconvolver, recorded[0], recorded[1]);
+  const CapturedChannel& left = recorded[swapped ? 1 : 0];
+  const CapturedChannel& right = recorded[swapped ? 0 : 1];
+  const CapturedChannel* const captured[] = {&left, &right};
   std::array<ChannelSummary, 2> channels;
   for (size_t c = 0; c < 2; ++c) {
     const Segment& sweep = FindSegment(c == 0 ? SegmentKind::SweepLeft : SegmentKind::SweepRight);
-    channels[c].Findings = AnalyzeChannel(captured[c], captured[1 - c], deconvolver, sweep);
+    channels[c].Findings = AnalyzeChannel(*captured[c], *captured[1 - c], deconvolver, sweep);
     // What was recorded before the stimulus played is not the loop's answer.
-    const std::span<const double> all = captured[c].All();
+    const std::span<const double> all = captured[c]->All();
     const auto answer = all.subspan(std::min(all.size(), static_cast<size_t>(std::max<int64_t>(captureOffset, 0))));
-    channels[c].Levels = {check.Levels[c].ToneDbfs, PeakDbfs(answer)};
+    channels[c].Levels = {check.Levels[swapped ? 1 - c : c].ToneDbfs, PeakDbfs(answer)};
   }
-  return ComposeReport(channels);
+  Report r = ComposeReport(channels);
+  for (Warning& w : PathWarnings(channels, swapped)) r.Warnings.push_back(std::move(w));
+  return r;
 }
 
 }  // namespace brevanto::report

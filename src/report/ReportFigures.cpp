@@ -1,12 +1,17 @@
 #include "report/ReportFigures.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "report/BandPower.h"
 #include "report/Grades.h"
+#include "report/InputCalibration.h"
 
 namespace brevanto::report {
 
@@ -133,17 +138,38 @@ const FigureDef Definitions[] = {
      [](const ChannelSummary& c) { return Crosstalk(c.Findings, 2); }},
 };
 
+// The figures read from the tone's last second, which a glitch there
+// turns into a measure of the glitch. The glitch search covers the whole
+// tone, but the other figures taken from it are not thrown by one: the
+// clock leaves a glitch's phase step out, and the level is a power average.
+constexpr std::string_view ThdStretch[] = {"thd_pct", "thd_db", "thdn_pct", "thdn_db"};
+
+// Why a figure is no measurement; empty when it is one.
+std::string NotMeasured(const FigureDef& d, const ChannelSummary& c) {
+  const auto& tone = c.Findings.Tone;
+  if (!tone || !tone->ThdGlitchSeconds) return "";
+  if (std::find(std::begin(ThdStretch), std::end(ThdStretch), d.Name) == std::end(ThdStretch)) return "";
+  char at[32];
+  const auto written = std::to_chars(at, at + sizeof at, *tone->ThdGlitchSeconds, std::chars_format::fixed, 2);
+  return "glitch at " + std::string(at, written.ptr) + " s";
+}
+
 constexpr int SpectrumPointsPerOctave = 48;
 
 void AddCurves(Report& r, Channel c, const ChannelFindings& f) {
-  auto add = [&](const char* name, const char* caption, const char* unit, std::vector<CurvePoint> points) {
-    r.Curves.push_back({name, caption, c, unit, std::move(points)});
+  auto add = [&](const char* name, const char* caption, const char* unit, std::vector<CurvePoint> points,
+                 const char* xUnit = "Hz") {
+    r.Curves.push_back({name, caption, c, unit, std::move(points), xUnit});
   };
   if (f.Sweep) {
     add("response", "Frequency response, against 1 kHz", "dB", f.Sweep->Response);
     add("thd", "THD versus frequency", "dB", f.Sweep->Thd);
     add("h2", "2nd harmonic versus frequency", "dB", f.Sweep->Second);
     add("h3", "3rd harmonic versus frequency", "dB", f.Sweep->Third);
+    add("phase", "Phase, latency removed", "deg", f.Sweep->Phase);
+    add("group_delay", "Group delay, latency removed", "ms", f.Sweep->GroupDelay);
+    add("impulse", "Impulse response", "FS", f.Sweep->Impulse, "ms");
+    add("step", "Step response", "FS", f.Sweep->Step, "ms");
   }
   const std::vector<double> grid = LogFrequencies(BandLowHz, BandHighHz, SpectrumPointsPerOctave);
   if (f.NoiseDbfs) {
@@ -201,7 +227,13 @@ void AddWarnings(Report& r, Channel c, const ChannelSummary& s) {
 std::vector<std::string> FigureNames() {
   std::vector<std::string> names;
   for (const FigureDef& d : Definitions) names.emplace_back(d.Name);
+  for (std::string& name : VoltFigureNames()) names.push_back(std::move(name));
   return names;
+}
+
+std::vector<std::string> CurveNames() {
+  return {"response", "response_raw",   "thd",          "h2", "h3", "phase", "group_delay", "impulse",
+          "step",     "noise_spectrum", "tone_spectrum"};
 }
 
 Report ComposeReport(const std::array<ChannelSummary, 2>& channels) {
@@ -210,7 +242,13 @@ Report ComposeReport(const std::array<ChannelSummary, 2>& channels) {
     for (Channel c : Channels) {
       const Reading reading = d.Read(channels[static_cast<size_t>(c)]);
       if (!reading) continue;
-      r.Figures.push_back({d.Name, d.Caption, c, reading->first, d.Unit, GradeOf(d.Rule, reading->second)});
+      Figure f{d.Name, d.Caption, c, reading->first, d.Unit, GradeOf(d.Rule, reading->second)};
+      if (std::string why = NotMeasured(d, channels[static_cast<size_t>(c)]); !why.empty()) {
+        f.Value = std::numeric_limits<double>::quiet_NaN();
+        f.Rating = Grade::None;
+        f.Invalid = std::move(why);
+      }
+      r.Figures.push_back(std::move(f));
     }
   }
   for (Channel c : Channels) {

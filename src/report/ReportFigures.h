@@ -25,7 +25,11 @@ constexpr double TooLowDbfs = -40;
 
 Report ComposeReport(const std::array<ChannelSummary, 2>& channels);
 
-// The names of every figure a report can hold, in its order ("thd_db", ...).
+// The names of every figure a report can hold, in its order ("thd_db", ...),
+// those a full-scale voltage adds (InputCalibration.h) last.
 std::vector<std::string> FigureNames();
+// The names of every curve a report can hold ("response", ...), those a
+// calibration adds (InputCalibration.h) among them.
+std::vector<std::string> CurveNames();
 
 }  // namespace brevanto::report

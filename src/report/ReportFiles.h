@@ -11,13 +11,25 @@
 
 namespace brevanto::report {
 
+// ReportPlots.h: declared apart, so that what includes this header for the
+// JSON alone needs not Qt's image headers.
+struct PlotSpec;
+struct PlotOverlay;
+
 // Draws the plots in the light colour scheme, which prints well. The plots
 // draw their text through Qt, which wants a QGuiApplication.
 std::string ReportHtml(const Report& r, const ReportContext& context);
 
+// What a page is made of, for the comparison's page too: text put into it
+// (device names and messages may hold any character), and a plot as PNG in
+// base64 for an <img>, drawn in the light scheme, with an overlay if given.
+std::string HtmlEscaped(const std::string& text);
+std::string PlotPngBase64(const Report& r, const PlotSpec& plotSpec, const PlotOverlay* overlay = nullptr);
+
 // Where the report is saved; an empty path is a file not asked for.
 struct ReportPaths {
   std::string Html, Json;
+  std::string Csv{};  // the curves (ReportCsv.h)
 };
 
 // Saving the report, from the window and the command line alike: each file

@@ -27,6 +27,8 @@ nlohmann::ordered_json ReportJsonObject(const Report& r, const ReportContext& co
   j["date"] = context.Date;
   j["playback_device"] = context.PlaybackDevice;
   j["recording_device"] = context.RecordingDevice;
+  if (!context.CalibrationFile.empty()) j["calibration_file"] = context.CalibrationFile;
+  if (context.FullScaleVolts) j["full_scale_volts"] = *context.FullScaleVolts;
   j["serial"] = TextOrNull(context.Trace.Serial);
   j["operator"] = TextOrNull(context.Trace.Operator);
   j["lot"] = TextOrNull(context.Trace.Lot);
@@ -39,16 +41,23 @@ nlohmann::ordered_json ReportJsonObject(const Report& r, const ReportContext& co
   j["streams"] = {{"playback", StreamObject(r.PlaybackStream)}, {"recording", StreamObject(r.RecordingStream)}};
   j["figures"] = nlohmann::ordered_json::array();
   for (const Figure& f : r.Figures) {
-    j["figures"].push_back({{"key", f.Key()},
-                            {"name", f.Name},
-                            {"channel", ChannelName(f.Of)},
-                            {"caption", f.Caption},
-                            {"value", f.Value},
-                            {"unit", f.Unit},
-                            {"grade", GradeText(f.Rating)}});
+    nlohmann::ordered_json figure = {
+        {"key", f.Key()},   {"name", f.Name}, {"channel", ChannelName(f.Of)}, {"caption", f.Caption},
+        {"value", f.Value}, {"unit", f.Unit}, {"grade", GradeText(f.Rating)}};
+    // Only on a figure that is no measurement, whose value is then null: a
+    // reader that knows nothing of it still finds every figure by its key.
+    if (!f.Invalid.empty()) {
+      figure["value"] = nullptr;
+      figure["invalid"] = f.Invalid;
+    }
+    j["figures"].push_back(std::move(figure));
   }
   j["warnings"] = nlohmann::ordered_json::array();
-  for (const Warning& w : r.Warnings) j["warnings"].push_back({{"channel", ChannelName(w.Of)}, {"text", w.Text}});
+  for (const Warning& w : r.Warnings) {
+    j["warnings"].push_back({{"code", WarningCode(w.Kind)},
+                             {"channel", w.Of ? nlohmann::ordered_json(ChannelName(*w.Of)) : nlohmann::ordered_json()},
+                             {"text", w.Text}});
+  }
   j["glitches"] = nlohmann::ordered_json::array();
   for (const Glitch& g : r.Glitches) j["glitches"].push_back({{"channel", ChannelName(g.Of)}, {"seconds", g.Seconds}});
   j["curves"] = nlohmann::ordered_json::array();
@@ -59,6 +68,7 @@ nlohmann::ordered_json ReportJsonObject(const Report& r, const ReportContext& co
                            {"channel", ChannelName(c.Of)},
                            {"caption", c.Caption},
                            {"unit", c.Unit},
+                           {"x_unit", c.XUnit},
                            {"points", points}});
   }
   return j;
@@ -71,7 +81,8 @@ std::string ReportJson(const Report& r, const ReportContext& context) {
 }
 
 std::string JsonPathBeside(const std::string& htmlPath) {
-  return std::filesystem::path(htmlPath).replace_extension(".json").string();
+  std::string beside = std::filesystem::path(htmlPath).replace_extension(".json").string();
+  return beside == htmlPath ? htmlPath + ".json" : beside;
 }
 
 std::string ReportDate() {

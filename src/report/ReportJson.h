@@ -4,6 +4,7 @@
 // command that wants only JSON starts no Qt.
 
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 
 #include "report/ReportRecord.h"
@@ -15,6 +16,10 @@ struct ReportContext {
   std::string PlaybackDevice, RecordingDevice;
   std::string Date;  // as the user reads it, e.g. "2026-12-15 14:30"
   Traceability Trace{};
+  // The measuring input's calibration file (its name; empty: none) and the
+  // RMS volts of its full-scale sine, when the report was given them.
+  std::string CalibrationFile{};
+  std::optional<double> FullScaleVolts{};
 };
 
 // The object, its keys in the order the file lists them.
@@ -23,7 +28,9 @@ nlohmann::ordered_json ReportJsonObject(const Report& r, const ReportContext& co
 // are, ending with a newline.
 std::string ReportJson(const Report& r, const ReportContext& context);
 
-// "name.json" beside "name.html" (or beside any other name).
+// "name.json" beside "name.html" (or beside any other name). A page saved
+// under a ".json" name keeps its file: the JSON goes to "name.json.json"
+// rather than over the page.
 std::string JsonPathBeside(const std::string& htmlPath);
 
 // The current local date and time, as ReportContext::Date takes it.

@@ -14,20 +14,12 @@ constexpr int Left = 52, Top = 24, Right = PlotWidth - 14, Bottom = PlotHeight -
 constexpr double LowHz = 20, HighHz = 20000;
 constexpr double FrequencyTicks[] = {20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000};
 
-struct DbRange {
+struct ValueRange {
   double Low, High, Step;
 };
 
 // The curves' extent widened to whole grid steps, with at least 6 dB shown.
-DbRange RangeOf(const std::vector<const Curve*>& curves) {
-  double low = 1e300, high = -1e300;
-  for (const Curve* c : curves) {
-    for (const CurvePoint& p : c->Points) {
-      if (!std::isfinite(p.Value) || p.Value < -200) continue;
-      low = std::min(low, p.Value);
-      high = std::max(high, p.Value);
-    }
-  }
+ValueRange DbRangeOf(double low, double high) {
   if (low > high) low = -1, high = 1;
   if (high - low < 6) {
     const double middle = (low + high) / 2;
@@ -38,55 +30,116 @@ DbRange RangeOf(const std::vector<const Curve*>& curves) {
   return {std::floor(low / step) * step, std::ceil(high / step) * step, step};
 }
 
-int XOf(double hz) {
-  return Left + static_cast<int>(std::lround((Right - Left) * std::log(hz / LowHz) / std::log(HighHz / LowHz)));
+// Any other unit: steps of 1, 2 or 5 times a power of ten, at most ten of
+// them, with zero on the axis.
+ValueRange PlainRangeOf(double low, double high) {
+  if (low > high) low = -1, high = 1;
+  low = std::min(low, 0.0), high = std::max(high, 0.0);
+  if (high - low < 1e-9) high = low + 1;
+  const double rough = (high - low) / 10;
+  const double power = std::pow(10.0, std::floor(std::log10(rough)));
+  double step = 10 * power;
+  for (double factor : {1.0, 2.0, 5.0}) {
+    if (factor * power >= rough) {
+      step = factor * power;
+      break;
+    }
+  }
+  return {std::floor(low / step) * step, std::ceil(high / step) * step, step};
 }
 
-int YOf(const DbRange& r, double db) {
-  const double clamped = std::clamp(db, r.Low, r.High);
+ValueRange RangeOf(const std::vector<const Curve*>& curves, const std::string& unit) {
+  if (unit == "deg") return {-180, 180, 45};
+  double low = 1e300, high = -1e300;
+  for (const Curve* c : curves) {
+    for (const CurvePoint& p : c->Points) {
+      if (!std::isfinite(p.Value) || p.Value < -200) continue;
+      low = std::min(low, p.Value);
+      high = std::max(high, p.Value);
+    }
+  }
+  return unit == "dB" || unit.rfind("dB", 0) == 0 ? DbRangeOf(low, high) : PlainRangeOf(low, high);
+}
+
+// Where the x axis begins and ends, and its labelled ticks.
+struct XAxis {
+  PlotAxis Kind;
+  double Low, High;
+  std::vector<double> Ticks;
+  std::string Label;
+
+  int Of(double x) const {
+    const double share =
+        Kind == PlotAxis::Frequency ? std::log(x / Low) / std::log(High / Low) : (x - Low) / (High - Low);
+    return Left + static_cast<int>(std::lround((Right - Left) * share));
+  }
+  bool Holds(double x) const { return x >= Low && x <= High; }
+};
+
+XAxis FrequencyAxis() {
+  return {PlotAxis::Frequency, LowHz, HighHz, {std::begin(FrequencyTicks), std::end(FrequencyTicks)}, "Frequency [Hz]"};
+}
+
+// The curves' time span widened to whole milliseconds, a tick on each.
+XAxis TimeAxis(const std::vector<const Curve*>& curves) {
+  double low = 0, high = 1;
+  for (const Curve* c : curves) {
+    if (c->Points.empty()) continue;
+    low = std::min(low, std::floor(c->Points.front().Hz));
+    high = std::max(high, std::ceil(c->Points.back().Hz));
+  }
+  XAxis axis{PlotAxis::Time, low, high, {}, "Time [ms]"};
+  for (double ms = low; ms <= high; ++ms) axis.Ticks.push_back(ms);
+  return axis;
+}
+
+int YOf(const ValueRange& r, double value) {
+  const double clamped = std::clamp(value, r.Low, r.High);
   return Bottom - static_cast<int>(std::lround((Bottom - Top) * (clamped - r.Low) / (r.High - r.Low)));
 }
 
-std::string HertzText(double hz) {
+std::string TickText(const XAxis& axis, double x) {
   char text[16];
-  if (hz >= 1000) {
-    std::snprintf(text, sizeof text, "%gk", hz / 1000);
+  if (axis.Kind == PlotAxis::Frequency && x >= 1000) {
+    std::snprintf(text, sizeof text, "%gk", x / 1000);
   } else {
-    std::snprintf(text, sizeof text, "%g", hz);
+    std::snprintf(text, sizeof text, "%g", x);
   }
   return text;
 }
 
-void DrawGrid(Canvas& canvas, const DbRange& r, const std::string& unit) {
+void DrawGrid(Canvas& canvas, const XAxis& axis, const ValueRange& r, const std::string& unit) {
   canvas.SetFontSize(7);
   BeginGridPen(canvas);
-  for (double hz : FrequencyTicks) {
-    canvas.MoveTo(XOf(hz), Top);
-    canvas.LineTo(XOf(hz), Bottom);
+  for (double x : axis.Ticks) {
+    canvas.MoveTo(axis.Of(x), Top);
+    canvas.LineTo(axis.Of(x), Bottom);
   }
-  for (double db = r.Low; db <= r.High + 1e-9; db += r.Step) {
-    canvas.MoveTo(Left, YOf(r, db));
-    canvas.LineTo(Right, YOf(r, db));
+  for (double v = r.Low; v <= r.High + 1e-9 * r.Step; v += r.Step) {
+    canvas.MoveTo(Left, YOf(r, v));
+    canvas.LineTo(Right, YOf(r, v));
   }
   EndGridPen(canvas);
-  for (double hz : FrequencyTicks) {
-    const std::string text = HertzText(hz);
-    canvas.TextOut(XOf(hz) - canvas.TextWidth(text) / 2, Bottom + 4, text);
+  for (double x : axis.Ticks) {
+    const std::string text = TickText(axis, x);
+    canvas.TextOut(axis.Of(x) - canvas.TextWidth(text) / 2, Bottom + 4, text);
   }
-  canvas.TextOut((Left + Right) / 2 - 30, Bottom + 17, "Frequency [Hz]");
-  for (double db = r.Low; db <= r.High + 1e-9; db += r.Step) {
+  canvas.TextOut((Left + Right) / 2 - 30, Bottom + 17, axis.Label);
+  for (double v = r.Low; v <= r.High + 1e-9 * r.Step; v += r.Step) {
     char text[16];
-    std::snprintf(text, sizeof text, "%g", db);
-    canvas.TextOut(Left - 6 - canvas.TextWidth(text), YOf(r, db) - 6, text);
+    // Steps below 1 are a whole number of their power of ten: %g of the
+    // rounded value reads 0.3, not 0.30000000000000004.
+    std::snprintf(text, sizeof text, "%g", std::abs(v) < 1e-9 * r.Step ? 0.0 : std::round(v / r.Step) * r.Step);
+    canvas.TextOut(Left - 6 - canvas.TextWidth(text), YOf(r, v) - 6, text);
   }
   canvas.TextOut(4, 4, "[" + unit + "]");
 }
 
-void DrawCurve(Canvas& canvas, const Curve& c, const DbRange& r) {
+void DrawCurve(Canvas& canvas, const Curve& c, const XAxis& axis, const ValueRange& r) {
   bool started = false;
   for (const CurvePoint& p : c.Points) {
-    if (p.Hz < LowHz || p.Hz > HighHz || !std::isfinite(p.Value)) continue;
-    const int x = XOf(p.Hz), y = YOf(r, p.Value);
+    if (!axis.Holds(p.Hz) || !std::isfinite(p.Value)) continue;
+    const int x = axis.Of(p.Hz), y = YOf(r, p.Value);
     if (started) {
       canvas.LineTo(x, y);
     } else {
@@ -94,6 +147,22 @@ void DrawCurve(Canvas& canvas, const Curve& c, const DbRange& r) {
       started = true;
     }
   }
+}
+
+// The report drawn over another: red and blue, which neither scheme's
+// yellow and green traces are, lighter on a dark background.
+TraceColors OverlayColors(const GraphState& graph) {
+  const Rgb b = graph.PlotColors.Background;
+  const bool dark = ((b >> 16) & 0xFF) + ((b >> 8) & 0xFF) + (b & 0xFF) < 3 * 0x80;
+  return dark ? TraceColors{0xFF6060, 0x60A0FF} : TraceColors{0xD00000, 0x0040E0};
+}
+
+std::vector<const Curve*> CurvesOf(const Report& r, const std::string& name) {
+  std::vector<const Curve*> curves;
+  for (Channel c : Channels) {
+    if (const Curve* curve = r.FindCurve(name, c)) curves.push_back(curve);
+  }
+  return curves;
 }
 
 }  // namespace
@@ -104,33 +173,56 @@ const std::vector<PlotSpec>& ReportPlots() {
       {"thd", "THD versus frequency"},
       {"noise_spectrum", "Noise spectrum"},
       {"tone_spectrum", "1 kHz distortion spectrum"},
+      {"phase", "Phase, latency removed"},
+      {"group_delay", "Group delay, latency removed"},
+      {"impulse", "Impulse response", PlotAxis::Time},
+      {"step", "Step response", PlotAxis::Time},
   };
   return plots;
 }
 
-void DrawReportPlot(Canvas& canvas, const Report& r, const PlotSpec& plotSpec, const GraphState& graph) {
+void DrawReportPlot(Canvas& canvas, const Report& r, const PlotSpec& plotSpec, const GraphState& graph,
+                    const PlotOverlay* overlay) {
   DrawPlotFrame(canvas, graph, PlotWidth, PlotHeight, Left, Top, Right, Bottom);
-  std::vector<const Curve*> curves;
-  for (Channel c : Channels) {
-    if (const Curve* curve = r.FindCurve(plotSpec.Curve, c)) curves.push_back(curve);
-  }
-  const DbRange range = RangeOf(curves);
-  DrawGrid(canvas, range, curves.empty() ? "dB" : curves.front()->Unit);
+  const std::vector<const Curve*> curves = CurvesOf(r, plotSpec.Curve);
+  const std::vector<const Curve*> others =
+      overlay ? CurvesOf(overlay->Other, plotSpec.Curve) : std::vector<const Curve*>{};
+  std::vector<const Curve*> all = curves;
+  all.insert(all.end(), others.begin(), others.end());
+  const std::string unit = all.empty() ? "dB" : all.front()->Unit;
+  const XAxis axis = plotSpec.Axis == PlotAxis::Time ? TimeAxis(all) : FrequencyAxis();
+  const ValueRange range = RangeOf(all, unit);
+  DrawGrid(canvas, axis, range, unit);
   canvas.SetFontSize(8);
   canvas.TextOut(Left + 40, 5, plotSpec.Title);
-  if (curves.empty()) {
+  if (all.empty()) {
     canvas.TextOut((Left + Right) / 2 - 20, (Top + Bottom) / 2, "no data");
     return;
   }
-  const TraceColors& colors = graph.PlotColors.Trace[1];
-  for (const Curve* c : curves) {
-    const Rgb color = c->Of == Channel::Left ? colors.Left : colors.Right;
-    canvas.SetPenColor(color);
-    canvas.SetPenWidth(1);
-    DrawCurve(canvas, *c, range);
-    canvas.SetFontColor(color);
-    const char* name = c->Of == Channel::Left ? "Left" : "Right";
-    canvas.TextOut(Right - 80 + (c->Of == Channel::Left ? 0 : 38), 5, name);
+  struct LegendEntry {
+    std::string Text;
+    Rgb Color;
+  };
+  std::vector<LegendEntry> legend;
+  const auto draw = [&](const std::vector<const Curve*>& set, const TraceColors& colors, const std::string& name) {
+    for (const Curve* c : set) {
+      const Rgb color = c->Of == Channel::Left ? colors.Left : colors.Right;
+      canvas.SetPenColor(color);
+      canvas.SetPenWidth(1);
+      DrawCurve(canvas, *c, axis, range);
+      legend.push_back(
+          {std::string(c->Of == Channel::Left ? "Left" : "Right") + (name.empty() ? "" : " " + name), color});
+    }
+  };
+  draw(curves, graph.PlotColors.Trace[1], overlay ? overlay->Name : "");
+  if (overlay) draw(others, OverlayColors(graph), overlay->OtherName);
+  constexpr int Gap = 8;
+  int x = Right;
+  for (const LegendEntry& e : legend) x -= canvas.TextWidth(e.Text) + Gap;
+  for (const LegendEntry& e : legend) {
+    canvas.SetFontColor(e.Color);
+    canvas.TextOut(x, 5, e.Text);
+    x += canvas.TextWidth(e.Text) + Gap;
   }
   canvas.SetFontColor(Black);
 }

@@ -25,7 +25,39 @@ std::string_view GradeText(Grade g) {
   return "";
 }
 
+std::string_view WarningCode(WarningKind k) {
+  switch (k) {
+    case WarningKind::Clipping:
+      return "clipping";
+    case WarningKind::TooLow:
+      return "low_level";
+    case WarningKind::Glitches:
+      return "glitches";
+    case WarningKind::ShortCapture:
+      return "short_capture";
+    case WarningKind::NothingBack:
+      return "nothing_back";
+    case WarningKind::UnknownTiming:
+      return "timing_unknown";
+    case WarningKind::ChannelsSwapped:
+      return "channels_swapped";
+    case WarningKind::PolarityInverted:
+      return "polarity_inverted";
+    case WarningKind::BandLimited:
+      return "band_limited";
+    case WarningKind::LevelMismatch:
+      return "level_mismatch";
+    case WarningKind::DcOffset:
+      return "dc_offset";
+  }
+  return "warning";
+}
+
 std::string Figure::Key() const { return Name + "_" + std::string(ChannelName(Of)); }
+
+std::string Figure::ValueText(int digits, std::string_view point) const {
+  return Invalid.empty() ? FigureNumber(Value, digits, point) : "not measured: " + Invalid;
+}
 
 std::string FigureNumber(double value, int digits, std::string_view point) {
   char text[64];

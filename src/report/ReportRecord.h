@@ -24,8 +24,13 @@ struct Figure {
   double Value;
   std::string Unit;  // e.g. "dB", "%", "dBFS(A)", "ms", "" for a count
   Grade Rating = Grade::None;
+  // Why the figure is no measurement (e.g. "glitch at 9.60 s"): its Value is
+  // then NaN and it has no grade. Empty for a measurement.
+  std::string Invalid = {};
 
   std::string Key() const;  // "thd_db_left"
+  // The value as the text lines write it, or "not measured: " and the reason.
+  std::string ValueText(int digits = 6, std::string_view point = ".") const;
 };
 
 // A figure's value as every text of the report writes it: `digits`
@@ -36,6 +41,7 @@ struct Figure {
 // wherever they are written.
 std::string FigureNumber(double value, int digits = 6, std::string_view point = ".");
 
+// `Hz` is the point's place on the curve's x axis, in the curve's XUnit.
 struct CurvePoint {
   double Hz, Value;
 };
@@ -45,17 +51,36 @@ struct Curve {
   std::string Caption;
   Channel Of;
   std::string Unit;
-  std::vector<CurvePoint> Points;  // rising frequency
+  std::vector<CurvePoint> Points;  // rising frequency (or time)
+  std::string XUnit = "Hz";        // "ms" for the impulse and step responses
 };
 
 // ShortCapture: the recording ended before a segment came back;
 // NothingBack: nothing came back during a segment after the loop check;
 // UnknownTiming: the devices could not tell when they played and recorded.
-enum class WarningKind { Clipping, TooLow, Glitches, ShortCapture, NothingBack, UnknownTiming };
+// The rest are the path checks (PathChecks.h).
+enum class WarningKind {
+  Clipping,
+  TooLow,
+  Glitches,
+  ShortCapture,
+  NothingBack,
+  UnknownTiming,
+  ChannelsSwapped,
+  PolarityInverted,
+  BandLimited,
+  LevelMismatch,
+  DcOffset,
+};
+
+// The warning's code, which files and scripts go by while its text may be
+// reworded: "clipping", "low_level", ... Each kind has its own, and a code
+// once given never changes.
+std::string_view WarningCode(WarningKind k);
 
 struct Warning {
   WarningKind Kind;
-  Channel Of;
+  std::optional<Channel> Of;  // none for a warning about the loop as a whole
   std::string Text;
 };
 

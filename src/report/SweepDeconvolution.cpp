@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "report/BandPower.h"
+#include "report/LoopPhase.h"
 #include "report/ReportStimulus.h"
 
 namespace brevanto::report {
@@ -14,6 +15,7 @@ namespace {
 // Each gated response is transformed at this length: 2.7 Hz bins.
 constexpr int GateLength = 16384;
 constexpr int CurvePointsPerOctave = 24;
+constexpr double PhaseLowHz = 12;
 
 // A gate around a response's start: a half-Hann rise over the `Before`
 // frames ahead of it, then `After` frames of which the last `Fall` fall
@@ -47,17 +49,24 @@ double GateWeight(int64_t i, const Gate& g) {
   return fromEnd < g.Fall ? rise(static_cast<double>(fromEnd) / g.Fall) : 1.0;
 }
 
-std::vector<double> GatedMagnitudes(const std::vector<double>& y, int64_t start, const Gate& g) {
+Spectrum GatedSpectrum(const std::vector<double>& y, int64_t start, const Gate& g) {
   std::vector<double> piece(static_cast<size_t>(g.Before + g.After), 0.0);
   for (int64_t i = 0; i < static_cast<int64_t>(piece.size()); ++i) {
     const int64_t at = start - g.Before + i;
     if (at >= 0 && at < static_cast<int64_t>(y.size()))
       piece[static_cast<size_t>(i)] = y[static_cast<size_t>(at)] * GateWeight(i, g);
   }
-  const Spectrum bins = ForwardTransform(piece, GateLength);
+  return ForwardTransform(piece, GateLength);
+}
+
+std::vector<double> Magnitudes(const Spectrum& bins) {
   std::vector<double> magnitudes(bins.size());
   std::transform(bins.begin(), bins.end(), magnitudes.begin(), [](auto b) { return std::abs(b); });
   return magnitudes;
+}
+
+std::vector<double> GatedMagnitudes(const std::vector<double>& y, int64_t start, const Gate& g) {
+  return Magnitudes(GatedSpectrum(y, start, g));
 }
 
 constexpr double BinHz = static_cast<double>(ReportRate) / GateLength;
@@ -122,6 +131,25 @@ void AddResponse(const Transfer& linear, SweepResult& r) {
   }
 }
 
+// Both gates start the same number of frames ahead of their peaks, so the
+// ratio of the gated spectra is the loop's transfer function with the
+// latency's whole frames removed.
+void AddPhase(const Spectrum& measured, const Spectrum& reference, SweepResult& r) {
+  Spectrum transfer(measured.size());
+  for (size_t k = 0; k < transfer.size(); ++k) {
+    if (std::abs(reference[k]) > 0) transfer[k] = measured[k] / reference[k];
+  }
+  // At its bottom, the deconvolution's own high-pass leaves the octave below
+  // 20 Hz measured down to about 12 Hz.
+  LoopPhaseResult p = LoopPhase(transfer, ReportRate, PhaseLowHz, SweepEndHz,
+                                LogFrequencies(BandLowHz, SweepEndHz, CurvePointsPerOctave));
+  r.DelayFrames = static_cast<double>(r.LatencyFrames) + p.DelayFrames;
+  r.Phase = std::move(p.Phase);
+  r.GroupDelay = std::move(p.GroupDelay);
+  r.Impulse = std::move(p.Impulse);
+  r.Step = std::move(p.Step);
+}
+
 // Harmonic k of a fundamental at f lies at k f; only harmonics the sweep
 // reached count.
 void AddHarmonics(const std::vector<Transfer>& transfers, SweepResult& r) {
@@ -145,6 +173,25 @@ int64_t PeakIn(const std::vector<double>& y, int64_t first, int64_t last) {
     if (std::abs(y[static_cast<size_t>(i)]) > std::abs(y[static_cast<size_t>(peak)])) peak = i;
   }
   return peak;
+}
+
+// Around its peak an upright response rises further than it dips; one
+// upside down dips further. A response that rings as far either way has no
+// sign to tell.
+constexpr int64_t PolarityFrames = ReportRate / 1000;
+constexpr double PolarityMargin = 1.5;
+
+int PolarityAt(const std::vector<double>& y, int64_t peak, double referenceSign) {
+  double up = 0, down = 0;
+  const int64_t first = std::max<int64_t>(peak - PolarityFrames, 0);
+  const int64_t last = std::min<int64_t>(peak + PolarityFrames, static_cast<int64_t>(y.size()) - 1);
+  for (int64_t i = first; i <= last; ++i) {
+    const double v = referenceSign * y[static_cast<size_t>(i)];
+    up = std::max(up, v);
+    down = std::max(down, -v);
+  }
+  if (down > PolarityMargin * up) return -1;
+  return up > PolarityMargin * down ? 1 : 0;
 }
 
 }  // namespace
@@ -171,7 +218,9 @@ SweepDeconvolver::SweepDeconvolver(std::span<const double> sweep)
   std::copy(sweep.begin(), sweep.end(), played.begin() + Lead);
   reference_ = Deconvolve(played);
   referencePeak_ = PeakIn(reference_, 0, static_cast<int64_t>(reference_.size()) - 1);
-  for (int k = 1; k <= HighestHarmonic; ++k) {
+  referenceLinear_ = GatedSpectrum(reference_, referencePeak_, LinearGate);
+  referenceMagnitudes_[0] = Magnitudes(referenceLinear_);
+  for (int k = 2; k <= HighestHarmonic; ++k) {
     referenceMagnitudes_[static_cast<size_t>(k - 1)] = GatedMagnitudes(reference_, referencePeak_, GateFor(k));
   }
 }
@@ -193,7 +242,9 @@ std::optional<SweepResult> SweepDeconvolver::Analyze(std::span<const double> dri
   const std::vector<double> y = Deconvolve(driven);
   const int64_t peak = PeakIn(y, referencePeak_ - Lead, referencePeak_ + MaxLatencyFrames);
   std::array<std::vector<double>, HighestHarmonic> measured;
-  for (int k = 1; k <= HighestHarmonic; ++k) {
+  const Spectrum linear = GatedSpectrum(y, peak, LinearGate);
+  measured[0] = Magnitudes(linear);
+  for (int k = 2; k <= HighestHarmonic; ++k) {
     const int64_t start = peak - std::llround(HarmonicLeadFrames(k));
     measured[static_cast<size_t>(k - 1)] = GatedMagnitudes(y, start, GateFor(k));
   }
@@ -203,8 +254,10 @@ std::optional<SweepResult> SweepDeconvolver::Analyze(std::span<const double> dri
 
   SweepResult r;
   r.LatencyFrames = peak - referencePeak_;
+  r.Polarity = PolarityAt(y, peak, reference_[static_cast<size_t>(referencePeak_)] < 0 ? -1 : 1);
   AddResponse(transfers[0], r);
   AddHarmonics(transfers, r);
+  AddPhase(linear, referenceLinear_, r);
   // The other channel ends where the gate does: the next sweep, which
   // drives that channel, must leave no trace in it.
   std::vector<double> alone(other.begin(), other.end());
@@ -213,6 +266,12 @@ std::optional<SweepResult> SweepDeconvolver::Analyze(std::span<const double> dri
   const std::vector<double> crossing = GatedMagnitudes(Deconvolve(alone), peak, LinearGate);
   for (size_t i = 0; i < CrosstalkHz.size(); ++i) r.Crosstalk[i] = CrosstalkAt(crossing, measured[0], CrosstalkHz[i]);
   return r;
+}
+
+double SweepDeconvolver::ImpulsePeak(std::span<const double> window) const {
+  const std::vector<double> y = Deconvolve(window);
+  const int64_t peak = PeakIn(y, referencePeak_ - Lead, referencePeak_ + MaxLatencyFrames);
+  return std::abs(y[static_cast<size_t>(peak)] / reference_[static_cast<size_t>(referencePeak_)]);
 }
 
 }  // namespace brevanto::report

@@ -40,6 +40,16 @@ struct SweepResult {
   std::vector<CurvePoint> Thd, Second, Third;
   // The undriven channel against the driven one, dB, at CrosstalkHz.
   std::array<double, 3> Crosstalk{};
+  // The impulse response's sign: 1 upright, -1 upside down, 0 when neither
+  // its highest nor its lowest point stands out around its peak.
+  int Polarity = 1;
+  // The delay removed from the next four (LoopPhase.h), in frames: the
+  // latency and a fraction of a frame.
+  double DelayFrames = 0;
+  // On the response's frequencies: degrees (+-180) and ms.
+  std::vector<CurvePoint> Phase, GroupDelay;
+  // Against ms from the delay, in full-scale units.
+  std::vector<CurvePoint> Impulse, Step;
 };
 
 class SweepDeconvolver {
@@ -60,6 +70,10 @@ class SweepDeconvolver {
   // other channel's capture, or fewer (the rest taken as silence). Nothing
   // when nothing came back.
   std::optional<SweepResult> Analyze(std::span<const double> driven, std::span<const double> other) const;
+  // The largest magnitude of the impulse response that a window of one
+  // input (as `driven` above) holds at a latency the analysis finds; the
+  // played sweep's own is 1.
+  double ImpulsePeak(std::span<const double> window) const;
 
  private:
   std::vector<double> Deconvolve(std::span<const double> window) const;
@@ -69,6 +83,7 @@ class SweepDeconvolver {
   Spectrum inverse_;
   std::vector<double> reference_;
   int64_t referencePeak_ = 0;
+  Spectrum referenceLinear_;  // the gated reference of the linear response
   // |spectrum| of the gated reference per gate: index 0 the linear
   // response's, k - 1 harmonic k's.
   std::array<std::vector<double>, HighestHarmonic> referenceMagnitudes_;

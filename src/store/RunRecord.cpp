@@ -139,6 +139,10 @@ RunRecord NewRun(const std::string& command, const report::ReportContext& contex
   return run;
 }
 
+std::vector<std::string> OutsideLimits(const report::Report& r, const LimitsFile& limits) {
+  return report::OutsideLimits(r, report::LimitsFile{limits.Limits, limits.Masks});
+}
+
 RunRecord ReportRun(const report::Report& r, const report::ReportContext& context,
                     const std::optional<LimitsFile>& limits, int exitStatus) {
   RunRecord run = NewRun("report", context, exitStatus);
@@ -147,7 +151,7 @@ RunRecord ReportRun(const report::Report& r, const report::ReportContext& contex
   if (limits) {
     run.LimitsText = ValidText(limits->Text);
     run.LimitsSha256 = Sha256(limits->Text);
-    run.Pass = report::OutsideLimits(r, limits->Limits).empty();
+    run.Pass = OutsideLimits(r, *limits).empty();
   }
   for (const report::Figure& f : r.Figures) {
     run.Figures.push_back({f.Key(), std::isfinite(f.Value) ? std::optional(f.Value) : std::nullopt, f.Unit,

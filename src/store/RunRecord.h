@@ -53,11 +53,16 @@ struct RunRecord {
   bool operator==(const RunRecord&) const = default;
 };
 
-// The limits a run is judged against: the file's text and what it says.
+// The limits a run is judged against: the file's text and what it says,
+// the figures' limits and the curves' masks.
 struct LimitsFile {
   std::string Text;
   std::vector<report::Limit> Limits;
+  std::vector<report::Mask> Masks{};
 };
+
+// What of `r` lies outside `limits`: the figures, then the curves.
+std::vector<std::string> OutsideLimits(const report::Report& r, const LimitsFile& limits);
 
 // A finished report as a run: each figure judged against `limits`, the
 // verdict (a refused report, with its limits, fails: its figures are

@@ -66,7 +66,8 @@ LimitsFile ReadLimitsFile(const std::string& path) {
                                 (why.starts_with("longer") ? "; a limits file holds a few 'name min max' lines" : ""));
   }
   try {
-    return {text, report::ParseLimits(text)};
+    report::LimitsFile parsed = report::ParseLimitsFile(text);
+    return {text, std::move(parsed.Figures), std::move(parsed.Masks)};
   } catch (const std::invalid_argument& e) {
     throw std::invalid_argument("'" + path + "': " + e.what());
   }
@@ -100,7 +101,7 @@ FinishedRun StationModel::FinishRun(const report::Report& r, const report::Repor
   report::ReportContext traced = context;
   traced.Trace = {settings_.Serial, settings_.Operator, settings_.Lot, HostName()};
   FinishedRun done;
-  if (limits_) done.Outside = report::OutsideLimits(r, limits_->Limits);
+  if (limits_) done.Outside = OutsideLimits(r, *limits_);
   done.Run = ReportRun(r, traced, limits_, ReportExitStatus(r, done.Outside));
   done.Pass = done.Run.Pass;
   lastPass_ = done.Pass;

@@ -9,6 +9,18 @@ namespace {
 
 struct Fields {
   int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0;
+
+  // The calendar time they name, its time zone not yet said.
+  std::tm Tm() const {
+    std::tm t{};
+    t.tm_year = Year - 1900;
+    t.tm_mon = Month - 1;
+    t.tm_mday = Day;
+    t.tm_hour = Hour;
+    t.tm_min = Minute;
+    t.tm_sec = Second;
+    return t;
+  }
 };
 
 bool Digits(const std::string& text, size_t at, size_t count, int& out) {
@@ -54,13 +66,7 @@ std::optional<std::string> UtcFromTyped(const std::string& text) {
   if (used + (utc ? 1 : 0) != text.size()) return std::nullopt;
   if (f.Month < 1 || f.Month > 12 || f.Day < 1 || f.Hour > 23 || f.Minute > 59 || f.Second > 59) return std::nullopt;
 
-  std::tm t{};
-  t.tm_year = f.Year - 1900;
-  t.tm_mon = f.Month - 1;
-  t.tm_mday = f.Day;
-  t.tm_hour = f.Hour;
-  t.tm_min = f.Minute;
-  t.tm_sec = f.Second;
+  std::tm t = f.Tm();
   t.tm_isdst = -1;
   const std::time_t when = utc ? timegm(&t) : mktime(&t);
   // Both normalise what they are given: 30 February comes back as 2 March.
@@ -73,13 +79,7 @@ std::optional<std::string> UtcFromTyped(const std::string& text) {
 std::string LocalTimeText(const std::string& utc) {
   Fields f;
   if (Read(utc, f) != 19) return utc;
-  std::tm t{};
-  t.tm_year = f.Year - 1900;
-  t.tm_mon = f.Month - 1;
-  t.tm_mday = f.Day;
-  t.tm_hour = f.Hour;
-  t.tm_min = f.Minute;
-  t.tm_sec = f.Second;
+  std::tm t = f.Tm();
   const std::time_t when = timegm(&t);
   std::tm local{};
   localtime_r(&when, &local);

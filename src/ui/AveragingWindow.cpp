@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 
 #include "ui/MeasureWindowStyle.h"
+#include "ui/MeasureWindowTable.h"
 
 namespace brevanto {
 
@@ -22,7 +23,7 @@ QCheckBox* PlaceCheckBox(QWidget* parent, int x, int y, int w, int h, const QStr
 
 AveragingWindow::AveragingWindow(const MeasurePlotServices& services, QWidget* owner)
     : MeasurePlotWindow(services, owner, Qt::WindowCloseButtonHint, QSize(679, 475)),
-      averaging_(services.Engine, services.Stamp, services.Format) {
+      averaging_(services.Bench, services.Stamp, services.Format) {
   setObjectName("TFSpectrumAverage");
   setWindowTitle("Spectrum Averaging");
   QWidget* client = Client();
@@ -81,6 +82,39 @@ void AveragingWindow::closeEvent(QCloseEvent* event) {
   averaging_.Close();
   btnStart_->setText(QString::fromStdString(averaging_.StartCaption()));
   event->accept();
+}
+
+namespace {
+
+// Redrawn on every refresh while the averaging runs.
+class AveragingHandle final : public MeasureWindowHandle {
+ public:
+  AveragingHandle(const MeasureWindowServices& services, QWidget* owner)
+      : engine_(services.Plot.Bench.Engine), window_(services.Plot, owner) {}
+  QWidget& Widget() override { return window_; }
+  bool RefreshDue() override {
+    auto lock = engine_.Lock();
+    return engine_.State().AveragingOn;
+  }
+  void Refresh() override { window_.Refresh(); }
+
+ private:
+  Engine& engine_;
+  AveragingWindow window_;
+};
+
+}  // namespace
+
+MeasureWindowLine AveragingWindowLine() {
+  return {.Entry = {.MenuText = "Spectrum Averaging Function...",
+                    .ActionName = "menuAveraging",
+                    .Menu = MeasureMenu::Tests,
+                    .MenuOrder = 2,
+                    .SeparatorBefore = true},
+          .Icon = QStyle::SP_FileDialogDetailedView,
+          .Make = [](const MeasureWindowServices& services, QWidget* owner) {
+            return std::make_unique<AveragingHandle>(services, owner);
+          }};
 }
 
 }  // namespace brevanto

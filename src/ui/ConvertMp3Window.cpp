@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 
 #include "ui/MeasureWindowStyle.h"
+#include "ui/MeasureWindowTable.h"
 
 namespace brevanto {
 
@@ -19,10 +20,11 @@ QComboBox* PlaceEditableCombo(QWidget* parent, int x, int y, int w, int h) {
 
 }  // namespace
 
-ConvertMp3Window::ConvertMp3Window(Engine& engine, Prompter& prompter, QWidget* owner)
+ConvertMp3Window::ConvertMp3Window(Engine& engine, const Recorder& recorder, Prompter& prompter, QWidget* owner)
     : QWidget(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       engine_(engine),
+      recorder_(recorder),
       prompter_(prompter) {
   setObjectName("TFConvertMP3");
   setWindowTitle("Convert to MP3");
@@ -64,7 +66,7 @@ void ConvertMp3Window::showEvent(QShowEvent* event) {
   std::string recording;
   {
     auto lock = engine_.Lock();
-    recording = engine_.State().RecordFilePath;
+    recording = recorder_.Files().RecordFilePath;
   }
   converter_.FormShow(recording);
   cmbBoxBitRate_->setEditText(QString::fromStdString(converter_.BitRateText));
@@ -85,8 +87,8 @@ void ConvertMp3Window::BtnConvertClick() {
   std::string recording, folder;
   {
     auto lock = engine_.Lock();
-    recording = engine_.State().RecordFilePath;
-    folder = engine_.State().OutputFolder;
+    recording = recorder_.Files().RecordFilePath;
+    folder = recorder_.Files().OutputFolder;
   }
   if (recording.empty()) return;
   converter_.BitRateText = cmbBoxBitRate_->currentText().toStdString();
@@ -110,6 +112,32 @@ void ConvertMp3Window::SetBusyCursor(bool busy) {
     QApplication::restoreOverrideCursor();
   }
   busyCursor_ = busy;
+}
+
+namespace {
+
+// No timer hooks: the conversion runs on the window's own timer.
+class ConvertMp3Handle final : public MeasureWindowHandle {
+ public:
+  ConvertMp3Handle(const MeasureWindowServices& services, QWidget* owner)
+      : window_(services.Plot.Bench.Engine, services.Workbench.GetRecorder(), services.Plot.Ask, owner) {}
+  QWidget& Widget() override { return window_; }
+
+ private:
+  ConvertMp3Window window_;
+};
+
+}  // namespace
+
+MeasureWindowLine ConvertMp3WindowLine() {
+  return {.Entry = {.MenuText = "Convert to MP3...",
+                    .ActionName = "menuConvertMP3",
+                    .Menu = MeasureMenu::File,
+                    .SeparatorBefore = true},
+          .Icon = QStyle::SP_MediaVolume,
+          .Make = [](const MeasureWindowServices& services, QWidget* owner) {
+            return std::make_unique<ConvertMp3Handle>(services, owner);
+          }};
 }
 
 }  // namespace brevanto

@@ -11,13 +11,15 @@
 
 #include "engine/Engine.h"
 #include "files/Mp3Converter.h"
+#include "files/Recorder.h"
 
 namespace brevanto {
 
 class ConvertMp3Window final : public QWidget {
   Q_OBJECT
  public:
-  ConvertMp3Window(Engine& engine, Prompter& prompter, QWidget* owner);
+  // Converts the recorder's last recording.
+  ConvertMp3Window(Engine& engine, const Recorder& recorder, Prompter& prompter, QWidget* owner);
   ~ConvertMp3Window() override;
 
   Mp3Converter& Model() { return converter_; }
@@ -37,6 +39,7 @@ class ConvertMp3Window final : public QWidget {
   void SetBusyCursor(bool busy);
 
   Engine& engine_;
+  const Recorder& recorder_;
   Prompter& prompter_;
   Mp3Converter converter_;
   QComboBox* cmbBoxBitRate_;

@@ -7,6 +7,7 @@
 
 #include "ui/LocalizationPictures.h"
 #include "ui/MeasureWindowStyle.h"
+#include "ui/MeasureWindowTable.h"
 
 namespace brevanto {
 
@@ -65,10 +66,11 @@ void PlaceEditLabel(QWidget* parent, const QLineEdit& edit, const QString& text,
 
 }  // namespace
 
-LocalizationWindow::LocalizationWindow(Engine& engine, Prompter& prompter, const FormatSettings& format, QWidget* owner)
+LocalizationWindow::LocalizationWindow(Engine& engine, float& soundSpeed, Prompter& prompter,
+                                       const FormatSettings& format, QWidget* owner)
     : QWidget(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      localization_(engine, prompter, format) {
+      localization_(engine, soundSpeed, prompter, format) {
   setObjectName("TFormPropagation");
   setWindowTitle("Microphone Localization Test");
   ApplyMeasureWindowLook(*this);
@@ -150,6 +152,37 @@ void LocalizationWindow::closeEvent(QCloseEvent* event) {
   timer1_.stop();
   localization_.Close();
   event->accept();
+}
+
+namespace {
+
+// Measures on every refresh while the window is shown.
+class LocalizationHandle final : public MeasureWindowHandle {
+ public:
+  LocalizationHandle(const MeasureWindowServices& services, QWidget* owner)
+      : window_(services.Plot.Bench.Engine, services.Workbench.Settings().SoundSpeed, services.Plot.Ask,
+                services.Plot.Format, owner) {}
+  QWidget& Widget() override { return window_; }
+  bool RefreshDue() override { return window_.Model().Figures().LocalizationOn; }
+  void Refresh() override { window_.Refresh(); }
+
+ private:
+  LocalizationWindow window_;
+};
+
+}  // namespace
+
+MeasureWindowLine LocalizationWindowLine() {
+  return {.Entry = {.MenuText = "Microphone Localization Test...",
+                    .ActionName = "menuLocalization",
+                    .Menu = MeasureMenu::Tests,
+                    .MenuOrder = 1,
+                    .NeedsDevices = true,
+                    .Mode = GeneratorMode::Pulses},
+          .Icon = QStyle::SP_MediaSkipForward,
+          .Make = [](const MeasureWindowServices& services, QWidget* owner) {
+            return std::make_unique<LocalizationHandle>(services, owner);
+          }};
 }
 
 }  // namespace brevanto

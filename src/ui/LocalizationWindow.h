@@ -17,7 +17,9 @@ namespace brevanto {
 class LocalizationWindow final : public QWidget {
   Q_OBJECT
  public:
-  LocalizationWindow(Engine& engine, Prompter& prompter, const FormatSettings& format, QWidget* owner);
+  // `soundSpeed`: the stored setting the speed box changes.
+  LocalizationWindow(Engine& engine, float& soundSpeed, Prompter& prompter, const FormatSettings& format,
+                     QWidget* owner);
 
   Localization& Model() { return localization_; }
   bool Timer1Running() const { return timer1_.isActive(); }

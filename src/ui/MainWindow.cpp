@@ -9,10 +9,13 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStyle>
+#include <algorithm>
+#include <vector>
 
 #include "app/FrequencyMapping.h"
 #include "app/RunHandler.h"
 #include "ui/AboutWindow.h"
+#include "ui/MeasureWindowTable.h"
 #include "ui/StatusPictures.h"
 #include "ui/WindowFont.h"
 #include "ui/WindowPlacement.h"
@@ -440,24 +443,12 @@ void MainWindow::BuildMenu() {
   menuFolder = add(file, "Output Folder...", QStyle::SP_DirOpenIcon, [this] { controller_.BrowseForOutputFolder(); });
   menuExplorer =
       add(file, "Open Folder in File Manager", QStyle::SP_DirLinkIcon, [this] { controller_.ExploreOutputFolder(); });
-  file->addSeparator();
-  menuConvertMP3 =
-      add(file, "Convert to MP3...", QStyle::SP_MediaVolume, [this] { controller_.menuConvertMP3Click(); });
+  AddMeasureItems(file, MeasureMenu::File);
   file->addSeparator();
   menuExit = file->addAction(s->standardIcon(QStyle::SP_DialogCloseButton), "Exit");
   connect(menuExit, &QAction::triggered, this, &QWidget::close);
 
-  QMenu* measurements = menuBar()->addMenu("Tests");
-  menuSineSweep = add(measurements, "Sine Sweep Test...", QStyle::SP_MediaSeekForward,
-                      [this] { controller_.menuSineSweepClick(); });
-  menuLocalization = add(measurements, "Microphone Localization Test...", QStyle::SP_MediaSkipForward,
-                         [this] { controller_.menuLocalizationClick(); });
-  measurements->addSeparator();
-  menuAveraging = add(measurements, "Spectrum Averaging Function...", QStyle::SP_FileDialogDetailedView,
-                      [this] { controller_.menuAveragingClick(); });
-  measurements->addSeparator();
-  menuSoundCardReport = add(measurements, "Sound Card Report...", QStyle::SP_FileDialogInfoView,
-                            [this] { controller_.menuSoundCardReportClick(); });
+  AddMeasureItems(menuBar()->addMenu("Tests"), MeasureMenu::Tests);
 
   QMenu* options = menuBar()->addMenu("Options");
   menuPlaybackDevice =
@@ -480,6 +471,24 @@ void MainWindow::BuildMenu() {
     AboutWindow about(this);
     about.exec();
   });
+}
+
+void MainWindow::AddMeasureItems(QMenu* menu, MeasureMenu which) {
+  const std::vector<MeasureWindowLine>& table = MeasureWindowTable();
+  std::vector<size_t> lines;
+  for (size_t line = 0; line < table.size(); ++line) {
+    if (table[line].Entry.Menu == which) lines.push_back(line);
+  }
+  std::stable_sort(lines.begin(), lines.end(),
+                   [&table](size_t a, size_t b) { return table[a].Entry.MenuOrder < table[b].Entry.MenuOrder; });
+  for (const size_t line : lines) {
+    const MeasureWindowEntry& entry = table[line].Entry;
+    if (entry.SeparatorBefore) menu->addSeparator();
+    QAction* action = menu->addAction(style()->standardIcon(table[line].Icon), QString::fromStdString(entry.MenuText));
+    action->setObjectName(QString::fromStdString(entry.ActionName));
+    connect(action, &QAction::triggered, this,
+            [this, &entry, line] { Act([&] { controller_.MeasureMenuClick(entry, line); }); });
+  }
 }
 
 void MainWindow::Create() {

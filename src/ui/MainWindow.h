@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -44,6 +45,7 @@ class MainWindow : public QMainWindow {
 
   // Generator.
   QRadioButton *RBtnWhiteNoise, *RBtnSine, *RBtnPulse;
+  // LabEditFr1/2 are the frequencies the user types; LabEdit_Fr1/2 the meter's copies of them.
   QLineEdit *LabEditFr1, *LabEditFr2, *LabEditTShift, *LabEditP1Width, *LabEditP2Width;
   QSlider *TrBarFr1, *TrBarFr2, *TrBarTShift, *TrBarP1Width, *TrBarP2Width;
   // Playback.
@@ -53,6 +55,7 @@ class MainWindow : public QMainWindow {
   QSlider* TrBarVolume;
   QLabel* LabGetVolume;
   // Level meter.
+  // LabEdit_Fr1/2 show the generator's frequencies beside the levels; LabEditFr1/2 take them.
   QLineEdit *LabEdit_Fr1, *LabEdit_Fr2, *LabEditA1Fr1, *LabEditA1Fr2, *LabEditA2Fr1, *LabEditA2Fr2;
   std::array<QLabel*, 4> LevelUnitLabels;
   QCheckBox* ChBoxDB;
@@ -73,8 +76,9 @@ class MainWindow : public QMainWindow {
   };
   std::array<AnalyserPanel, 3> Panels;
   // Menu.
-  QAction *menuFolder, *menuExplorer, *menuConvertMP3, *menuExit;
-  QAction *menuSineSweep, *menuLocalization, *menuAveraging, *menuSoundCardReport;
+  // The measurement windows' items are the window table's (ui/MeasureWindowTable.h),
+  // each found by its ActionName: "menuSineSweep", "menuConvertMP3" and so on.
+  QAction *menuFolder, *menuExplorer, *menuExit;
   QAction *menuPlaybackDevice, *menuSoundDevice, *menuColor1;
   QAction *menuHelpContents, *menuAbout;
 
@@ -90,6 +94,7 @@ class MainWindow : public QMainWindow {
   void BuildRecorderPanel(QWidget* panel);
   void BuildAnalyserPanel(QWidget* panel, int index);
   void BuildMenu();
+  void AddMeasureItems(QMenu* menu, MeasureMenu which);
   void ShowPlots();
 
   MainController& controller_;

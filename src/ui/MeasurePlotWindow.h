@@ -9,10 +9,10 @@
 
 #include <QMainWindow>
 
-#include "engine/Engine.h"
 #include "engine/Prompter.h"
 #include "files/NumberFormat.h"
 #include "measure/ExportFlow.h"
+#include "measure/MeasureBench.h"
 #include "measure/MeasureResults.h"
 #include "measure/StampSource.h"
 #include "ui/MeasurePlotView.h"
@@ -20,11 +20,11 @@
 namespace brevanto {
 
 struct MeasurePlotServices {
-  brevanto::Engine& Engine;
+  MeasureBench Bench;
   Prompter& Ask;
   SaveDialog& Dialog;
   FormatSettings Format;
-  StampSource Stamp;
+  SharedStamp& Stamp;
 };
 
 class MeasurePlotWindow : public QMainWindow {

@@ -30,51 +30,30 @@ class CloseWatch final : public QObject {
 
 }  // namespace
 
-MeasureWindows::MeasureWindows(const Services& services, QWidget* owner) : owner_(owner), fileDialog_(owner) {
+MeasureWindows::MeasureWindows(const Services& services, QWidget* owner)
+    : owner_(owner), stamp_{services.Stamp ? services.Stamp : StampSource(MakeTestStamp)}, fileDialog_(owner) {
   SaveDialog& dialog = services.Dialog ? *services.Dialog : fileDialog_;
-  const StampSource stamp = services.Stamp ? services.Stamp : StampSource(MakeTestStamp);
   // Windows of the main window that live exactly as long as this object:
   // destroyed first, they leave the main window's children on their own.
-  const MeasurePlotServices plotServices{services.Engine, services.Ask, dialog, services.Format, stamp};
-  sweep_ = std::make_unique<SweepWindow>(plotServices, owner);
-  averaging_ = std::make_unique<AveragingWindow>(plotServices, owner);
-  localization_ = std::make_unique<LocalizationWindow>(services.Engine, services.Ask, services.Format, owner);
-  mp3_ = std::make_unique<ConvertMp3Window>(services.Engine, services.Ask, owner);
-  report_ = std::make_unique<ReportWindow>(services.Engine, services.Ask, dialog, services.Format, owner);
+  Workbench& workbench = services.Workbench;
+  const MeasureBench bench{workbench.GetEngine(), workbench.Out().Devices(), workbench.In().Devices(),
+                           workbench.Display()};
+  const MeasureWindowServices made{workbench, {bench, services.Ask, dialog, services.Format, stamp_}};
+  for (const MeasureWindowLine& line : MeasureWindowTable()) windows_.push_back(line.Make(made, owner));
   if (owner) ownerCloseWatch_ = std::make_unique<CloseWatch>(*owner, [this] { CloseAll(); });
 }
 
-MeasureWindows::~MeasureWindows() = default;
-
-void MeasureWindows::CloseAll() {
-  sweep_->CloseWithOwner();
-  averaging_->close();
-  localization_->close();
-  mp3_->close();
-  report_->close();
+MeasureWindows::~MeasureWindows() {
+  // Last made, first gone.
+  while (!windows_.empty()) windows_.pop_back();
 }
 
-void MeasureWindows::AveragingRefresh() { averaging_->Refresh(); }
+void MeasureWindows::CloseAll() {
+  for (const auto& window : windows_) window->CloseWithOwner();
+}
 
-void MeasureWindows::LocalizationRefresh() { localization_->Refresh(); }
-
-void MeasureWindows::SweepStatusTick() { sweep_->StatusTick(); }
-
-void MeasureWindows::SweepIdleTick() { sweep_->IdleTick(); }
-
-void MeasureWindows::ReportRefresh() { report_->Refresh(); }
-
-void MeasureWindows::ShowSineSweep() { ShowOverOwner(*sweep_); }
-
-void MeasureWindows::ShowLocalization() { ShowOverOwner(*localization_); }
-
-void MeasureWindows::ShowAveraging() { ShowOverOwner(*averaging_); }
-
-void MeasureWindows::ShowConvertMp3() { ShowOverOwner(*mp3_); }
-
-void MeasureWindows::ShowSoundCardReport() { ShowOverOwner(*report_); }
-
-void MeasureWindows::ShowOverOwner(QWidget& window) {
+void MeasureWindows::Show(size_t line) {
+  QWidget& window = windows_.at(line)->Widget();
   if (!window.isVisible()) CentreOver(window, owner_);
   window.show();
   window.raise();

@@ -1,29 +1,27 @@
 #pragma once
-// The three measurement windows and the MP3 window, created hidden with the
-// main window, and the calls of the main window's menu and timers into them.
+// The windows of the measurement window table, created hidden with the main
+// window, and the calls of the main window's menu and timers into them.
 
 #include <memory>
+#include <stdexcept>
+#include <vector>
 
 #include <QWidget>
 
-#include "app/MeasureWindowHooks.h"
-#include "engine/Engine.h"
+#include "app/MeasureWindowEntry.h"
+#include "app/Workbench.h"
 #include "files/NumberFormat.h"
 #include "measure/ExportFlow.h"
 #include "measure/StampSource.h"
-#include "ui/AveragingWindow.h"
-#include "ui/ConvertMp3Window.h"
-#include "ui/LocalizationWindow.h"
+#include "ui/MeasureWindowTable.h"
 #include "ui/QtSaveDialog.h"
-#include "ui/ReportWindow.h"
-#include "ui/SweepWindow.h"
 
 namespace brevanto {
 
-class MeasureWindows final : public MeasureWindowHooks {
+class MeasureWindows final : public MeasureWindowSet {
  public:
   struct Services {
-    brevanto::Engine& Engine;
+    brevanto::Workbench& Workbench;
     Prompter& Ask;
     FormatSettings Format;
     // Tests pass their own dialog and stamps; the program uses the file
@@ -42,34 +40,32 @@ class MeasureWindows final : public MeasureWindowHooks {
   // stops. The owner's closing does this.
   void CloseAll();
 
-  SweepWindow& Sweep() { return *sweep_; }
-  AveragingWindow& Averaging() { return *averaging_; }
-  LocalizationWindow& Localization() { return *localization_; }
-  ConvertMp3Window& Mp3() { return *mp3_; }
-  ReportWindow& Report() { return *report_; }
+  size_t Count() override { return windows_.size(); }
+  MeasureTimerHooks& Line(size_t line) override { return *windows_.at(line); }
+  void Show(size_t line) override;
 
-  void AveragingRefresh() override;
-  void LocalizationRefresh() override;
-  void SweepStatusTick() override;
-  void SweepIdleTick() override;
-  void ReportRefresh() override;
-  void ShowSineSweep() override;
-  void ShowLocalization() override;
-  void ShowAveraging() override;
-  void ShowConvertMp3() override;
-  void ShowSoundCardReport() override;
+  // The window of class W, and its showing, for tests and tools.
+  template <class W>
+  W& Window() {
+    for (const auto& handle : windows_) {
+      if (W* window = dynamic_cast<W*>(&handle->Widget())) return *window;
+    }
+    throw std::logic_error("no such measurement window");
+  }
+  template <class W>
+  void ShowWindow() {
+    for (size_t line = 0; line < windows_.size(); ++line) {
+      if (dynamic_cast<W*>(&windows_[line]->Widget())) return Show(line);
+    }
+    throw std::logic_error("no such measurement window");
+  }
 
  private:
-  void ShowOverOwner(QWidget& window);
-
   QWidget* owner_;
+  SharedStamp stamp_;
   std::unique_ptr<QObject> ownerCloseWatch_;
   QtSaveDialog fileDialog_;
-  std::unique_ptr<SweepWindow> sweep_;
-  std::unique_ptr<AveragingWindow> averaging_;
-  std::unique_ptr<LocalizationWindow> localization_;
-  std::unique_ptr<ConvertMp3Window> mp3_;
-  std::unique_ptr<ReportWindow> report_;
+  std::vector<std::unique_ptr<MeasureWindowHandle>> windows_;  // one per table line
 };
 
 }  // namespace brevanto

@@ -23,4 +23,15 @@ std::optional<std::string> QtSaveDialog::AskSavePath(const SaveRequest& request)
   return QDir::toNativeSeparators(dialog.selectedFiles().first()).toStdString();
 }
 
+std::optional<std::string> QtSaveDialog::AskOpenPath(const std::string& title, const std::string& filter) {
+  QWidget* parent = QApplication::activeWindow() ? QApplication::activeWindow() : owner_.data();
+  QFileDialog dialog(parent, QString::fromStdString(title));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setDirectory(QString::fromStdString(StartFolder().string()));
+  dialog.setNameFilter(QString::fromStdString(filter));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return QDir::toNativeSeparators(dialog.selectedFiles().first()).toStdString();
+}
+
 }  // namespace brevanto

@@ -1,7 +1,8 @@
 #pragma once
-// The measurement windows' save dialogs: Qt's file dialog in save mode, which
-// asks before replacing a file. It opens in the current directory, which is
-// the output folder.
+// The measurement windows' file dialogs: Qt's file dialog in save mode,
+// which asks before replacing a file, and in open mode for the files the
+// windows read. It opens in the current directory, which is the output
+// folder.
 
 #include <QPointer>
 #include <QWidget>
@@ -15,6 +16,7 @@ class QtSaveDialog final : public SaveDialog {
   explicit QtSaveDialog(QWidget* owner = nullptr) : owner_(owner) {}
   void SetOwner(QWidget* owner) { owner_ = owner; }
   std::optional<std::string> AskSavePath(const SaveRequest& request) override;
+  std::optional<std::string> AskOpenPath(const std::string& title, const std::string& filter) override;
 
  private:
   QPointer<QWidget> owner_;

@@ -1,35 +1,42 @@
 #include "ui/ReportWindow.h"
 
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPixmap>
+#include <QScrollArea>
 #include <QVBoxLayout>
+#include <filesystem>
+#include <stdexcept>
 
 #include "report/ReportPlots.h"
 #include "ui/MeasureWindowStyle.h"
+#include "ui/MeasureWindowTable.h"
 
 namespace brevanto {
 
 namespace {
 
 QString ValueText(const report::Figure& f, const FormatSettings& format) {
-  const std::string number = report::FigureNumber(f.Value, 4, format.DecimalSeparator);
-  return QString::fromStdString(f.Unit.empty() ? number : number + " " + f.Unit);
+  const std::string number = f.ValueText(4, format.DecimalSeparator);
+  return QString::fromStdString(f.Unit.empty() || !f.Invalid.empty() ? number : number + " " + f.Unit);
 }
 
 }  // namespace
 
-ReportWindow::ReportWindow(Engine& engine, Prompter& prompter, SaveDialog& dialog, const FormatSettings& format,
-                           QWidget* owner)
+ReportWindow::ReportWindow(const MeasureBench& bench, Prompter& prompter, SaveDialog& dialog,
+                           const FormatSettings& format, QWidget* owner)
     : QMainWindow(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                              Qt::WindowCloseButtonHint),
-      run_(engine, AnalyseOnWorker()),
+      run_(bench, AnalyseOnWorker()),
       prompter_(prompter),
       dialog_(dialog),
-      engine_(engine),
-      format_(format) {
+      display_(bench.Display),
+      recording_(bench.Recording),
+      format_(format),
+      input_(prompter) {
   setObjectName("ReportWindow");
   setWindowTitle("Sound Card Report");
   ApplyMeasureWindowLook(*this);
@@ -54,6 +61,31 @@ ReportWindow::ReportWindow(Engine& engine, Prompter& prompter, SaveDialog& dialo
   top->addWidget(btnSave_);
   top->addWidget(btnClose);
 
+  auto* inputRow = new QHBoxLayout;
+  btnCalibration_ = new QPushButton("Calibration...", client);
+  btnCalibration_->setObjectName("BtnCalibration");
+  auto* btnNoCalibration = new QPushButton("None", client);
+  btnNoCalibration->setObjectName("BtnNoCalibration");
+  calibration_ = new QLabel(client);
+  calibration_->setObjectName("LabCalibration");
+  calibration_->setMinimumWidth(160);
+  fullScale_ = new QLineEdit(client);
+  fullScale_->setObjectName("EditFullScale");
+  fullScale_->setPlaceholderText("none");
+  fullScale_->setMaximumWidth(80);
+  btnCompare_ = new QPushButton("Compare with...", client);
+  btnCompare_->setObjectName("BtnCompare");
+  compared_ = new QLabel(client);
+  compared_->setObjectName("LabCompared");
+  inputRow->addWidget(btnCalibration_);
+  inputRow->addWidget(btnNoCalibration);
+  inputRow->addWidget(calibration_);
+  inputRow->addWidget(new QLabel("Full scale, V RMS:", client));
+  inputRow->addWidget(fullScale_);
+  inputRow->addStretch(1);
+  inputRow->addWidget(compared_);
+  inputRow->addWidget(btnCompare_);
+
   table_ = new QTableWidget(0, 4, client);
   table_->setObjectName("Summary");
   table_->setHorizontalHeaderLabels({"Figure", "Channel", "Value", "Grade"});
@@ -62,37 +94,64 @@ ReportWindow::ReportWindow(Engine& engine, Prompter& prompter, SaveDialog& dialo
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setMinimumWidth(460);
 
-  auto* grid = new QGridLayout;
-  for (size_t i = 0; i < plots_.size(); ++i) {
-    plots_[i] = new QLabel(client);
+  station_ = new StationPanel(
+      prompter,
+      [this] {
+        return QFileDialog::getOpenFileName(this, "Limits file", QString(), "Limits files (*.txt);;All files (*)")
+            .toStdString();
+      },
+      client);
+
+  // Two plots a row; the rows beyond the window's height scroll.
+  auto* plotArea = new QScrollArea(client);
+  auto* plotPane = new QWidget(plotArea);
+  auto* grid = new QGridLayout(plotPane);
+  for (size_t i = 0; i < report::ReportPlots().size(); ++i) {
+    plots_.push_back(new QLabel(plotPane));
     plots_[i]->setFixedSize(report::PlotWidth, report::PlotHeight);
     grid->addWidget(plots_[i], static_cast<int>(i / 2), static_cast<int>(i % 2));
   }
+  plotArea->setWidget(plotPane);
+  // One plot's room at the least, the rest scrolling, so that the window
+  // with its rows of controls fits a 1280x720 screen.
+  plotArea->setMinimumSize(report::PlotWidth + 24, report::PlotHeight + 24);
   auto* body = new QHBoxLayout;
   body->addWidget(table_);
-  body->addLayout(grid);
+  body->addWidget(plotArea, 1);
   auto* all = new QVBoxLayout(client);
   all->addLayout(top);
+  all->addLayout(inputRow);
+  all->addWidget(station_);
   all->addLayout(body);
 
   connect(btnStart_, &QPushButton::clicked, this, [this] { BtnStartClick(); });
   connect(btnSave_, &QPushButton::clicked, this, [this] { BtnSaveClick(); });
   connect(btnClose, &QPushButton::clicked, this, [this] { close(); });
+  connect(btnCalibration_, &QPushButton::clicked, this, [this] { BtnCalibrationClick(); });
+  connect(btnNoCalibration, &QPushButton::clicked, this, [this] { BtnNoCalibrationClick(); });
+  connect(fullScale_, &QLineEdit::editingFinished, this, [this] { EditFullScaleDone(); });
+  connect(btnCompare_, &QPushButton::clicked, this, [this] { BtnCompareClick(); });
   ShowReport();
 }
 
 void ReportWindow::Refresh() {
+  station_->Poll();
   if (!run_.Running()) return;
   run_.Step();
   ShowProgress();
-  if (!run_.Running()) ShowReport();
+  if (run_.Running()) return;
+  ShowReport();
+  if (run_.Result()) station_->RunFinished(*run_.Result(), run_.Context());
 }
 
 void ReportWindow::BtnStartClick() {
   if (run_.Running()) {
     run_.Stop();
     step_->setText("Stopped");
-  } else if (const auto refused = run_.Start()) {
+    return ShowProgress();
+  }
+  TakeDevice();
+  if (const auto refused = run_.Start(station_->Trace())) {
     prompter_.Message(*refused);
   }
   ShowProgress();
@@ -100,6 +159,61 @@ void ReportWindow::BtnStartClick() {
 
 void ReportWindow::BtnSaveClick() {
   RunSave(dialog_, prompter_, ReportRun::SaveFilesRequest(), [this](const std::string& path) { run_.SaveFiles(path); });
+}
+
+void ReportWindow::TakeDevice() {
+  // The device lists are the window thread's own.
+  input_.SetDevice(recording_.RecDeviceName[ReportRun::Slot]);
+  ApplyInput();
+}
+
+void ReportWindow::ApplyInput() {
+  run_.SetInputCalibration(input_.Input(), input_.CalibrationName());
+  const std::string name = input_.CalibrationName();
+  calibration_->setText(QString::fromStdString(name.empty() ? "No calibration" : name));
+  calibration_->setToolTip(QString::fromStdString(input_.CalibrationPath()));
+  fullScale_->setText(QString::fromStdString(input_.FullScaleText(format_.DecimalSeparator)));
+  ShowFiguresAndPlots();
+}
+
+void ReportWindow::BtnCalibrationClick() {
+  const auto path = dialog_.AskOpenPath("Calibration File", "Calibration files (*.txt *.cal *.frd);;All files (*)");
+  if (path && input_.ChooseCalibration(*path)) ApplyInput();
+}
+
+void ReportWindow::BtnNoCalibrationClick() {
+  input_.ChooseCalibration("");
+  ApplyInput();
+}
+
+void ReportWindow::EditFullScaleDone() {
+  input_.SetFullScale(fullScale_->text().toStdString(), format_.DecimalSeparator);
+  // A voltage refused shows the one kept again.
+  ApplyInput();
+}
+
+void ReportWindow::BtnCompareClick() {
+  if (overlay_) {
+    overlay_.reset();
+  } else {
+    const auto path = dialog_.AskOpenPath("Compare With", "Reports (*.json);;All files (*)");
+    if (!path) return;
+    try {
+      overlay_ = report::ReadSavedReport(*path);
+      overlayName_ = std::filesystem::path(*path).filename().string();
+    } catch (const std::invalid_argument& e) {
+      prompter_.Message("The report " + *path + " can not be compared: " + e.what());
+      return;
+    }
+  }
+  btnCompare_->setText(overlay_ ? "End Comparison" : "Compare with...");
+  compared_->setText(overlay_ ? QString::fromStdString("B: " + overlayName_) : QString());
+  ShowFiguresAndPlots();
+}
+
+void ReportWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!run_.Running()) TakeDevice();
 }
 
 void ReportWindow::ShowProgress() {
@@ -121,6 +235,13 @@ void ReportWindow::ShowReport() {
     for (const report::Warning& w : r.Warnings) warnings << QString::fromStdString(w.Text);
     step_->setToolTip(warnings.join("\n"));
   }
+  ShowFiguresAndPlots();
+  ShowProgress();
+}
+
+void ReportWindow::ShowFiguresAndPlots() {
+  const report::Report empty;
+  const report::Report& r = run_.Result() ? *run_.Result() : empty;
   table_->setRowCount(static_cast<int>(r.Figures.size()));
   for (int row = 0; row < static_cast<int>(r.Figures.size()); ++row) {
     const report::Figure& f = r.Figures[static_cast<size_t>(row)];
@@ -130,19 +251,51 @@ void ReportWindow::ShowReport() {
   }
   table_->resizeColumnsToContents();
   // The scheme is the UI thread's own setting, read without the lock.
-  const GraphState graph = MeasurePlotGraph(engine_.State().ColorScheme);
+  const GraphState graph = MeasurePlotGraph(display_.ColorScheme);
+  const std::optional<report::PlotOverlay> overlay =
+      overlay_ ? std::optional<report::PlotOverlay>({overlay_->Record, "A", "B"}) : std::nullopt;
   for (size_t i = 0; i < plots_.size(); ++i) {
     Canvas canvas(report::PlotWidth, report::PlotHeight);
-    report::DrawReportPlot(canvas, r, report::ReportPlots()[i], graph);
+    report::DrawReportPlot(canvas, r, report::ReportPlots()[i], graph, overlay ? &*overlay : nullptr);
     plots_[i]->setPixmap(QPixmap::fromImage(canvas.Image()));
   }
-  ShowProgress();
 }
 
 void ReportWindow::closeEvent(QCloseEvent* event) {
   run_.Stop();
   ShowProgress();
   event->accept();
+}
+
+namespace {
+
+// Steps on every refresh; the report plays its own stimulus, so opening
+// leaves the generator's mode as it is.
+class ReportHandle final : public MeasureWindowHandle {
+ public:
+  ReportHandle(const MeasureWindowServices& services, QWidget* owner)
+      : window_(services.Plot.Bench, services.Plot.Ask, services.Plot.Dialog, services.Plot.Format, owner) {}
+  QWidget& Widget() override { return window_; }
+  bool RefreshDue() override { return true; }
+  void Refresh() override { window_.Refresh(); }
+
+ private:
+  ReportWindow window_;
+};
+
+}  // namespace
+
+MeasureWindowLine ReportWindowLine() {
+  return {.Entry = {.MenuText = "Sound Card Report...",
+                    .ActionName = "menuSoundCardReport",
+                    .Menu = MeasureMenu::Tests,
+                    .MenuOrder = 3,
+                    .SeparatorBefore = true,
+                    .NeedsDevices = true},
+          .Icon = QStyle::SP_FileDialogInfoView,
+          .Make = [](const MeasureWindowServices& services, QWidget* owner) {
+            return std::make_unique<ReportHandle>(services, owner);
+          }};
 }
 
 }  // namespace brevanto

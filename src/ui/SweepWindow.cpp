@@ -1,14 +1,19 @@
 #include "ui/SweepWindow.h"
 
 #include <QCloseEvent>
+#include <QMenu>
 
 #include "ui/MeasureWindowStyle.h"
+#include "ui/MeasureWindowTable.h"
 
 namespace brevanto {
 
 SweepWindow::SweepWindow(const MeasurePlotServices& services, QWidget* owner)
     : MeasurePlotWindow(services, owner, Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint, QSize(678, 478)),
-      sweep_(services.Engine, services.Ask, services.Stamp, services.Format) {
+      sweep_(services.Bench, services.Ask, services.Stamp, services.Format),
+      recording_(services.Bench.Recording),
+      dialog_(services.Dialog),
+      input_(services.Ask) {
   setObjectName("TFormSineTest");
   setWindowTitle("Sine Sweep Test");
   QWidget* client = Client();
@@ -26,6 +31,13 @@ SweepWindow::SweepWindow(const MeasurePlotServices& services, QWidget* owner)
   labCheck_->setFixedSize(216, 40);
   labCheck_->setWordWrap(true);
   labCheck_->setStyleSheet("color: #B00000;");
+  // Left of the frequency, under the plot: the recording device's calibration.
+  btnCalibration_ = PlaceButton(client, 8, 442, 92, 24, "Calibration", "No calibration");
+  btnCalibration_->setObjectName("BtnCalibration");
+  auto* calibrationMenu = new QMenu(btnCalibration_);
+  calibrationMenu->addAction("Calibration File...", this, [this] { CalibrationFileClick(); });
+  calibrationMenu->addAction("No Calibration", this, [this] { NoCalibrationClick(); });
+  btnCalibration_->setMenu(calibrationMenu);
   connect(btnStart_, &QPushButton::clicked, this, [this] { BtnStartClick(); });
   connect(btnClose, &QPushButton::clicked, this, [this] { close(); });
   // Two blanks after "As", unlike the averaging window's item: the menu's own
@@ -58,7 +70,36 @@ void SweepWindow::IdleTick() {
   ShowTexts();
 }
 
+void SweepWindow::TakeDevice() {
+  // The device lists are the window thread's own.
+  input_.SetDevice(recording_.RecDeviceName[2]);
+  ApplyInput();
+}
+
+void SweepWindow::ApplyInput() {
+  sweep_.SetCalibration(input_.Input().Chain);
+  const std::string name = input_.CalibrationName();
+  btnCalibration_->setToolTip(QString::fromStdString(name.empty() ? "No calibration" : "Calibrated by " + name));
+  DrawSineSweepLn();
+}
+
+void SweepWindow::CalibrationFileClick() {
+  const auto path = dialog_.AskOpenPath("Calibration File", "Calibration files (*.txt *.cal *.frd);;All files (*)");
+  if (path && input_.ChooseCalibration(*path)) ApplyInput();
+}
+
+void SweepWindow::NoCalibrationClick() {
+  input_.ChooseCalibration("");
+  ApplyInput();
+}
+
+void SweepWindow::showEvent(QShowEvent* event) {
+  MeasurePlotWindow::showEvent(event);
+  if (!sweep_.Running()) TakeDevice();
+}
+
 void SweepWindow::BtnStartClick() {
+  if (!sweep_.Running()) TakeDevice();
   sweep_.ToggleStart();
   ShowTexts();
 }
@@ -80,6 +121,38 @@ void SweepWindow::closeEvent(QCloseEvent* event) {
   }
   ShowTexts();
   event->accept();
+}
+
+namespace {
+
+// A running sweep steps on the status timer and shows the recording levels
+// in step with its points.
+class SweepHandle final : public MeasureWindowHandle {
+ public:
+  SweepHandle(const MeasureWindowServices& services, QWidget* owner) : window_(services.Plot, owner) {}
+  QWidget& Widget() override { return window_; }
+  void CloseWithOwner() override { window_.CloseWithOwner(); }
+  bool HoldsRecordingMeters() override { return window_.Model().Running(); }
+  void StatusTick() override { window_.StatusTick(); }
+  void IdleTick() override { window_.IdleTick(); }
+
+ private:
+  SweepWindow window_;
+};
+
+}  // namespace
+
+MeasureWindowLine SweepWindowLine() {
+  return {.Entry = {.MenuText = "Sine Sweep Test...",
+                    .ActionName = "menuSineSweep",
+                    .Menu = MeasureMenu::Tests,
+                    .MenuOrder = 0,
+                    .NeedsDevices = true,
+                    .Mode = GeneratorMode::Sine},
+          .Icon = QStyle::SP_MediaSeekForward,
+          .Make = [](const MeasureWindowServices& services, QWidget* owner) {
+            return std::make_unique<SweepHandle>(services, owner);
+          }};
 }
 
 }  // namespace brevanto

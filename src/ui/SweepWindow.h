@@ -1,12 +1,15 @@
 #pragma once
 // TFormSineTest: the sine sweep window. The sweep's rules, plot and exports
 // live in SineSweep; this window shows its texts and the plot and forwards
-// the user's actions.
+// the user's actions. Its Calibration button chooses the recording device's
+// calibration file (InputChoice, remembered per device), which the plot,
+// the table and the exports then take out of every level.
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "measure/InputChoice.h"
 #include "measure/SineSweep.h"
 #include "ui/MeasurePlotWindow.h"
 
@@ -29,15 +32,27 @@ class SweepWindow final : public MeasurePlotWindow {
   void CloseWithOwner();
   void menuSaveClick();
   void menuSavePictureClick();
+  // The Calibration button's two items: a file chosen in a dialog, or none.
+  void CalibrationFileClick();
+  void NoCalibrationClick();
+  const InputChoice& Input() const { return input_; }
 
  protected:
   MeasureResults& Results() override { return sweep_; }
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void ShowTexts();
+  // The recording device's calibration, given to the sweep and shown.
+  void TakeDevice();
+  void ApplyInput();
 
   SineSweep sweep_;
+  const RecordingDevices& recording_;
+  SaveDialog& dialog_;
+  InputChoice input_;
+  QPushButton* btnCalibration_;
   QLineEdit* editFrequency_;
   QPushButton* btnStart_;
   QLabel* labCheck_;  // what the points are worth, beside the plot

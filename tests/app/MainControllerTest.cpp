@@ -29,7 +29,7 @@ TEST_F(AppTest, StartsInSineModeWithTheRecordingDeviceOpenAndPlaybackClosed) {
   EXPECT_TRUE(View().FreqBar1.Enabled);
   EXPECT_FALSE(View().ShiftBar.Enabled);
   EXPECT_TRUE(State().RecDeviceOpen[2]);
-  EXPECT_EQ(State().RecDeviceName[2], "Virtual Loopback");
+  EXPECT_EQ(workbench_->In().Devices().RecDeviceName[2], "Virtual Loopback");
   EXPECT_EQ(View().Panels[2].Selector.OpenButton.Caption, "Close");
   EXPECT_EQ(View().Panels[2].Selector.Items, (std::vector<std::string>{"Virtual Loopback", "Virtual Room Mic"}));
   EXPECT_FALSE(View().Panels[1].Selector.Visible);
@@ -47,7 +47,7 @@ TEST_F(AppTest, AnOutputFolderThatCannotBeMadeIsReportedAndStartUpGoesOn) {
   EXPECT_EQ(prompter_.Messages[0], "Can not create /proc/brevanto-no-such-folder/Music");
   EXPECT_TRUE(State().SineMode());
   EXPECT_EQ(State().FreqR, 20.0f);
-  EXPECT_EQ(State().SpectrumBins, SpectrumBinsConst);
+  EXPECT_EQ(State().ToneDbL[2], -120.0f);
   EXPECT_TRUE(State().RecDeviceOpen[2]);
   EXPECT_EQ(View().Caption, "Brevanto");
 }
@@ -63,7 +63,7 @@ TEST_F(AppTest, AMissingStoredFolderIsNamedAndKeptUntilAnotherIsPicked) {
   QSettings("Mireldon", "Brevanto").setValue("Output Folder", QString::fromStdString(unplugged));
 
   controller_->FormCreate();
-  EXPECT_EQ(State().OutputFolder, music.Path());
+  EXPECT_EQ(Files().OutputFolder, music.Path());
   EXPECT_NE(View().StatusText.find(unplugged + " does not exist"), std::string::npos) << View().StatusText;
   EXPECT_TRUE(prompter_.Messages.empty());
   Window().FormCloseQuery();
@@ -84,7 +84,7 @@ TEST_F(AppTest, ClosingFinishesARunningRecordingAndClosesEveryDevice) {
   Window().RBtnSourceClick(0);
   Window().BtnRecordClick();
   ASSERT_TRUE(State().Recording);
-  const std::string file = State().RecordFilePath;
+  const std::string file = Files().RecordFilePath;
   Run(1000);
 
   EXPECT_TRUE(Window().FormCloseQuery());
@@ -103,7 +103,7 @@ TEST_F(AppTest, TypedFrequencyMovesTheBarWithoutTheBarOverridingIt) {
   Window().LabEditFr1Change("1000");
   EXPECT_EQ(State().FreqL, 1000.0f);
   EXPECT_EQ(View().FreqBar1.Position, 61);
-  EXPECT_FALSE(State().FreqEditGuard);
+  EXPECT_FALSE(Window().FreqEditGuarded());
 
   Window().LabEditFr2Change("25000");
   EXPECT_EQ(State().FreqR, 25000.0f) << "typed frequencies are kept exactly, beyond the bar's range too";
@@ -150,8 +150,8 @@ TEST_F(AppTest, ModeButtonsResetWhatTheyOwn) {
   Window().TBarAXChange(1, 5);
   Window().TBarAXChange(2, 6);
   Window().RBtnPulseClick();
-  EXPECT_EQ(State().TimeScale[1], 10.0f);
-  EXPECT_EQ(State().TimeScale[2], 10.0f);
+  EXPECT_EQ(Display().TimeScale[1], 10.0f);
+  EXPECT_EQ(Display().TimeScale[2], 10.0f);
   EXPECT_EQ(View().Panels[1].TimeScaleBar.Position, 1);
   EXPECT_EQ(View().Panels[2].TimeScaleBar.Position, 6) << "only panel 1's bar moves back";
 
@@ -204,18 +204,18 @@ TEST_F(AppTest, OptionsStartTheSoundSettingsWithArgumentsButNotWhileRecording) {
 TEST_F(AppTest, FolderCommandsFollowTheOutputFolder) {
   Create();
   TempDir other;
-  State().RecordFilePath = folder_.Path() + "/record001.wav";
+  Files().RecordFilePath = folder_.Path() + "/record001.wav";
   desktop_.PickedFolder = other.Path();
   Window().BrowseForOutputFolder();
   EXPECT_EQ(desktop_.BrowseStarts, std::vector<std::string>{folder_.Path()});
-  EXPECT_EQ(State().OutputFolder, other.Path());
-  EXPECT_EQ(State().PrevOutputFolder, folder_.Path());
-  EXPECT_TRUE(State().RecordFilePath.empty());
+  EXPECT_EQ(Files().OutputFolder, other.Path());
+  EXPECT_EQ(Files().PrevOutputFolder, folder_.Path());
+  EXPECT_TRUE(Files().RecordFilePath.empty());
 
   // A vanished folder falls back to the music folder before it is shown.
   TempDir music;
   SetMusicFolder(music.Path());
-  State().OutputFolder = other.Path() + "/gone";
+  Files().OutputFolder = other.Path() + "/gone";
   Window().ExploreOutputFolder();
   EXPECT_EQ(desktop_.Opened, std::vector<std::string>{music.Path()});
 

@@ -96,7 +96,7 @@ TEST_F(AppTest, AVanishedRecordingIsForgottenWithinHalfASecond) {
   Window().BtnRecordClick();
   Run(100);
   EXPECT_EQ(View().LengthText, "00:00:01");
-  const std::string file = State().RecordFilePath;
+  const std::string file = Files().RecordFilePath;
   ASSERT_TRUE(std::filesystem::exists(file));
 
   Run(500);
@@ -104,7 +104,7 @@ TEST_F(AppTest, AVanishedRecordingIsForgottenWithinHalfASecond) {
   std::filesystem::remove(file);
   Run(500);
   EXPECT_EQ(View().FileText, "");
-  EXPECT_TRUE(State().RecordFilePath.empty());
+  EXPECT_TRUE(Files().RecordFilePath.empty());
   EXPECT_EQ(View().LengthText, "00:00:00");
 }
 
@@ -129,7 +129,7 @@ TEST_F(AppTest, PluggingInARecordingDeviceWithNoneOpenRenewsTheListsSilently) {
   EXPECT_TRUE(prompter_.Messages.empty());
   EXPECT_EQ(View().Panels[2].Selector.Items.size(), 3u);
   EXPECT_EQ(View().Panels[1].Selector.Items.size(), 3u);
-  EXPECT_EQ(State().InDeviceCount, 3);
+  EXPECT_EQ(workbench_->In().Devices().InDeviceCount, 3);
 }
 
 TEST_F(AppTest, AnyChangeOfPlaybackDevicesIsReportedOnceAndLeavesPlaybackClosed) {

@@ -18,7 +18,7 @@ TEST(ThreadedMainWindow, HandlersAndTimersRunBesideTheTicker) {
                       [](Clock& clock) { return std::make_unique<VirtualDeviceLayer>(clock, VirtualConfig{}); });
   MainPlots plots;
   MainController window({workbench, plots, desktop, ""});
-  workbench.GetEngine().State().OutputFolder = folder.Path();
+  workbench.Settings().OutputFolder = folder.Path();  // as if stored
   window.FormCreate();
   ASSERT_TRUE(workbench.Ticking());
 
@@ -44,7 +44,7 @@ TEST(ThreadedMainWindow, HandlersAndTimersRunBesideTheTicker) {
   auto lock = workbench.GetEngine().Lock();
   const SignalState& s = workbench.GetEngine().State();
   EXPECT_FALSE(s.Recording || s.PlaybackOpen || s.RecDeviceOpen[2]);
-  EXPECT_GT(std::filesystem::file_size(s.RecordFilePath), 44u + 10 * 17640u);
+  EXPECT_GT(std::filesystem::file_size(workbench.GetRecorder().Files().RecordFilePath), 44u + 10 * 17640u);
   EXPECT_TRUE(prompter.Messages.empty());
 }
 

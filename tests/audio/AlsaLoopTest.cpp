@@ -29,8 +29,8 @@ namespace {
 class BlockTimes final : public RecorderPort {
  public:
   int Captured = 0;
-  void AppendRecordBlock(SignalState&, RecordSource source, int, int) override {
-    if (source == RecordSource::Capture) Times.push_back(std::chrono::steady_clock::now());
+  void AppendRecordBlock(RecorderFlags&, const RecordedBlock& block) override {
+    if (block.Source == RecordSource::Capture) Times.push_back(std::chrono::steady_clock::now());
   }
   std::vector<std::chrono::steady_clock::time_point> Times;
 };
@@ -79,9 +79,9 @@ TEST(AlsaLoop, ToneComesBackFromTheNullSinkMonitorWithoutLosingBlocks) {
     ApplyEngineDefaults(s);
     s.FreqL = 1000;
     s.FreqR = 3000;
-    in.ListRecordingDevices(s);
-    out.ListPlaybackDevices(s);
-    ASSERT_GE(s.InCaps[input + 1].Formats, Format44Stereo16);
+    in.ListRecordingDevices();
+    out.ListPlaybackDevices();
+    ASSERT_GE(in.Devices().InCaps[input + 1].Formats, Format44Stereo16);
     out.OpenPlaybackDevice(s, output);
     in.OpenRecordingDevice(s, 2, input);
     ASSERT_TRUE(s.PlaybackOpen && s.RecDeviceOpen[2]) << (prompter.Messages.empty() ? "" : prompter.Messages[0]);

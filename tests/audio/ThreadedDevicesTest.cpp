@@ -20,8 +20,8 @@ namespace {
 class BlockCounter final : public RecorderPort {
  public:
   int Captured = 0;
-  void AppendRecordBlock(SignalState&, RecordSource source, int, int) override {
-    if (source == RecordSource::Capture) ++Captured;
+  void AppendRecordBlock(RecorderFlags&, const RecordedBlock& block) override {
+    if (block.Source == RecordSource::Capture) ++Captured;
   }
 };
 
@@ -39,8 +39,8 @@ TEST(ThreadedVirtualDevices, TickerRunsWhileTheOtherThreadOpensAndClosesDevices)
     ApplyEngineDefaults(s);
     s.FreqL = s.FreqR = 1000;
     s.Recording = s.RecSourceDev2 = true;
-    in.ListRecordingDevices(s);
-    out.ListPlaybackDevices(s);
+    in.ListRecordingDevices();
+    out.ListPlaybackDevices();
     out.OpenPlaybackDevice(s, 0);
     in.OpenRecordingDevice(s, 2, 0);
     engine.SetPorts({&out, &in, &counter});
@@ -52,7 +52,7 @@ TEST(ThreadedVirtualDevices, TickerRunsWhileTheOtherThreadOpensAndClosesDevices)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     auto lock = engine.Lock();
     SignalState& s = engine.State();
-    in.ListRecordingDevices(s);
+    in.ListRecordingDevices();
     out.SetPlaybackVolume(s, 40000 + round);
     // Reopen now and then, but not so often that no buffer can fill.
     if (round % 8 == 0) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <tuple>
 
 namespace brevanto::test {
 namespace {
@@ -41,6 +42,24 @@ TEST(VirtualConfig, ParsesEveryKeyAndKeepsDefaultsForTheRest) {
   EXPECT_EQ(f.CrosstalkDb, -70);
   EXPECT_EQ(f.RatePpm, -250);
   EXPECT_EQ(f.GlitchS, 0.5);
+  EXPECT_FALSE(d.Swap || d.InvertLeft || d.InvertRight);
+  EXPECT_EQ(d.BandHz, 0);
+  EXPECT_EQ(d.BalanceDb, 0);
+  EXPECT_EQ(d.Dc, 0);
+
+  const VirtualConfig p = ParseVirtualConfig("swap=1,invert=right,band_hz=11025,balance_db=-1.5,dc=0.01");
+  EXPECT_TRUE(p.Swap);
+  EXPECT_FALSE(p.InvertLeft);
+  EXPECT_TRUE(p.InvertRight);
+  EXPECT_EQ(p.BandHz, 11025);
+  EXPECT_EQ(p.BalanceDb, -1.5);
+  EXPECT_EQ(p.Dc, 0.01);
+  for (auto [text, left, right] : {std::tuple{"invert=left", true, false}, std::tuple{"invert=both", true, true},
+                                   std::tuple{"invert=none", false, false}}) {
+    const VirtualConfig i = ParseVirtualConfig(text);
+    EXPECT_EQ(i.InvertLeft, left) << text;
+    EXPECT_EQ(i.InvertRight, right) << text;
+  }
 }
 
 TEST(VirtualConfig, BadPairIsAnErrorThatNamesItsKey) {
@@ -67,6 +86,17 @@ TEST(VirtualConfig, BadPairIsAnErrorThatNamesItsKey) {
       {"glitch_s=0.001", "glitch_s"},
       {"glitch_s=-1", "glitch_s"},
       {"mic_cm=10,gain_db=0,mic_cm=-30", "mic_cm: given more than once"},
+      {"swap=2", "swap: '2': must be 0 or 1"},
+      {"swap=yes", "swap: 'yes': must be 0 or 1"},
+      {"invert=Left", "invert: 'Left': must be none, left, right or both"},
+      {"invert=", "invert"},
+      {"invert=left,invert=right", "invert: given more than once"},
+      {"band_hz=22050", "band_hz: must be 0 (none) or above 0 and below 22050"},
+      {"band_hz=-1", "band_hz"},
+      {"balance_db=61", "balance_db: must be -60 to 60"},
+      {"balance_db=x", "balance_db"},
+      {"dc=1.5", "dc: must be -1 to 1"},
+      {"dc=nan", "dc"},
   };
   for (const auto& c : cases) {
     try {

@@ -18,11 +18,11 @@ namespace brevanto::test {
 class StreamCollector final : public RecorderPort {
  public:
   std::vector<int16_t> Played, Captured;
-  void AppendRecordBlock(SignalState& s, RecordSource source, int slot, int index) override {
-    if (source == RecordSource::Generator) {
-      Append(Played, s.GenBuffer.data() + index * BlockSamplesConst);
-    } else if (slot == 2) {
-      Append(Captured, s.CaptureBuffers[2].data() + index * BlockSamplesConst);
+  void AppendRecordBlock(RecorderFlags&, const RecordedBlock& block) override {
+    if (block.Source == RecordSource::Generator) {
+      Append(Played, block.Samples);
+    } else if (block.Slot == 2) {
+      Append(Captured, block.Samples);
     }
   }
   static void Append(std::vector<int16_t>& to, const int16_t* block) {
@@ -37,8 +37,8 @@ class VirtualDevicesFixture {
     auto lock = engine.Lock();
     SignalState& s = engine.State();
     ApplyEngineDefaults(s);
-    in.ListRecordingDevices(s);
-    out.ListPlaybackDevices(s);
+    in.ListRecordingDevices();
+    out.ListPlaybackDevices();
     engine.SetPorts({&out, &in, &collector});
   }
   ~VirtualDevicesFixture() {

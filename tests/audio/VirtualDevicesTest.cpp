@@ -17,13 +17,14 @@ constexpr const char* ExactCable = "gain_db=0,hp_hz=0,lp_hz=0,noise_db=-200,late
 
 TEST(VirtualDevices, ListTheOutputAndBothInputsInOrder) {
   VirtualDevicesFixture fixture("");
-  const SignalState& s = fixture.State();
-  EXPECT_EQ(s.InDeviceCount, 2);
-  EXPECT_EQ(s.InCaps[1].ProductName, "Virtual Loopback");
-  EXPECT_EQ(s.InCaps[2].ProductName, "Virtual Room Mic");
-  EXPECT_EQ(s.OutDeviceCount, 1);
-  EXPECT_EQ(s.OutCaps[1].ProductName, "Virtual Output");
-  EXPECT_EQ(s.OutCaps[1].Formats, Format44Stereo16);
+  const RecordingDevices& in = fixture.in.Devices();
+  const PlaybackDevices& out = fixture.out.Devices();
+  EXPECT_EQ(in.InDeviceCount, 2);
+  EXPECT_EQ(in.InCaps[1].ProductName, "Virtual Loopback");
+  EXPECT_EQ(in.InCaps[2].ProductName, "Virtual Room Mic");
+  EXPECT_EQ(out.OutDeviceCount, 1);
+  EXPECT_EQ(out.OutCaps[1].ProductName, "Virtual Output");
+  EXPECT_EQ(out.OutCaps[1].Formats, Format44Stereo16);
 }
 
 TEST(VirtualDevices, LoopbackReturnsEveryPlayedSampleAfterTheLatencyForAMinute) {
@@ -109,11 +110,11 @@ TEST(VirtualDevices, RoomMicPulseSpacingMatchesTheGeometry) {
     SetGeneratorMode(s, GeneratorMode::Pulses);
     fixture.OpenBoth(RoomMic);
     fixture.RunMillis(1000);
-    MeasurePulseDelay(s);
+    const PulseDelay d = MeasurePulseDelay(s.AnalysisL[2], s.AnalysisR[2]);
     const double toLeft = room.SpeakersM / 2 + room.MicM, toRight = room.SpeakersM / 2 - room.MicM;
     const double spacing = 882 + (toRight - toLeft) / room.SpeedC * SampleRateHz;
-    EXPECT_NEAR(s.PulseDelayMs / 0.0226757, spacing, 1.0) << room.Config;
-    EXPECT_GT(s.PulsePeakL, 0) << "the block holds both pulses: " << room.Config;
+    EXPECT_NEAR(d.PulseDelayMs / 0.0226757, spacing, 1.0) << room.Config;
+    EXPECT_GT(d.PulsePeakL, 0) << "the block holds both pulses: " << room.Config;
   }
 }
 

@@ -18,7 +18,7 @@ class WaveInTest : public ::testing::Test {
   }
   // Lists and opens device `d` in slot 2.
   OpenStatus Open(int d = 0) {
-    in.ListRecordingDevices(s);
+    in.ListRecordingDevices();
     return in.OpenRecordingDevice(s, 2, d);
   }
   // The tick's step for the slot: the full buffers taken in and handed back.
@@ -38,7 +38,7 @@ TEST_F(WaveInTest, OnlyDevicesWithTheStereo16FlagOrAHigherOneOpen) {
   } cases[] = {{0, false}, {0x400, false}, {0x7FF, false}, {0x800, true}, {0x8000, true}, {0x80000, true}};
   for (const auto& c : cases) {
     layer.Inputs = {{"Device", c.Mask}};
-    in.ListRecordingDevices(s);
+    in.ListRecordingDevices();
     in.OpenRecordingDevice(s, 2, 0);
     EXPECT_EQ(s.RecDeviceOpen[2], c.Opens) << std::hex << c.Mask;
     EXPECT_EQ(layer.OpenedInputs.empty(), !c.Opens) << "the layer was asked for mask " << std::hex << c.Mask;
@@ -60,8 +60,8 @@ TEST_F(WaveInTest, OpeningQueuesBuffersZeroAndOneWithUserValuesOneAndTwo) {
   EXPECT_EQ(in.Header(2, 1).Data, s.CaptureBuffers[2].data() + 8820);
   EXPECT_EQ(in.Header(2, 0).BufferLength, 17640u);
   EXPECT_GE(layer.LastCapture->Starts, 1);
-  EXPECT_EQ(s.RecDeviceName[2], "USB Mic");
-  EXPECT_EQ(s.BufferSamples, 8820);
+  EXPECT_EQ(in.Devices().RecDeviceName[2], "USB Mic");
+  EXPECT_EQ(in.Header(2, 1).BufferLength, 17640u);
 }
 
 TEST_F(WaveInTest, RefusedOpenShowsTheTextThenTheCodeAndStaysClosed) {
@@ -149,7 +149,7 @@ TEST_F(WaveInTest, ChangingTheDeviceOfAnOpenSlotClosesAndOpensOnce) {
   EXPECT_FALSE(firstAlive) << "a closed device is released";
   in.OpenRecordingDevice(s, 2, 1);
   EXPECT_EQ(layer.OpenedInputs, (std::vector<int>{0, 1}));
-  EXPECT_EQ(s.RecDeviceName[2], "USB Mic");
+  EXPECT_EQ(in.Devices().RecDeviceName[2], "USB Mic");
   in.OpenRecordingDevice(s, 2, 0);  // already open: nothing happens
   EXPECT_EQ(layer.OpenedInputs.size(), 2u);
 }
@@ -158,11 +158,11 @@ TEST_F(WaveInTest, ListHoldsElevenDevicesAndATwelfthCannotBeOpened) {
   layer.Inputs.clear();
   for (int d = 0; d < 12; ++d) layer.Inputs.push_back({"Device " + std::to_string(d), Format44Stereo16});
   layer.Inputs[3].ProductName = "A product name far longer than thirty-one characters";
-  in.ListRecordingDevices(s);
-  EXPECT_EQ(s.InDeviceCount, 12);
-  EXPECT_EQ(s.InCaps[11].ProductName, "Device 10");
-  EXPECT_EQ(s.InCaps[4].ProductName, "A product name far longer than ");
-  EXPECT_TRUE(s.InCaps[0].ProductName.empty());
+  in.ListRecordingDevices();
+  EXPECT_EQ(in.Devices().InDeviceCount, 12);
+  EXPECT_EQ(in.Devices().InCaps[11].ProductName, "Device 10");
+  EXPECT_EQ(in.Devices().InCaps[4].ProductName, "A product name far longer than ");
+  EXPECT_TRUE(in.Devices().InCaps[0].ProductName.empty());
   in.OpenRecordingDevice(s, 2, 11);
   EXPECT_FALSE(s.RecDeviceOpen[2]);
   EXPECT_TRUE(layer.OpenedInputs.empty());
@@ -171,11 +171,11 @@ TEST_F(WaveInTest, ListHoldsElevenDevicesAndATwelfthCannotBeOpened) {
 }
 
 TEST_F(WaveInTest, RelistingClearsRecordsOfDevicesThatWent) {
-  in.ListRecordingDevices(s);
+  in.ListRecordingDevices();
   layer.Inputs.pop_back();
-  in.ListRecordingDevices(s);
-  EXPECT_EQ(s.InDeviceCount, 1);
-  EXPECT_EQ(s.InCaps[2].Formats, 0u);
+  in.ListRecordingDevices();
+  EXPECT_EQ(in.Devices().InDeviceCount, 1);
+  EXPECT_EQ(in.Devices().InCaps[2].Formats, 0u);
   in.OpenRecordingDevice(s, 2, 1);
   EXPECT_FALSE(s.RecDeviceOpen[2]);
 }

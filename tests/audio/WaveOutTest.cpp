@@ -17,7 +17,7 @@ class WaveOutTest : public ::testing::Test {
   void SetUp() override {
     ApplyEngineDefaults(s);
     layer.Outputs = {{"Speakers", Format44Stereo16}};
-    out.ListPlaybackDevices(s);
+    out.ListPlaybackDevices();
   }
 
   std::unique_ptr<SignalState> state = std::make_unique<SignalState>();
@@ -37,7 +37,7 @@ TEST_F(WaveOutTest, OpeningQueuesBlocksZeroAndOneThatJoinWithoutAPhaseJump) {
   EXPECT_EQ(layer.LastPlayback->WrittenUsers, (std::vector<uint32_t>{0, 1}));
   EXPECT_EQ(layer.LastPlayback->Queue[0]->Data, s.GenBuffer.data());
   EXPECT_EQ(layer.LastPlayback->Queue[1]->Data, s.GenBuffer.data() + 8820);
-  EXPECT_EQ(s.PlaybackDeviceName, "Speakers");
+  EXPECT_EQ(out.Devices().PlaybackDeviceName, "Speakers");
   // One continuous sine over both blocks.
   for (int i : {0, 1, 4409, 4410, 4411, 8819}) {
     const double t = i / 44100.0;
@@ -88,7 +88,7 @@ TEST_F(WaveOutTest, VolumeSetsBothChannelsAndReadsTheRightOne) {
 
 TEST_F(WaveOutTest, RefusedOpenShowsOneMessageAndStaysClosed) {
   layer.Outputs.clear();
-  out.ListPlaybackDevices(s);
+  out.ListPlaybackDevices();
   out.OpenPlaybackDevice(s, 0);  // no device at all: the user still hears why
   EXPECT_FALSE(s.PlaybackOpen);
   ASSERT_EQ(prompter.Messages.size(), 1u);

@@ -111,6 +111,17 @@ TEST(Process, EachCommandsJsonIsOneObjectOnOneLine) {
   }
 }
 
+// The report's curves on standard output are the whole of it: a script
+// reads the CSV without the figure lines in its way.
+TEST(Process, ReportCurvesAloneOnStandardOutput) {
+  const TempDir dir;
+  const CliResult r = Process({"report", "--fast", "--csv", "-"}, dir).Wait();
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  ASSERT_EQ(r.Out.rfind("curve,channel,x,value\n", 0), 0u) << r.Out.substr(0, 200);
+  EXPECT_EQ(r.Out.find("thd_db_left"), std::string::npos);
+  EXPECT_NE(r.Out.find("\nstep,right,10,"), std::string::npos);
+}
+
 // Output nobody received is a failure, not a success.
 TEST(Process, StandardOutputThatCanNotBeWrittenFails) {
   const TempDir dir;

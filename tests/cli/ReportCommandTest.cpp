@@ -15,40 +15,13 @@
 
 #include "CliTestSupport.h"
 #include "LoopTruth.h"
+#include "ReportCommandSupport.h"
 #include "ReportFixture.h"
+#include "report/ReportPlots.h"
 #include "report/ReportStimulus.h"
 
 namespace brevanto::test {
 namespace {
-
-// BREVANTO_VIRTUAL for the cable a loop model describes.
-std::string VirtualSetting(const LoopModel& m) {
-  std::ostringstream s;
-  s << "latency_ms=" << m.LatencyMs << ",gain_db=" << m.GainDb << ",hp_hz=" << m.HighPassHz << ",lp_hz=" << m.LowPassHz
-    << ",noise_db=" << m.NoiseDb;
-  const auto fault = [&s](const char* key, double value, double none) {
-    if (value != none) s << "," << key << "=" << value;
-  };
-  fault("h2_db", m.H2Db, -300);
-  fault("h3_db", m.H3Db, -300);
-  fault("crosstalk_db", m.CrosstalkDb, -300);
-  fault("rate_ppm", m.RatePpm, 0);
-  fault("glitch_s", m.GlitchS, 0);
-  return s.str();
-}
-
-// "name value unit" lines by name.
-std::map<std::string, double> Figures(const std::string& out) {
-  std::map<std::string, double> figures;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream words(line);
-    std::string name;
-    double value = 0;
-    if (words >> name >> value) figures[name] = value;
-  }
-  return figures;
-}
 
 struct Expected {
   const char* Figure;
@@ -230,14 +203,16 @@ TEST(ReportCommand, WritesTheSameFiguresToHtmlAndJson) {
     const double value = f["value"].get<double>();
     EXPECT_NEAR(value, figures.at(f["key"]), 1e-5 * std::max(1.0, std::abs(value))) << f;
   }
-  EXPECT_EQ(json["curves"].size(), 12u);
+  // Each of response, thd, h2, h3, noise and tone spectra, phase, group
+  // delay, impulse and step, on both channels.
+  EXPECT_EQ(json["curves"].size(), 20u);
 
   const std::string html = ReadFile(dir / "r.html");
   EXPECT_NE(html.find("<td>Virtual Output"), std::string::npos);
   EXPECT_NE(html.find("<code>thd_db_left</code>"), std::string::npos);
   size_t plots = 0;
   for (size_t at = 0; (at = html.find("data:image/png;base64,", at)) != std::string::npos; ++at) ++plots;
-  EXPECT_EQ(plots, 4u);
+  EXPECT_EQ(plots, report::ReportPlots().size());
 }
 
 // The minute the report was made, which differs between two runs now and
@@ -326,17 +301,20 @@ TEST_P(MalformedLimits, StopBeforeMeasuringWithStatusTwoNamingTheLine) {
   EXPECT_LT(r.Err.size(), 300u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Report, MalformedLimits,
-                         ::testing::Values(BadLimits{"thd_db 0\n", "line 1: expected 'name min max'"},
-                                           BadLimits{"latency 0 1\nthd -1 0\n", "line 2: no figure is called 'thd'"},
-                                           BadLimits{"noise_left -90 x\n", "line 1: 'x' is not a number"},
-                                           BadLimits{"noise 0 -1\n", "line 1: min 0 is above max -1"},
-                                           BadLimits{"noise 0 1 2\n", "line 1: expected 'name min max'"},
-                                           BadLimits{std::string("latency 0 1\n\0\n", 14), "line 2: a NUL byte"},
-                                           BadLimits{std::string(100000, 'x') + " 0 1\n",
-                                                     "line 1: no figure is called '" + std::string(40, 'x') + "...'"},
-                                           BadLimits{"latency 0 " + std::string(100000, '9') + "x\n",
-                                                     "line 1: '" + std::string(40, '9') + "...' is not a number"}));
+INSTANTIATE_TEST_SUITE_P(
+    Report, MalformedLimits,
+    ::testing::Values(BadLimits{"thd_db 0\n", "line 1: expected 'name min max'"},
+                      BadLimits{"latency 0 1\nthd -1 0\n", "line 2: no figure is called 'thd'"},
+                      BadLimits{"noise_left -90 x\n", "line 1: 'x' is not a number"},
+                      BadLimits{"noise 0 -1\n", "line 1: min 0 is above max -1"},
+                      BadLimits{"noise 0 1 2\n", "line 1: expected 'name min max'"},
+                      BadLimits{"curve response 20 20000 -1\n", "line 1: expected 'curve NAME FMIN FMAX MIN MAX'"},
+                      BadLimits{"latency 0 10\ncurve respons 20 20000 -1 1\n", "line 2: no curve is called 'respons'"},
+                      BadLimits{std::string("latency 0 1\n\0\n", 14), "line 2: a NUL byte"},
+                      BadLimits{std::string(100000, 'x') + " 0 1\n",
+                                "line 1: no figure is called '" + std::string(40, 'x') + "...'"},
+                      BadLimits{"latency 0 " + std::string(100000, '9') + "x\n",
+                                "line 1: '" + std::string(40, '9') + "...' is not a number"}));
 
 }  // namespace
 }  // namespace brevanto::test

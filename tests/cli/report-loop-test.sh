@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The sound card report end to end on a real loop: ALSA's "pulse" device
 # into a private PulseAudio daemon's null sink and back from its monitor,
-# which passes every sample unchanged. The report must find no glitch and a
-# flat response (within 0.1 dB), and prints how long the whole run took. A
+# which passes every sample unchanged. The report must find no glitch, a
+# flat response (within 0.1 dB) and nothing wrong with the path (no path
+# check's warning), and prints how long the whole run took. A
 # run in which the devices ran dry or over is tried once more.
 # Its own daemon, so no other test plays into the same sink meanwhile.
 # Usage: report-loop-test.sh BREVANTO. Exits 77 (skipped) without
@@ -45,7 +46,8 @@ check() {
 # such a run tells nothing about the report, so it is tried once more.
 for attempt in 1 2; do
   started=$(date +%s.%N)
-  "$brevanto" report --playback "$playback" --recording "$recording" >"$work/out" 2>"$work/err"
+  "$brevanto" report --playback "$playback" --recording "$recording" --json-file "$work/report.json" \
+    >"$work/out" 2>"$work/err"
   status=$?
   took=$(awk -v a="$started" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
   cat "$work/out" "$work/err"
@@ -57,6 +59,17 @@ for attempt in 1 2; do
     check "response_plus_$side" 0 0.1
     check "response_minus_$side" -0.1 0
   done
+  path_warnings=$(python3 -c '
+import json, sys
+path = {"channels_swapped", "polarity_inverted", "band_limited", "level_mismatch", "dc_offset"}
+for w in json.load(open(sys.argv[1]))["warnings"]:
+    if w["code"] in path:
+        print(w["code"], w["channel"], w["text"])
+' "$work/report.json") || path_warnings="the report's JSON could not be read"
+  if [ -n "$path_warnings" ]; then
+    echo "FAIL: a clean loop raised path warnings: $path_warnings"
+    failures=$((failures + 1))
+  fi
   [ "$failures" -eq 0 ] && { echo "PASS"; exit 0; }
   grep -qE "ran out of audio|lost audio" "$work/err" || break
   echo "the devices ran dry or over (a busy machine): trying again"

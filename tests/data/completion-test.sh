@@ -49,6 +49,10 @@ expect "--buffer-ms" latency --fast --bu
 expect "--period-ms" report --pe
 expect "--count" latency --co
 expect "" latency --count ""
+expect "compare" com
+expect "--cal" sweep --ca
+expect "--help|--html" compare --h
+expect "--full-scale" report --fu
 expect "--sync" history --sy
 expect "--store" report --sto
 # --store's value is optional: an option may follow at once.

@@ -9,6 +9,7 @@
 
 #include "EngineFixtures.h"
 #include "engine/Generator.h"
+#include "engine/Tick.h"
 
 namespace brevanto {
 namespace {
@@ -42,7 +43,7 @@ TEST(Generator, SineStaysOnTheIdealPhaseAfterADayOfBlocks) {
   constexpr long long Blocks = 1000000;
   auto s = DefaultState();
   s->FreqL = 997;
-  for (long long n = 0; n < Blocks; ++n) s->PhaseL = NextBlockPhase(s->PhaseL, s->FreqL, s->SampleRate);
+  for (long long n = 0; n < Blocks; ++n) s->PhaseL = NextBlockPhase(s->PhaseL, s->FreqL, SampleRateHz);
   ASSERT_GE(s->PhaseL, 0);
   ASSERT_LT(s->PhaseL, 2 * std::numbers::pi);
   for (long long block = Blocks; block < Blocks + 2; ++block) {

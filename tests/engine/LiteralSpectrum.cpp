@@ -64,12 +64,12 @@ void LiteralCalcSpectrum(SignalState& s, int slot) {
     }
   }
   for (Channel* c : {&left, &right}) {
-    for (int k = 1; k <= s.SpectrumBins + 1; ++k) {
+    for (int k = 1; k <= SpectrumBinsConst + 1; ++k) {
       c->Re[k - 1] = 2 * c->Re[k] / fftSize;
       c->Im[k - 1] = 2 * c->Im[k] / fftSize;
     }
   }
-  for (int b = 0; b <= s.SpectrumBins; ++b) {
+  for (int b = 0; b <= SpectrumBinsConst; ++b) {
     s.SpecL[slot][b] = static_cast<float>(
         std::sqrt(static_cast<double>(left.Im[b]) * left.Im[b] + static_cast<double>(left.Re[b]) * left.Re[b]));
     s.SpecR[slot][b] = static_cast<float>(

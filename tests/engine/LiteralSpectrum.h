@@ -8,7 +8,7 @@
 
 namespace brevanto::test {
 
-// Writes SpecL/SpecR[slot] bins 0..SpectrumBins; no averaging.
+// Writes SpecL/SpecR[slot] bins 0..SpectrumBinsConst; no averaging.
 void LiteralCalcSpectrum(SignalState& s, int slot);
 
 }  // namespace brevanto::test

@@ -45,7 +45,7 @@ std::optional<int64_t> OffsetFound(const LoopCase& c) {
   for (int block = 0; block < 20; ++block) {
     if (block == 5) SendLoopMarker(s->Loop);
     FillGeneratorBlock(*s, 0);
-    NumberPlaybackBlock(*s, 0);
+    NumberPlaybackBlock(s->Loop, GeneratorBlock(*s, 0));
     const int16_t* samples = GeneratorBlock(*s, 0);
     played.insert(played.end(), samples, samples + BlockSamplesConst);
   }
@@ -69,7 +69,7 @@ std::optional<int64_t> OffsetFound(const LoopCase& c) {
     heard[i] = static_cast<int16_t>(std::lrint(y[ch]));
   }
   for (size_t at = 0; at + BlockSamplesConst <= heard.size(); at += BlockSamplesConst) {
-    NumberCaptureBlock(*s, heard.data() + at);
+    NumberCaptureBlock(s->Loop, heard.data() + at);
   }
   if (s->Loop.Marker != LoopMarkerState::Found) return std::nullopt;
   return s->Loop.OffsetFrames;
@@ -105,7 +105,7 @@ TEST(LoopMarker, MarkerBlocksAreSilenceThenTwoOppositeClicks) {
   std::vector<int> nonZero;
   for (int block = 0; block < LoopMarkerBlocks; ++block) {
     FillGeneratorBlock(*s, 0);
-    NumberPlaybackBlock(*s, 0);
+    NumberPlaybackBlock(s->Loop, GeneratorBlock(*s, 0));
     const int16_t* samples = GeneratorBlock(*s, 0);
     for (int i = 0; i < BlockSamplesConst; ++i) {
       if (samples[i] != 0) nonZero.push_back(block * BlockSamplesConst + i);
@@ -115,7 +115,7 @@ TEST(LoopMarker, MarkerBlocksAreSilenceThenTwoOppositeClicks) {
   EXPECT_EQ(nonZero, (std::vector<int>{click, click + 1, twin, twin + 1}));
   EXPECT_EQ(s->Loop.Marker, LoopMarkerState::Listening);
   FillGeneratorBlock(*s, 0);
-  NumberPlaybackBlock(*s, 0);
+  NumberPlaybackBlock(s->Loop, GeneratorBlock(*s, 0));
   EXPECT_NE(GeneratorBlock(*s, 0)[100], 0);  // the tone again
   EXPECT_EQ(s->Loop.PlaybackBlocks, 44);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "engine/Blocks.h"
@@ -18,24 +19,32 @@ namespace {
 // made, as a loopback recording device that is never late would.
 class EveryTickCapture : public CapturePort {
  public:
-  BlockList FullCaptureBuffers(SignalState& s, int slot) override {
+  explicit EveryTickCapture(SignalState& s) : s_(s) {}
+  BlockList FullCaptureBuffers(const DeviceState&, int slot) override {
     BlockList full;
     if (slot != 2) return full;
     const int b = calls_++ % 2;
-    std::copy_n(GeneratorBlock(s, 0), BlockSamplesConst, CaptureBuffer(s, 2, b));
+    std::copy_n(GeneratorBlock(s_, 0), BlockSamplesConst, CaptureBuffer(s_, 2, b));
     full.Add(b);
     return full;
   }
-  void QueueCaptureBuffer(SignalState&, int, int) override {}
+  void QueueCaptureBuffer(DeviceState&, int, int) override {}
   int Calls() const { return calls_; }
 
  private:
+  SignalState& s_;
   int calls_ = 0;
+};
+
+// What the refresh copies of a slot under the lock.
+struct SlotCopy {
+  Block Wave{};
+  SpectrumRow Spectrum{};
 };
 
 // The UI thread's side: settings, averaging and snapshots, always under the
 // engine lock, while the real ticker runs.
-void PlayWithTheEngine(Engine& engine, int round) {
+void PlayWithTheEngine(Engine& engine, int round, SlotCopy& copy) {
   auto lock = engine.Lock();
   SignalState& s = engine.State();
   s.FreqL = static_cast<float>(100 + round % 2000);
@@ -45,17 +54,16 @@ void PlayWithTheEngine(Engine& engine, int round) {
   if (round % 50 == 0) StartAveraging(s);
   if (round % 50 == 40) StopAveraging(s);
   for (int slot = 1; slot <= 2; ++slot) {
-    FillBinFrequencies(s);
-    CopyToDisplay(s, slot);
-    MarkToneBins(s);
+    copy.Wave = s.AnalysisL[slot];
+    copy.Spectrum = s.SpecL[slot];
   }
-  MeasurePulseDelay(s);
+  MeasurePulseDelay(s.AnalysisL[2], s.AnalysisR[2]);
 }
 
 TEST(ThreadedEngine, TickerAndUiShareTheStateUnderTheLock) {
   SteadyClock clock;
   Engine engine(clock);
-  EveryTickCapture capture;
+  EveryTickCapture capture(engine.State());
   {
     auto lock = engine.Lock();
     ApplyEngineDefaults(engine.State());
@@ -66,14 +74,15 @@ TEST(ThreadedEngine, TickerAndUiShareTheStateUnderTheLock) {
   ticker.Start();
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   int round = 0;
+  auto copy = std::make_unique<SlotCopy>();
   while (std::chrono::steady_clock::now() < end) {
-    PlayWithTheEngine(engine, round++);
+    PlayWithTheEngine(engine, round++, *copy);
     std::this_thread::sleep_for(std::chrono::milliseconds(3));
   }
   ticker.Stop();
   EXPECT_GT(capture.Calls(), 50);
   EXPECT_GT(round, 100);
-  EXPECT_GT(engine.State().SpecViewL[2][0] + engine.State().AvgCount, 0);
+  EXPECT_GT(copy->Spectrum[0] + engine.State().AvgCount, 0);
 }
 
 }  // namespace

@@ -26,11 +26,11 @@ BlockList Blocks(std::initializer_list<int> indices) {
 class FakePlayback : public PlaybackPort {
  public:
   FakePlayback(Log& log, BlockList finished) : log_(log), finished_(finished) {}
-  BlockList FinishedPlaybackBlocks(SignalState&) override {
+  BlockList FinishedPlaybackBlocks(const DeviceState&) override {
     log_.push_back("refill");
     return finished_;
   }
-  void WritePlaybackBlock(SignalState&, int) override {}
+  void WritePlaybackBlock(GeneratorState&, int) override {}
 
  private:
   Log& log_;
@@ -40,11 +40,11 @@ class FakePlayback : public PlaybackPort {
 class FakeCapture : public CapturePort {
  public:
   FakeCapture(Log& log, BlockList full1, BlockList full2) : log_(log), full_{{}, full1, full2} {}
-  BlockList FullCaptureBuffers(SignalState&, int slot) override {
+  BlockList FullCaptureBuffers(const DeviceState&, int slot) override {
     log_.push_back("check " + std::to_string(slot));
     return full_[slot];
   }
-  void QueueCaptureBuffer(SignalState&, int, int) override {}
+  void QueueCaptureBuffer(DeviceState&, int, int) override {}
 
  private:
   Log& log_;
@@ -54,9 +54,9 @@ class FakeCapture : public CapturePort {
 class FakeRecorder : public RecorderPort {
  public:
   explicit FakeRecorder(Log& log) : log_(log) {}
-  void AppendRecordBlock(SignalState&, RecordSource source, int slot, int index) override {
-    log_.push_back(std::string(source == RecordSource::Generator ? "gen" : "cap") + " " + std::to_string(slot) + " " +
-                   std::to_string(index));
+  void AppendRecordBlock(RecorderFlags&, const RecordedBlock& block) override {
+    log_.push_back(std::string(block.Source == RecordSource::Generator ? "gen" : "cap") + " " +
+                   std::to_string(block.Slot) + " " + std::to_string(block.Index));
   }
 
  private:
@@ -163,17 +163,15 @@ TEST(Tick, BothFullCaptureBuffersLeaveTheNewerBlockAnalysed) {
 // buffer the moment it gets it back.
 class EagerCapture : public CapturePort {
  public:
-  BlockList FullCaptureBuffers(SignalState&, int) override { return Blocks({1, 0}); }
-  void QueueCaptureBuffer(SignalState& s, int slot, int b) override {
-    std::fill_n(CaptureBuffer(s, slot, b), BlockSamplesConst, int16_t{-1});
+  BlockList FullCaptureBuffers(const DeviceState&, int) override { return Blocks({1, 0}); }
+  void QueueCaptureBuffer(DeviceState& d, int slot, int b) override {
+    std::fill_n(CaptureBuffer(d, slot, b), BlockSamplesConst, int16_t{-1});
   }
 };
 
 class FirstSamples : public RecorderPort {
  public:
-  void AppendRecordBlock(SignalState& s, RecordSource, int slot, int index) override {
-    Recorded.push_back(CaptureBuffer(s, slot, index)[0]);
-  }
+  void AppendRecordBlock(RecorderFlags&, const RecordedBlock& block) override { Recorded.push_back(block.Samples[0]); }
   std::vector<int16_t> Recorded;
 };
 

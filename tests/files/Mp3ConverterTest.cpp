@@ -219,8 +219,8 @@ TEST(Mp3Convert, RealRecordingEncodedAndDecodedKeepsItsLength) {
   SimClock clock;
   ScriptedPrompter prompter;
   SignalState s;
-  s.OutputFolder = music.Path();
   Recorder recorder(clock, prompter);
+  recorder.Files().OutputFolder = music.Path();
   ASSERT_TRUE(recorder.StartRecording(s));
   constexpr int blocks = 20;  // 2 s
   for (int b = 0; b < blocks; ++b) {
@@ -229,13 +229,14 @@ TEST(Mp3Convert, RealRecordingEncodedAndDecodedKeepsItsLength) {
       s.GenBuffer[2 * f] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * t));
       s.GenBuffer[2 * f + 1] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 660 * t));
     }
-    recorder.AppendRecordBlock(s, RecordSource::Generator, 1, 0);
+    recorder.AppendRecordBlock(s, {RecordSource::Generator, 1, 0, s.GenBuffer.data()});
   }
   recorder.StopRecording(s);
 
   Mp3Converter window;
-  window.FormShow(s.RecordFilePath);
-  ASSERT_TRUE(window.Convert(s.RecordFilePath, s.OutputFolder, prompter)) << prompter.Messages.back();
+  const RecordFiles& files = recorder.Files();
+  window.FormShow(files.RecordFilePath);
+  ASSERT_TRUE(window.Convert(files.RecordFilePath, files.OutputFolder, prompter)) << prompter.Messages.back();
   ASSERT_TRUE(WaitUntil([&] { return !window.Busy(); }));
   ASSERT_GT(std::filesystem::file_size(music / "record001.mp3"), 1000u);
 

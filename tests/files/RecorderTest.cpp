@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "TestSupport.h"
+#include "engine/Blocks.h"
 #include "engine/Clock.h"
 #include "engine/Defaults.h"
 #include "engine/Engine.h"
@@ -26,7 +27,18 @@ using test::WriteFile;
 
 class RecorderTest : public ::testing::Test {
  protected:
-  RecorderTest() { s.OutputFolder = dir.Path(); }
+  // A recorder that records into the test's folder.
+  Recorder& Make(const Clock& c, uint32_t maxDataBytes = MaxWavDataBytes) {
+    made_ = std::make_unique<Recorder>(c, prompter, maxDataBytes);
+    made_->Files().OutputFolder = dir.Path();
+    return *made_;
+  }
+  // What the tick hands the recorder for generator block or capture buffer `index`.
+  void Append(Recorder& recorder, RecordSource source, int slot, int index) {
+    const int16_t* samples =
+        source == RecordSource::Generator ? GeneratorBlock(s, index) : CaptureBuffer(s, slot, index);
+    recorder.AppendRecordBlock(s, {source, slot, index, samples});
+  }
 
   // Distinct content in every block, so order and completeness show.
   void FillGeneratorBlock(int b, int16_t seed) {
@@ -48,6 +60,7 @@ class RecorderTest : public ::testing::Test {
   SimClock clock{5'000'000};
   ScriptedPrompter prompter;
   SignalState s;
+  std::unique_ptr<Recorder> made_;
 };
 
 TEST(RecordNumberText, PadsToThreeDigitsOnly) {
@@ -58,27 +71,27 @@ TEST(RecordNumberText, PadsToThreeDigitsOnly) {
 }
 
 TEST_F(RecorderTest, NextNameSkipsNumbersTakenByWavOrMp3AndRefillsGaps) {
-  Recorder recorder(clock, prompter);
+  Recorder& recorder = Make(clock);
   WriteFile(dir / "record001.wav", "x");
   WriteFile(dir / "record002.mp3", "x");
-  EXPECT_EQ(recorder.NextRecordFileName(s), 3);
-  EXPECT_EQ(s.RecordFilePath, dir / "record003.wav");
+  EXPECT_EQ(recorder.NextRecordFileName(), 3);
+  EXPECT_EQ(recorder.Files().RecordFilePath, dir / "record003.wav");
 
   std::filesystem::remove(dir / "record001.wav");
-  EXPECT_EQ(recorder.NextRecordFileName(s), 1);
-  EXPECT_EQ(s.RecordFilePath, dir / "record001.wav");
+  EXPECT_EQ(recorder.NextRecordFileName(), 1);
+  EXPECT_EQ(recorder.Files().RecordFilePath, dir / "record001.wav");
 }
 
 TEST_F(RecorderTest, StartThenStopGivesAnEmptyWavOfHeaderOnly) {
-  Recorder recorder(clock, prompter);
+  Recorder& recorder = Make(clock);
   s.TickPhase = 3;
   recorder.RecordButtonClick(s, {.Generator = true});
   ASSERT_TRUE(s.Recording);
   EXPECT_TRUE(s.RecSourceGenerator);
   EXPECT_FALSE(s.RecSourceDev2);
   EXPECT_EQ(s.TickPhase, 0);
-  EXPECT_EQ(s.RecordStartTime, 5000u);
-  EXPECT_EQ(s.RecordFilePath, dir / "record001.wav");
+  EXPECT_EQ(recorder.Files().RecordStartTime, 5000u);
+  EXPECT_EQ(recorder.Files().RecordFilePath, dir / "record001.wav");
 
   recorder.RecordButtonClick(s, {.Dev2 = true});
   EXPECT_FALSE(s.Recording);
@@ -101,43 +114,43 @@ TEST_F(RecorderTest, StartThenStopGivesAnEmptyWavOfHeaderOnly) {
 }
 
 TEST_F(RecorderTest, BlocksAreWrittenInOrderAndSizesOnlyAtStop) {
-  Recorder recorder(clock, prompter);
+  Recorder& recorder = Make(clock);
   ASSERT_TRUE(recorder.StartRecording(s));
   FillGeneratorBlock(0, 100);
   FillGeneratorBlock(1, 7000);
   FillCaptureBuffer(2, 1, -3000);
-  recorder.AppendRecordBlock(s, RecordSource::Generator, 1, 1);
-  recorder.AppendRecordBlock(s, RecordSource::Generator, 1, 0);
-  recorder.AppendRecordBlock(s, RecordSource::Capture, 2, 1);
+  Append(recorder, RecordSource::Generator, 1, 1);
+  Append(recorder, RecordSource::Generator, 1, 0);
+  Append(recorder, RecordSource::Capture, 2, 1);
 
-  std::string wav = ReadFile(s.RecordFilePath);
+  std::string wav = ReadFile(recorder.Files().RecordFilePath);
   EXPECT_EQ(wav.size(), 44u + 3 * 17640);
   EXPECT_EQ(U32At(wav, 4), 36u);  // still declares no data
   EXPECT_EQ(U32At(wav, 40), 0u);
 
   recorder.StopRecording(s);
-  wav = ReadFile(s.RecordFilePath);
+  wav = ReadFile(recorder.Files().RecordFilePath);
   ASSERT_EQ(wav.size(), 44u + 3 * 17640);
   EXPECT_EQ(U32At(wav, 4), 36u + 3 * 17640);
   EXPECT_EQ(U32At(wav, 40), 3u * 17640);
   EXPECT_EQ(wav.substr(44), GeneratorBytes(1) + GeneratorBytes(0) + CaptureBytes(2, 1));
 
-  recorder.AppendRecordBlock(s, RecordSource::Generator, 1, 0);  // after the stop: ignored
-  EXPECT_EQ(ReadFile(s.RecordFilePath).size(), 44u + 3 * 17640);
+  Append(recorder, RecordSource::Generator, 1, 0);  // after the stop: ignored
+  EXPECT_EQ(ReadFile(recorder.Files().RecordFilePath).size(), 44u + 3 * 17640);
 }
 
 // A crash mid-recording loses at most the last second: the header's sizes
 // follow the data every ten blocks.
 TEST_F(RecorderTest, SizesFollowTheDataEverySecond) {
-  Recorder recorder(clock, prompter);
+  Recorder& recorder = Make(clock);
   ASSERT_TRUE(recorder.StartRecording(s));
-  for (int i = 0; i < 25; ++i) recorder.AppendRecordBlock(s, RecordSource::Generator, 1, 0);
-  const std::string wav = ReadFile(s.RecordFilePath);
+  for (int i = 0; i < 25; ++i) Append(recorder, RecordSource::Generator, 1, 0);
+  const std::string wav = ReadFile(recorder.Files().RecordFilePath);
   EXPECT_EQ(wav.size(), 44u + 25 * 17640);
   EXPECT_EQ(U32At(wav, 40), 20u * 17640);
   EXPECT_EQ(U32At(wav, 4), 36u + 20 * 17640);
   recorder.StopRecording(s);
-  EXPECT_EQ(U32At(ReadFile(s.RecordFilePath), 40), 25u * 17640);
+  EXPECT_EQ(U32At(ReadFile(recorder.Files().RecordFilePath), 40), 25u * 17640);
   EXPECT_EQ(recorder.Trouble(), "");
 }
 
@@ -149,14 +162,14 @@ TEST_F(RecorderTest, RemovedFileIsKeptInTheTemporaryFolder) {
   struct Unset {
     ~Unset() { unsetenv("TMPDIR"); }
   } unset;
-  Recorder recorder(clock, prompter);
+  Recorder& recorder = Make(clock);
   ASSERT_TRUE(recorder.StartRecording(s));
   FillGeneratorBlock(0, 5);
-  for (int i = 0; i < 5; ++i) recorder.AppendRecordBlock(s, RecordSource::Generator, 1, 0);
-  std::filesystem::remove(s.RecordFilePath);
-  for (int i = 0; i < 5; ++i) recorder.AppendRecordBlock(s, RecordSource::Generator, 1, 0);
+  for (int i = 0; i < 5; ++i) Append(recorder, RecordSource::Generator, 1, 0);
+  std::filesystem::remove(recorder.Files().RecordFilePath);
+  for (int i = 0; i < 5; ++i) Append(recorder, RecordSource::Generator, 1, 0);
   EXPECT_FALSE(s.Recording);
-  EXPECT_EQ(s.RecordFilePath, temp / "record001.wav");
+  EXPECT_EQ(recorder.Files().RecordFilePath, temp / "record001.wav");
   const std::string wav = ReadFile(temp / "record001.wav");
   ASSERT_EQ(wav.size(), 44u + 10 * 17640);
   EXPECT_EQ(U32At(wav, 40), 10u * 17640);
@@ -170,26 +183,27 @@ TEST_F(RecorderTest, RemovedFileIsKeptInTheTemporaryFolder) {
 TEST_F(RecorderTest, RecordingLeftRunningIsFinishedWhenTheRecorderGoes) {
   {
     Recorder recorder(clock, prompter);
+    recorder.Files().OutputFolder = dir.Path();
     ASSERT_TRUE(recorder.StartRecording(s));
-    recorder.AppendRecordBlock(s, RecordSource::Generator, 1, 0);
+    Append(recorder, RecordSource::Generator, 1, 0);
   }
   EXPECT_EQ(U32At(ReadFile(dir / "record001.wav"), 40), 17640u);
 }
 
 TEST_F(RecorderTest, LengthFollowsTheMillisecondClockAcrossItsWrap) {
   SimClock nearWrap((int64_t{UINT32_MAX} - 499) * 1000);
-  Recorder recorder(nearWrap, prompter);
+  Recorder& recorder = Make(nearWrap);
   ASSERT_TRUE(recorder.StartRecording(s));
   nearWrap.AdvanceMillis(61'500);
   EXPECT_EQ(recorder.RefreshRecordLength(s), "00:01:02");  // 61.5 s, half to even
-  EXPECT_FLOAT_EQ(s.RecordSeconds, 61.5f);
+  EXPECT_FLOAT_EQ(recorder.Files().RecordSeconds, 61.5f);
   recorder.StopRecording(s);
   nearWrap.AdvanceMillis(10'000);
   EXPECT_EQ(recorder.RefreshRecordLength(s), "00:01:02");  // keeps the final length
 }
 
 TEST_F(RecorderTest, ExistingFileIsNeverReplaced) {
-  Recorder recorder(clock, prompter);
+  Recorder& recorder = Make(clock);
   WriteFile(dir / "record001.wav", "someone else's");
   EXPECT_EQ(recorder.OpenRecordFile(dir / "record001.wav"), Recorder::OpenResult::NameTaken);
   EXPECT_EQ(ReadFile(dir / "record001.wav"), "someone else's");
@@ -197,13 +211,13 @@ TEST_F(RecorderTest, ExistingFileIsNeverReplaced) {
 }
 
 TEST_F(RecorderTest, FileThatCannotBeCreatedIsReportedAndNothingRecords) {
-  Recorder recorder(clock, prompter);
-  s.OutputFolder = dir / "missing";
+  Recorder& recorder = Make(clock);
+  recorder.Files().OutputFolder = dir / "missing";
   EXPECT_FALSE(recorder.StartRecording(s));
   EXPECT_FALSE(s.Recording);
   ASSERT_EQ(prompter.Messages.size(), 1u);
   EXPECT_EQ(prompter.Messages[0], "Can not create " + dir / "missing/record001.wav" + ": No such file or directory");
-  recorder.AppendRecordBlock(s, RecordSource::Generator, 1, 0);  // must not crash or write
+  Append(recorder, RecordSource::Generator, 1, 0);  // must not crash or write
 }
 
 TEST_F(RecorderTest, NoRecordingWhenEveryNumberIsTaken) {
@@ -211,11 +225,11 @@ TEST_F(RecorderTest, NoRecordingWhenEveryNumberIsTaken) {
   for (int n = 1; n <= MaxRecordNumber; ++n) {
     std::ofstream(RecordFilePathFor(dir.Path(), n, n % 2 ? ".wav" : ".mp3"));
   }
-  Recorder recorder(clock, prompter);
-  s.RecordFilePath = "/earlier/record007.wav";
+  Recorder& recorder = Make(clock);
+  recorder.Files().RecordFilePath = "/earlier/record007.wav";
   EXPECT_FALSE(recorder.StartRecording(s));
   EXPECT_FALSE(s.Recording);
-  EXPECT_EQ(s.RecordFilePath, "/earlier/record007.wav");
+  EXPECT_EQ(recorder.Files().RecordFilePath, "/earlier/record007.wav");
   ASSERT_EQ(prompter.Messages.size(), 1u);
   EXPECT_NE(prompter.Messages[0].find("No free recording number"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir / "record100001.wav"));
@@ -243,15 +257,15 @@ class FileSizeLimit {
 };
 
 TEST_F(RecorderTest, FailedAppendStopsAndKeepsEveryWholeBlockWritten) {
-  Recorder recorder(clock, prompter);
+  Recorder& recorder = Make(clock);
   ASSERT_TRUE(recorder.StartRecording(s));
   FillGeneratorBlock(0, 1);
   FillGeneratorBlock(1, 2);
   {
     FileSizeLimit limit(44 + 2 * 17640 + 1000);  // the third block breaks off part way
-    recorder.AppendRecordBlock(s, RecordSource::Generator, 1, 0);
-    recorder.AppendRecordBlock(s, RecordSource::Generator, 1, 1);
-    recorder.AppendRecordBlock(s, RecordSource::Generator, 1, 0);
+    Append(recorder, RecordSource::Generator, 1, 0);
+    Append(recorder, RecordSource::Generator, 1, 1);
+    Append(recorder, RecordSource::Generator, 1, 0);
   }
   EXPECT_FALSE(s.Recording);
   EXPECT_TRUE(prompter.Messages.empty());  // not from the tick
@@ -262,7 +276,7 @@ TEST_F(RecorderTest, FailedAppendStopsAndKeepsEveryWholeBlockWritten) {
   EXPECT_EQ(U32At(wav, 40), 2u * 17640);
   EXPECT_EQ(wav.substr(44), GeneratorBytes(0) + GeneratorBytes(1));
 
-  recorder.AppendRecordBlock(s, RecordSource::Generator, 1, 0);
+  Append(recorder, RecordSource::Generator, 1, 0);
   recorder.RefreshRecordLength(s);
   ASSERT_EQ(prompter.Messages.size(), 1u);
   EXPECT_NE(prompter.Messages[0].find("can not write " + dir / "record001.wav"), std::string::npos);
@@ -272,12 +286,12 @@ TEST_F(RecorderTest, FailedAppendStopsAndKeepsEveryWholeBlockWritten) {
 
 // A full disk from the first block on: a header alone is no recording.
 TEST_F(RecorderTest, FirstAppendFailingLeavesNoFileAndSaysNothingWasRecorded) {
-  Recorder recorder(clock, prompter);
+  Recorder& recorder = Make(clock);
   ASSERT_TRUE(recorder.StartRecording(s));
   FillGeneratorBlock(0, 1);
   {
     FileSizeLimit limit(44 + 1000);
-    recorder.AppendRecordBlock(s, RecordSource::Generator, 1, 0);
+    Append(recorder, RecordSource::Generator, 1, 0);
   }
   EXPECT_FALSE(s.Recording);
   EXPECT_FALSE(std::filesystem::exists(dir / "record001.wav"));
@@ -288,9 +302,9 @@ TEST_F(RecorderTest, FirstAppendFailingLeavesNoFileAndSaysNothingWasRecorded) {
 }
 
 TEST_F(RecorderTest, StopsByItselfBeforeTheSizeFieldsWouldOverflow) {
-  Recorder recorder(clock, prompter, 2 * 17640 + 17639);
+  Recorder& recorder = Make(clock, 2 * 17640 + 17639);
   ASSERT_TRUE(recorder.StartRecording(s));
-  for (int i = 0; i < 3; ++i) recorder.AppendRecordBlock(s, RecordSource::Generator, 1, 0);
+  for (int i = 0; i < 3; ++i) Append(recorder, RecordSource::Generator, 1, 0);
   EXPECT_FALSE(s.Recording);
   const std::string wav = ReadFile(dir / "record001.wav");
   EXPECT_EQ(wav.size(), 44u + 2 * 17640);
@@ -313,7 +327,7 @@ TEST(RecorderOnTheTick, GeneratorRecordingTakesEveryBlockOnce) {
     auto lock = engine.Lock();
     ApplyEngineDefaults(engine.State());
     engine.State().FreqL = 443;  // not a whole number of periods per block
-    engine.State().OutputFolder = dir.Path();
+    recorder.Files().OutputFolder = dir.Path();
     engine.State().TickPhase = 2;
     engine.SetPorts({nullptr, nullptr, &recorder});
     recorder.RecordButtonClick(engine.State(), {.Generator = true});

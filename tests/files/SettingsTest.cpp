@@ -50,7 +50,7 @@ class SettingsTest : public ::testing::Test {
   }
 
   ScriptedPrompter prompter;
-  SignalState s;
+  StoredSettings s;
 };
 
 TEST_F(SettingsTest, FirstRunGivesDefaults) {
@@ -69,7 +69,7 @@ TEST_F(SettingsTest, RoundTripThroughTheUsersConfigFile) {
   WriteSettings(s, prompter);
   ASSERT_TRUE(std::filesystem::exists(ConfFile()));
 
-  SignalState next;
+  StoredSettings next;
   ReadSettings(next, prompter);
   EXPECT_EQ(next.OutputFolder, "/home/u/Music/Bench, takes");
   EXPECT_EQ(next.ColorScheme, 2);
@@ -171,7 +171,7 @@ TEST_F(SettingsTest, SavesTheMissingFolderNotTheOneStandingInForIt) {
   s.MissingOutputFolder = "/media/stick/takes";
   s.SoundSpeed = 343;
   WriteSettings(s, prompter);
-  SignalState next;
+  StoredSettings next;
   ReadSettings(next, prompter);
   EXPECT_EQ(next.OutputFolder, "/media/stick/takes");
   EXPECT_TRUE(prompter.Messages.empty());
@@ -191,7 +191,7 @@ class OutputFolderTest : public ::testing::Test {
   static std::string Env(const char* name) { return getenv(name) ? getenv(name) : ""; }
 
   TempDir home;
-  SignalState s;
+  RecordFiles s;
 
  private:
   std::string oldHome_;

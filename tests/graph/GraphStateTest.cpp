@@ -1,6 +1,5 @@
 #include "graph/GraphState.h"
 
-#include <memory>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -10,8 +9,7 @@ namespace {
 
 class GraphStateTest : public testing::Test {
  protected:
-  std::unique_ptr<SignalState> state_ = std::make_unique<SignalState>();
-  SignalState& s = *state_;
+  DisplaySettings s;
   GraphState g;
 };
 
@@ -76,13 +74,14 @@ TEST_F(GraphStateTest, UnknownStoredSchemeAtStartStillDrawsReadableColours) {
 }
 
 TEST_F(GraphStateTest, TrackBarPositionsSelectScaleValues) {
+  const float otherTimeScale = s.TimeScale[1];
   SetPlotScale(s, 1, 5, PlotScale::FreqSpan);
   EXPECT_EQ(s.FreqSpan[1], 1);
   SetPlotScale(s, 1, 1, PlotScale::FreqSpan);
   EXPECT_EQ(s.FreqSpan[1], 20);
   SetPlotScale(s, 2, 5, PlotScale::TimeScale);
   EXPECT_FLOAT_EQ(s.TimeScale[2], 0.5f);
-  EXPECT_EQ(s.TimeScale[1], 0.0f);  // the other panel is untouched
+  EXPECT_EQ(s.TimeScale[1], otherTimeScale);  // the other panel is untouched
   SetPlotScale(s, 1, 7, PlotScale::TimeScale);
   EXPECT_EQ(s.TimeScale[1], 0.1f);
   SetPlotScale(s, 2, 3, PlotScale::WaveAmpScale);

@@ -27,7 +27,7 @@ class PanelPlotFixture : public PlotFixture {
 
  private:
   const PanelSnapshot& Snapshot(const SignalState& s, int panel) {
-    TakePanelSnapshot(s, panel, *snapshot_);
+    TakePanelSnapshot(s, display_, devices_, panel, *snapshot_);
     return *snapshot_;
   }
 

@@ -1,4 +1,5 @@
 #include "PanelPlotFixture.h"
+#include "engine/Measurements.h"
 #include "graph/PlotFrame.h"
 
 namespace brevanto::test {
@@ -7,10 +8,13 @@ namespace {
 class SpectrumPlotTest : public PanelPlotFixture {
  protected:
   // A full-scale 1000 Hz tone on the left channel, its bin moved onto the
-  // generator frequency as in sine mode.
+  // generator frequency as in sine mode; the right channel's tone lies
+  // beyond every bin.
   void FullScaleTone() {
-    S().SpecViewL[1][93] = 32767;
-    S().BinFreq[0][93] = 1000;
+    SetGeneratorMode(S(), GeneratorMode::Sine);
+    S().FreqL = 1000;
+    S().FreqR = 50000;
+    S().SpecL[1][93] = S().ToneAmpL[1] = 32767;
   }
 
   Canvas canvas_{MainImageWidth, MainImageHeight};
@@ -28,10 +32,10 @@ TEST_F(SpectrumPlotTest, LinearToneAt1kHzPeaksOneRowBelowTheTop) {
 }
 
 TEST_F(SpectrumPlotTest, LinearCurveAboveTheTopRunsFlatAlongRow17) {
-  for (size_t i = 200; i <= 300; ++i) S().SpecViewL[1][i] = 60000;
+  for (size_t i = 200; i <= 300; ++i) S().SpecL[1][i] = 60000;
   DrawSpectrumLinear(canvas_, S(), graph_, 1);
-  const int first = 25 + RoundHalfEven(0.0215L * S().BinFreq[0][200]);
-  const int last = 25 + RoundHalfEven(0.0215L * S().BinFreq[0][300]);
+  const int first = 25 + RoundHalfEven(0.0215L * BinFrequency(200));
+  const int last = 25 + RoundHalfEven(0.0215L * BinFrequency(300));
   for (int x = first; x < last; ++x) EXPECT_EQ(canvas_.Pixel(x, 17), Trace(1).Left) << x;
   EXPECT_TRUE(InkBox(canvas_, 25, 16, 456, 17, Trace(1).Left).Empty());
 }
@@ -41,9 +45,9 @@ TEST_F(SpectrumPlotTest, LinearCurveAboveTheTopRunsFlatAlongRow17) {
 TEST_F(SpectrumPlotTest, LinearSpanSetsBinCountAndLastColumn) {
   const std::pair<int, int> cases[] = {{20, 455}, {10, 455}, {5, 455}, {2, 456}, {1, 456}};
   for (const auto& [span, lastColumn] : cases) {
-    S().FreqSpan[1] = span;
-    S().SpecViewR[1].fill(0);
-    S().SpecViewR[1][0] = 100;  // the curve starts high, then runs along the bottom
+    Display().FreqSpan[1] = span;
+    S().SpecR[1].fill(0);
+    S().SpecR[1][0] = 100;  // the curve starts high, then runs along the bottom
     DrawSpectrumLinear(canvas_, S(), graph_, 1);
     EXPECT_EQ(LastColumnOf(canvas_, graph_.PlotBottom, Trace(1).Right), lastColumn - 1) << span;
   }
@@ -51,7 +55,7 @@ TEST_F(SpectrumPlotTest, LinearSpanSetsBinCountAndLastColumn) {
 
 TEST_F(SpectrumPlotTest, LogToneBinSitsAtItsGeneratorFrequencyOnTheTopRow) {
   FullScaleTone();
-  S().SpecViewR[1].fill(1);
+  S().SpecR[1].fill(1);
   DrawSpectrumLog(canvas_, S(), graph_, 1);
   EXPECT_EQ(canvas_.Pixel(286, 16), Trace(1).Left);
   EXPECT_EQ(canvas_.Pixel(200, 211), Trace(1).Right);  // magnitude 1
@@ -83,10 +87,10 @@ TEST_F(SpectrumPlotTest, MinusHundredDbLabelStartsAtColumn2Row226) {
 }
 
 TEST_F(SpectrumPlotTest, DeviceTitleWithoutOpenDeviceAndLnChoosesTheForm) {
-  S().LogSpectrum[2] = false;
+  Display().LogSpectrum[2] = false;
   DrawSpectrum(canvas_, S(), graph_, 2);
   EXPECT_FALSE(InkBox(canvas_, 0, 0, 25, 6, Black).Empty());  // "%" caption at (5, -1)
-  S().LogSpectrum[2] = true;
+  Display().LogSpectrum[2] = true;
   DrawSpectrum(canvas_, S(), graph_, 2);
   EXPECT_FALSE(InkBox(canvas_, 0, 0, 25, 6, Black).Empty());  // "[dB]"
   // " : Spectrum" from the empty device name, left of the legend that
@@ -99,7 +103,7 @@ TEST_F(SpectrumPlotTest, DeviceTitleWithoutOpenDeviceAndLnChoosesTheForm) {
 
 TEST_F(SpectrumPlotTest, LightSchemeColours) {
   UseScheme(LightScheme);
-  S().SpecViewL[2].fill(1);
+  S().SpecL[2].fill(1);
   DrawSpectrumLog(canvas_, S(), graph_, 2);
   EXPECT_EQ(canvas_.Pixel(30, 100), 0xF0F0F0u);
   EXPECT_EQ(canvas_.Pixel(200, 211), 0xB4B400u);

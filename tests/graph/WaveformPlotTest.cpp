@@ -24,7 +24,7 @@ TEST_F(WaveformPlotTest, FrameCornerIsLightGreyAndPlotAreaIsBackground) {
 TEST_F(WaveformPlotTest, TimeScaleSetsSampleCountAndLastColumn) {
   const std::tuple<float, int> cases[] = {{10, 455}, {1, 454}, {0.5f, 452}, {0.2f, 449}, {0.1f, 444}};
   for (const auto& [timeScale, lastColumn] : cases) {
-    S().TimeScale[1] = timeScale;
+    Display().TimeScale[1] = timeScale;
     DrawWaveform(canvas_, S(), graph_, 1);
     EXPECT_EQ(LastColumnOf(canvas_, graph_.PlotMiddle, Trace(1).Right), lastColumn - 1) << timeScale;
   }
@@ -45,10 +45,10 @@ TEST_F(WaveformPlotTest, SamplesAreHeldInsideTheirChannelsRows) {
       {true, 100, true, -32768, 144},
   };
   for (const Case& c : cases) {
-    S().SplitChannels[1] = c.split;
-    S().WaveAmpScale[1] = c.ampScale;
-    S().WaveViewL[1].fill(c.left ? c.sample : 0);
-    S().WaveViewR[1].fill(c.left ? 0 : c.sample);
+    Display().SplitChannels[1] = c.split;
+    Display().WaveAmpScale[1] = c.ampScale;
+    S().AnalysisL[1].fill(c.left ? c.sample : 0);
+    S().AnalysisR[1].fill(c.left ? 0 : c.sample);
     DrawWaveform(canvas_, S(), graph_, 1);
     const Rgb color = c.left ? Trace(1).Left : Trace(1).Right;
     EXPECT_EQ(RowsOf(canvas_, 100, color), std::vector<int>{c.row})
@@ -71,7 +71,7 @@ TEST_F(WaveformPlotTest, RecordingMarkBlinksOnTheRecordedPanelOnly) {
     S().RecSourceGenerator = c.generator;
     S().RecSourceDev1 = c.dev1;
     S().RecSourceDev2 = c.dev2;
-    S().BlinkPhase = c.blink;
+    Display().BlinkPhase = c.blink;
     DrawWaveform(canvas_, S(), graph_, c.panel);
     const Box all = InkBox(canvas_, 0, 0, canvas_.Width(), canvas_.Height(), Mark);
     ASSERT_EQ(!all.Empty(), c.shown) << "panel " << c.panel;

@@ -8,11 +8,7 @@ namespace {
 
 class AveragingRules : public ::testing::Test {
  protected:
-  AveragingRules()
-      : engine(clock),
-        averaging(
-            engine, [this] { return "stamp" + std::to_string(++stamps); }, FormatSettings{}) {
-    s().SpectrumBins = SpectrumBinsConst;
+  AveragingRules() : engine(clock), averaging({engine, playback, recording, display}, stamp, FormatSettings{}) {
     s().AvgCount = 40;
     s().AvgSpectra[3][100] = 5.0f;
   }
@@ -20,7 +16,11 @@ class AveragingRules : public ::testing::Test {
 
   SimClock clock;
   Engine engine;
+  PlaybackDevices playback;
+  RecordingDevices recording;
+  DisplaySettings display;
   int stamps = 0;
+  SharedStamp stamp{[this] { return "stamp" + std::to_string(++stamps); }};
   SpectrumAveraging averaging;
 };
 
@@ -40,7 +40,7 @@ TEST_F(AveragingRules, StartClearsStopKeepsAndRenewsTheStamp) {
   EXPECT_FALSE(s().AveragingOn);
   EXPECT_EQ(s().AvgCount, 7u);
   EXPECT_EQ(s().AvgSpectra[0][5], 2.0f);
-  EXPECT_EQ(s().TestStamp, "stamp1");
+  EXPECT_EQ(stamp.TestStamp, "stamp1");
   EXPECT_EQ(averaging.StartCaption(), "Start");
 }
 
@@ -53,17 +53,17 @@ TEST_F(AveragingRules, CloseStopsKeepingAveragesAndStamp) {
   EXPECT_EQ(stamps, 0);
   EXPECT_EQ(averaging.StartCaption(), "Start");
   averaging.Show();
-  EXPECT_EQ(s().TestStamp, "stamp1");
+  EXPECT_EQ(stamp.TestStamp, "stamp1");
 }
 
 TEST_F(AveragingRules, ShowSwitchesChangeOnlyWhatIsDrawn) {
   averaging.SetShowGenerator(false);
   averaging.SetShowRecordingDevice(false);
-  EXPECT_FALSE(s().AverageShowGenerator);
-  EXPECT_FALSE(s().AverageShowRecDev);
+  EXPECT_FALSE(display.AverageShowGenerator);
+  EXPECT_FALSE(display.AverageShowRecDev);
   EXPECT_EQ(s().AvgSpectra[3][100], 5.0f);
   averaging.SetShowRecordingDevice(true);
-  EXPECT_TRUE(s().AverageShowRecDev);
+  EXPECT_TRUE(display.AverageShowRecDev);
 }
 
 }  // namespace

@@ -40,8 +40,8 @@ TEST(AveragingWindow, BothSlotsAverageTheirOwnSpectraStopKeepsStartClears) {
   m.OpenPlayback();
   m.OpenRecording(MeasureWindowsFixture::Loopback);
   m.Run(1010);
-  m.windows.ShowAveraging();
-  AveragingWindow& window = m.windows.Averaging();
+  m.windows.ShowWindow<AveragingWindow>();
+  AveragingWindow& window = m.windows.Window<AveragingWindow>();
   window.BtnStartClick();
   EXPECT_EQ(window.findChild<QPushButton*>("BtnStart")->text(), "Stop");
 
@@ -92,8 +92,8 @@ TEST(AveragingWindow, BothSlotsAverageTheirOwnSpectraStopKeepsStartClears) {
 TEST(AveragingWindow, ClosingStopsAveragingAndKeepsTheAverages) {
   MeasureWindowsFixture m;
   m.OpenPlayback();
-  m.windows.ShowAveraging();
-  AveragingWindow& window = m.windows.Averaging();
+  m.windows.ShowWindow<AveragingWindow>();
+  AveragingWindow& window = m.windows.Window<AveragingWindow>();
   window.BtnStartClick();
   m.Run(1000);
   const uint32_t count = m.State().AvgCount;

@@ -23,13 +23,14 @@ class ConvertMp3 : public ::testing::Test {
   void ShowWithRecording(const std::string& path) {
     {
       auto lock = m.workbench.GetEngine().Lock();
-      m.State().RecordFilePath = path;
-      m.State().OutputFolder = folder.Path();
+      RecordFiles& files = m.workbench.GetRecorder().Files();
+      files.RecordFilePath = path;
+      files.OutputFolder = folder.Path();
     }
-    m.windows.ShowConvertMp3();
+    m.windows.ShowWindow<ConvertMp3Window>();
   }
   QComboBox& Box(const char* name) { return *window().findChild<QComboBox*>(name); }
-  ConvertMp3Window& window() { return m.windows.Mp3(); }
+  ConvertMp3Window& window() { return m.windows.Window<ConvertMp3Window>(); }
 
   TempDir folder;
   MeasureWindowsFixture m;

@@ -9,16 +9,17 @@ namespace {
 
 class LocalizationRules : public ::testing::Test {
  protected:
-  LocalizationRules() : engine(clock), test(engine, prompter, FormatSettings{}) { s().SoundSpeed = 340; }
+  LocalizationRules() : engine(clock), test(engine, speed, prompter, FormatSettings{}) {}
   SignalState& s() { return engine.State(); }
   void Measure(float pulseDelayMs) {
-    s().PulseDelayMs = pulseDelayMs;
+    test.Figures().PulseDelayMs = pulseDelayMs;
     test.ShowDelay();
     test.TimerTick();
   }
 
   SimClock clock;
   Engine engine;
+  float speed = 340;
   test::ScriptedPrompter prompter;
   Localization test;
 };
@@ -83,9 +84,9 @@ TEST_F(LocalizationRules, TextsBeforeTheFirstRefresh) {
 TEST_F(LocalizationRules, TypedSpeedTakesEffectAtTheNextTick) {
   Measure(19.0f);
   test.SpeedTextChanged("343");
-  EXPECT_EQ(s().SoundSpeed, 343.0f);
+  EXPECT_EQ(speed, 343.0f);
   test.TimerTick();
-  EXPECT_FLOAT_EQ(s().MicPosition, 17.15f);
+  EXPECT_FLOAT_EQ(test.Figures().MicPosition, 17.15f);
   EXPECT_TRUE(prompter.Messages.empty());
 }
 
@@ -93,7 +94,7 @@ TEST_F(LocalizationRules, SpeedTextThatIsNoNumberKeepsTheSpeedAndIsReported) {
   for (const char* text : {"", "abc", "34 0", "1e", "inf", "nan", "3..4"}) {
     prompter.Messages.clear();
     test.SpeedTextChanged(text);
-    EXPECT_EQ(s().SoundSpeed, 340.0f) << text;
+    EXPECT_EQ(speed, 340.0f) << text;
     ASSERT_EQ(prompter.Messages.size(), 1u) << text;
     EXPECT_NE(prompter.Messages[0].find(text), std::string::npos);
   }
@@ -106,7 +107,7 @@ TEST_F(LocalizationRules, SpeedAcceptsDecimalsAndExponents) {
   } cases[] = {{"343.5", 343.5f}, {" 331 ", 331.0f}, {"+3.4e2", 340.0f}, {"100000", 100000.0f}};
   for (const Case& c : cases) {
     test.SpeedTextChanged(c.text);
-    EXPECT_EQ(s().SoundSpeed, c.speed) << c.text;
+    EXPECT_EQ(speed, c.speed) << c.text;
   }
   EXPECT_TRUE(prompter.Messages.empty());
 }
@@ -118,7 +119,7 @@ TEST_F(LocalizationRules, SpeedOutsideItsRangeKeepsTheSpeedAndStatesTheRange) {
   for (const char* text : {"0", "-340", "100000.5", "1e39", "1e-50"}) {
     prompter.Messages.clear();
     test.SpeedTextChanged(text);
-    EXPECT_EQ(s().SoundSpeed, 340.0f) << text;
+    EXPECT_EQ(speed, 340.0f) << text;
     ASSERT_EQ(prompter.Messages.size(), 1u) << text;
     EXPECT_NE(prompter.Messages[0].find("above 0 and at most 100000 m/s"), std::string::npos) << prompter.Messages[0];
   }
@@ -127,26 +128,27 @@ TEST_F(LocalizationRules, SpeedOutsideItsRangeKeepsTheSpeedAndStatesTheRange) {
 TEST(LocalizationDecimalComma, SpeedAndTextsUseTheLocaleSeparator) {
   SimClock clock;
   Engine engine(clock);
+  float speed = 340;
   test::ScriptedPrompter prompter;
-  Localization test(engine, prompter, FormatSettings{",", ";"});
+  Localization test(engine, speed, prompter, FormatSettings{",", ";"});
   test.SpeedTextChanged("343,5");
-  EXPECT_EQ(engine.State().SoundSpeed, 343.5f);
+  EXPECT_EQ(speed, 343.5f);
   test.SpeedTextChanged("343.5");
-  EXPECT_EQ(engine.State().SoundSpeed, 343.5f);
+  EXPECT_EQ(speed, 343.5f);
   EXPECT_EQ(prompter.Messages.size(), 1u);
-  engine.State().PulseDelayMs = 18.75f;
+  test.Figures().PulseDelayMs = 18.75f;
   test.ShowDelay();
   EXPECT_EQ(test.DelayText(), "1,25");
 }
 
 TEST_F(LocalizationRules, CloseStopsMeasuringAndPositionUpdatesShowRestarts) {
   test.Show();
-  EXPECT_TRUE(s().LocalizationOn);
+  EXPECT_TRUE(test.Figures().LocalizationOn);
   Measure(19.0f);
   test.Close();
-  EXPECT_FALSE(s().LocalizationOn);
+  EXPECT_FALSE(test.Figures().LocalizationOn);
   EXPECT_FALSE(test.TimerEnabled());
-  s().PulseDelayMs = 21.0f;
+  test.Figures().PulseDelayMs = 21.0f;
   test.TimerTick();
   EXPECT_EQ(test.PositionText(), "17");
   test.Show();

@@ -23,7 +23,7 @@ void ShowLocalizationInPulseMode(MeasureWindowsFixture& m) {
     auto lock = m.workbench.GetEngine().Lock();
     SetGeneratorMode(m.State(), GeneratorMode::Pulses);
   }
-  m.windows.ShowLocalization();
+  m.windows.ShowWindow<LocalizationWindow>();
 }
 
 TEST(LocalizationWindow, RoomMicPositionAtTheRoomsSpeedOfSound) {
@@ -32,9 +32,9 @@ TEST(LocalizationWindow, RoomMicPositionAtTheRoomsSpeedOfSound) {
     m.OpenPlayback();
     m.OpenRecording(MeasureWindowsFixture::RoomMic);
     ShowLocalizationInPulseMode(m);
-    m.windows.Localization().findChild<QLineEdit*>("LabEditVelocity")->setText("343");
+    m.windows.Window<LocalizationWindow>().findChild<QLineEdit*>("LabEditVelocity")->setText("343");
     m.Run(2000);
-    LocalizationWindow& window = m.windows.Localization();
+    LocalizationWindow& window = m.windows.Window<LocalizationWindow>();
     EXPECT_NEAR(BoxText(window, "LabEditXi").toDouble(), micCm, 1.0) << micCm;
     // dt = 2X / c, in ms for X in cm and c in m/s.
     EXPECT_NEAR(BoxText(window, "EditPulseDelay").toDouble(), 2 * micCm * 10 / 343, 0.05) << micCm;
@@ -47,31 +47,28 @@ TEST(LocalizationWindow, WithoutRecordingDeviceTheBlockIsSilent) {
   m.OpenPlayback();
   ShowLocalizationInPulseMode(m);
   m.Run(300);
-  EXPECT_EQ(BoxText(m.windows.Localization(), "EditPulseDelay"), "-80.00");
-  EXPECT_EQ(BoxText(m.windows.Localization(), "LabEditXi"), "-1360");
-  EXPECT_TRUE(ShowsWhole(m.windows.Localization(), "EditPulseDelay"));
-  EXPECT_TRUE(ShowsWhole(m.windows.Localization(), "LabEditXi"));
+  EXPECT_EQ(BoxText(m.windows.Window<LocalizationWindow>(), "EditPulseDelay"), "-80.00");
+  EXPECT_EQ(BoxText(m.windows.Window<LocalizationWindow>(), "LabEditXi"), "-1360");
+  EXPECT_TRUE(ShowsWhole(m.windows.Window<LocalizationWindow>(), "EditPulseDelay"));
+  EXPECT_TRUE(ShowsWhole(m.windows.Window<LocalizationWindow>(), "LabEditXi"));
 }
 
 TEST(LocalizationWindow, ClosingStopsMeasuringAndReopeningRestarts) {
   MeasureWindowsFixture m;
-  LocalizationWindow& window = m.windows.Localization();
+  LocalizationWindow& window = m.windows.Window<LocalizationWindow>();
   EXPECT_TRUE(window.Timer1Running());
   EXPECT_EQ(BoxText(window, "EditPulseDelay"), "000");
   ShowLocalizationInPulseMode(m);
   m.Run(200);
   window.close();
-  EXPECT_FALSE(m.State().LocalizationOn);
+  EXPECT_FALSE(m.windows.Window<LocalizationWindow>().Model().Figures().LocalizationOn);
   EXPECT_FALSE(window.Timer1Running());
-  {
-    auto lock = m.workbench.GetEngine().Lock();
-    m.State().PulseDelayMs = 19.0f;
-  }
+  m.windows.Window<LocalizationWindow>().Model().Figures().PulseDelayMs = 19.0f;
   m.Run(200);
   EXPECT_EQ(BoxText(window, "LabEditXi"), "-1360");
-  m.windows.ShowLocalization();
+  m.windows.ShowWindow<LocalizationWindow>();
   EXPECT_TRUE(window.Timer1Running());
-  EXPECT_TRUE(m.State().LocalizationOn);
+  EXPECT_TRUE(m.windows.Window<LocalizationWindow>().Model().Figures().LocalizationOn);
 }
 
 }  // namespace

@@ -9,27 +9,32 @@ namespace {
 
 class MeasurePlotsTest : public PlotFixture {
  protected:
-  // The plots draw what their measurement copies from the state, as the
-  // windows copy it.
-  void DrawSineSweepLn(Canvas& canvas, SignalState& s, const GraphState& graph) {
-    brevanto::DrawSineSweepLn(canvas, TakePlottedSweep(s), graph);
+  // The plots draw what their measurement copies, as the windows copy it.
+  void DrawSineSweepLn(Canvas& canvas, SweepData& sweep, const GraphState& graph) {
+    brevanto::DrawSineSweepLn(canvas, TakePlottedSweep(sweep), graph);
   }
   void DrawSpecAverLn(Canvas& canvas, const SignalState& s, const GraphState& graph) {
-    brevanto::DrawSpecAverLn(canvas, CopyAveragedSpectra(s), graph);
+    AveragedSpectra averages = CopyAveragedSpectra(s);
+    averages.RecDeviceName = Devices().RecDeviceName;
+    averages.ShowGenerator = Display().AverageShowGenerator;
+    averages.ShowRecordingDevice = Display().AverageShowRecDev;
+    brevanto::DrawSpecAverLn(canvas, averages, graph);
   }
+  SweepData& Sweep() { return sweep_; }
 
+  SweepData sweep_;
   Canvas canvas_{MeasureImageWidth, MeasureImageHeight};
 };
 
 TEST_F(MeasurePlotsTest, SweepPointsLandOnTheLogAxes) {
-  S().SweepPoints = 3;
-  S().SweepFreqL[0] = 10;
-  S().SweepLevelL[0] = 0.032767f;
-  S().SweepFreqL[1] = 1000;
-  S().SweepLevelL[1] = 1;
-  S().SweepFreqL[2] = 20000;
-  S().SweepLevelL[2] = 32767;
-  DrawSineSweepLn(canvas_, S(), graph_);
+  Sweep().SweepPoints = 3;
+  Sweep().SweepFreqL[0] = 10;
+  Sweep().SweepLevelL[0] = 0.032767f;
+  Sweep().SweepFreqL[1] = 1000;
+  Sweep().SweepLevelL[1] = 1;
+  Sweep().SweepFreqL[2] = 20000;
+  Sweep().SweepLevelL[2] = 32767;
+  DrawSineSweepLn(canvas_, Sweep(), graph_);
   EXPECT_EQ(canvas_.Pixel(408, 307), Trace(2).Left);
   EXPECT_EQ(canvas_.Pixel(25, 403), Trace(2).Left);
   // The last point (657, 16) is the open end of the curve; the line reaches next to it.
@@ -37,23 +42,23 @@ TEST_F(MeasurePlotsTest, SweepPointsLandOnTheLogAxes) {
 }
 
 TEST_F(MeasurePlotsTest, SweepDrawsZeroFrequencyAt10HzAndStoresIt) {
-  S().SweepPoints = 3;
-  S().SweepFreqL = {10, 0, 1000};
-  S().SweepLevelL = {1, 1, 1};
-  S().SweepFreqR = {10, 1000, 0};
-  S().SweepLevelR = {32767, 32767, 32767};
-  DrawSineSweepLn(canvas_, S(), graph_);
-  EXPECT_EQ(S().SweepFreqL[1], 10);
-  EXPECT_EQ(S().SweepFreqR[2], 10);
-  EXPECT_EQ(S().SweepFreqR[1], 1000);
+  Sweep().SweepPoints = 3;
+  Sweep().SweepFreqL = {10, 0, 1000};
+  Sweep().SweepLevelL = {1, 1, 1};
+  Sweep().SweepFreqR = {10, 1000, 0};
+  Sweep().SweepLevelR = {32767, 32767, 32767};
+  DrawSineSweepLn(canvas_, Sweep(), graph_);
+  EXPECT_EQ(Sweep().SweepFreqL[1], 10);
+  EXPECT_EQ(Sweep().SweepFreqR[2], 10);
+  EXPECT_EQ(Sweep().SweepFreqR[1], 1000);
   // The left curve goes 10 Hz -> 10 Hz -> 1 kHz: along row 307 from the left edge.
   for (int x = 25; x < 408; ++x) ASSERT_EQ(canvas_.Pixel(x, 307), Trace(2).Left) << x;
 }
 
 TEST_F(MeasurePlotsTest, SweepWithoutPointsDrawsNoCurve) {
   for (int points : {0, 1}) {
-    S().SweepPoints = points;
-    DrawSineSweepLn(canvas_, S(), graph_);
+    Sweep().SweepPoints = points;
+    DrawSineSweepLn(canvas_, Sweep(), graph_);
     EXPECT_TRUE(InkBox(canvas_, 25, 16, 658, 404, Trace(2).Left).Empty()) << points;
     EXPECT_TRUE(InkBox(canvas_, 25, 16, 658, 404, Trace(2).Right).Empty()) << points;
   }
@@ -76,7 +81,7 @@ TEST_F(MeasurePlotsTest, AveragedCurvesUseTheirColoursAndShowSwitches) {
     EXPECT_EQ(canvas_.Pixel(408, 16), c.color) << "row " << c.row;
     EXPECT_EQ(canvas_.Pixel(407, 300), c.color) << "row " << c.row;  // rising from bin 92
 
-    (c.row < 2 ? S().AverageShowGenerator : S().AverageShowRecDev) = false;
+    (c.row < 2 ? Display().AverageShowGenerator : Display().AverageShowRecDev) = false;
     DrawSpecAverLn(canvas_, S(), graph_);
     EXPECT_EQ(canvas_.Pixel(407, 300), graph_.PlotColors.Background) << "row " << c.row;
   }
@@ -95,7 +100,7 @@ TEST_F(MeasurePlotsTest, AveragedHeaderPlacesDeviceAfterGeneratorText) {
   SetGeneratorMode(S(), GeneratorMode::Sine);
   S().FreqL = S().FreqR = 1000;
   S().RecDeviceOpen[2] = true;
-  S().RecDeviceName[2] = "Mic";
+  Devices().RecDeviceName[2] = "Mic";
   DrawSpecAverLn(canvas_, S(), graph_);
   const int headerWidth = canvas_.TextWidth("Generator:Sine L-1000Hz, R-1000Hz");
   const Box header = InkBox(canvas_, 148, 0, 150 + headerWidth + 50, 14, Black);

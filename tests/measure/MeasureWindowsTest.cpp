@@ -30,7 +30,7 @@ QStringList MenuTexts(QMainWindow& window) {
 
 TEST(MeasureWindowsLayout, CaptionsSizesControlsAndMenus) {
   MeasureWindowsFixture m;
-  SweepWindow& sine = m.windows.Sweep();
+  SweepWindow& sine = m.windows.Window<SweepWindow>();
   EXPECT_EQ(sine.windowTitle(), "Sine Sweep Test");
   EXPECT_EQ(sine.centralWidget()->size(), QSize(678, 478));
   // Above the main window only, which owns it, not above other programs.
@@ -42,7 +42,7 @@ TEST(MeasureWindowsLayout, CaptionsSizesControlsAndMenus) {
   EXPECT_EQ(MenuTexts(sine),
             QStringList({"File", "Save As  Text File (*.csv)...", "Save As Windows Bitmap (*.bmp)..."}));
 
-  AveragingWindow& average = m.windows.Averaging();
+  AveragingWindow& average = m.windows.Window<AveragingWindow>();
   EXPECT_EQ(average.windowTitle(), "Spectrum Averaging");
   EXPECT_EQ(average.centralWidget()->size(), QSize(679, 475));
   EXPECT_EQ(average.findChild<QLineEdit*>("EditN")->text(), "0");
@@ -50,13 +50,13 @@ TEST(MeasureWindowsLayout, CaptionsSizesControlsAndMenus) {
   EXPECT_EQ(MenuTexts(average),
             QStringList({"File", "Save As Text File (*.csv)...", "Save As Windows Bitmap (*.bmp)..."}));
 
-  LocalizationWindow& pulse = m.windows.Localization();
+  LocalizationWindow& pulse = m.windows.Window<LocalizationWindow>();
   EXPECT_EQ(pulse.windowTitle(), "Microphone Localization Test");
   EXPECT_EQ(pulse.size(), QSize(625, 338));
   EXPECT_EQ(pulse.findChild<QLineEdit*>("LabEditVelocity")->text(), "340");
   EXPECT_EQ(pulse.findChild<QWidget*>("Shape1")->geometry(), QRect(70, 199, 493, 2));
 
-  ConvertMp3Window& mp3 = m.windows.Mp3();
+  ConvertMp3Window& mp3 = m.windows.Window<ConvertMp3Window>();
   EXPECT_EQ(mp3.windowTitle(), "Convert to MP3");
   EXPECT_EQ(mp3.size(), QSize(325, 166));
   EXPECT_EQ(mp3.findChild<QComboBox*>("CmbBoxBitRate")->count(), 14);
@@ -70,17 +70,14 @@ TEST(MeasureWindowsLayout, CaptionsSizesControlsAndMenus) {
 TEST(MeasureWindowsExport, BitmapIsThePlotAsLastDrawn) {
   TempDir folder;
   MeasureWindowsFixture m;
-  m.windows.ShowSineSweep();
-  SweepWindow& window = m.windows.Sweep();
+  m.windows.ShowWindow<SweepWindow>();
+  SweepWindow& window = m.windows.Window<SweepWindow>();
   m.Run(250);
   window.BtnStartClick();
   m.Run(5000);
   const QImage shown = window.Plot().GetCanvas().Image().convertToFormat(QImage::Format_RGB32);
   window.BtnStartClick();  // stopped: the picture stays as drawn at the last step
-  {
-    auto lock = m.workbench.GetEngine().Lock();
-    m.State().SweepPoints = 0;
-  }
+  window.Model().Data().SweepPoints = 0;
 
   m.dialog.answer = folder / "plot";
   window.menuSavePictureClick();
@@ -104,9 +101,9 @@ TEST(MeasureWindowsExport, UnwritablePathIsReportedAndWritesNothing) {
   const std::string locked = folder / "locked/plot.bmp";
 
   m.dialog.answer = missing;
-  m.windows.Averaging().menuSaveAsClick();
+  m.windows.Window<AveragingWindow>().menuSaveAsClick();
   m.dialog.answer = locked;
-  m.windows.Averaging().menuSavePictureClick();
+  m.windows.Window<AveragingWindow>().menuSavePictureClick();
 
   ASSERT_EQ(m.prompter.Messages.size(), rootIgnoresModes ? 1u : 2u);
   EXPECT_NE(m.prompter.Messages[0].find(missing), std::string::npos) << m.prompter.Messages[0];

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <cmath>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -16,6 +20,8 @@
 #include "MeasureWindowsFixture.h"
 #include "TempDir.h"
 #include "engine/StallWatch.h"
+#include "report/ReportJson.h"
+#include "store/StationModel.h"
 
 namespace brevanto::test {
 namespace {
@@ -34,8 +40,8 @@ TEST(ReportWindow, RunsShowsEveryFigureAndSavesHtmlWithJsonBeside) {
   m.OpenPlayback();
   m.OpenRecording(MeasureWindowsFixture::Loopback);
   m.Run(500);
-  m.windows.ShowSoundCardReport();
-  ReportWindow& window = m.windows.Report();
+  m.windows.ShowWindow<ReportWindow>();
+  ReportWindow& window = m.windows.Window<ReportWindow>();
   auto* save = window.findChild<QPushButton*>("BtnSave");
   EXPECT_FALSE(save->isEnabled());
 
@@ -62,13 +68,120 @@ TEST(ReportWindow, RunsShowsEveryFigureAndSavesHtmlWithJsonBeside) {
   EXPECT_NE(ReadFile(dir / "card.html").find("<h1>Sound card report</h1>"), std::string::npos);
   EXPECT_NE(ReadFile(dir / "card.json").find("\"thd_db_left\""), std::string::npos);
   EXPECT_TRUE(m.prompter.Messages.empty());
+
+  // Volts typed after the run apply to the report shown and saved.
+  auto* fullScale = window.findChild<QLineEdit*>("EditFullScale");
+  fullScale->setText("1.5");
+  window.EditFullScaleDone();
+  const report::Report& volts = *window.Model().Result();
+  ASSERT_TRUE(volts.Find("level_dbu", report::Channel::Left));
+  EXPECT_NEAR(volts.Find("level_dbu", report::Channel::Left)->Value,
+              volts.Find("level", report::Channel::Left)->Value + 20 * std::log10(1.5 / 0.7746), 0.01);
+  EXPECT_EQ(window.findChild<QTableWidget*>("Summary")->rowCount(), static_cast<int>(volts.Figures.size()));
+  window.BtnSaveClick();
+  EXPECT_NE(ReadFile(dir / "card.json").find("\"level_dbu_left\""), std::string::npos);
+}
+
+// The input's choices are the recording device's, remembered by its name;
+// Compare with... draws a saved report over this one, or says why not.
+TEST(ReportWindow, KeepsTheDevicesCalibrationAndComparesWithASavedReport) {
+  const TempDir dir;
+  std::ofstream(dir / "mic.cal") << "20 -2\n20000 1\n";
+  report::Report saved;
+  saved.Curves = {{"response", "Frequency response", report::Channel::Left, "dB", {{20, -0.5}, {20000, 0}}}};
+  std::ofstream(dir / "before.json") << report::ReportJson(saved, {"Out", "In", "today"});
+  std::ofstream(dir / "cut.json") << R"({"figures": [)";
+
+  MeasureWindowsFixture m;
+  m.OpenPlayback();
+  m.OpenRecording(MeasureWindowsFixture::Loopback);
+  {
+    m.windows.ShowWindow<ReportWindow>();
+    ReportWindow& window = m.windows.Window<ReportWindow>();
+    EXPECT_FALSE(window.Input().Device().empty());
+    m.dialog.openAnswer = dir / "mic.cal";
+    window.BtnCalibrationClick();
+    EXPECT_EQ(window.findChild<QLabel*>("LabCalibration")->text(), "mic.cal");
+    window.findChild<QLineEdit*>("EditFullScale")->setText("abc");
+    window.EditFullScaleDone();
+    ASSERT_EQ(m.prompter.Messages.size(), 1u);
+    EXPECT_EQ(window.findChild<QLineEdit*>("EditFullScale")->text(), "");
+  }
+  // The sweep window takes the same device's file.
+  m.windows.ShowWindow<SweepWindow>();
+  EXPECT_EQ(m.windows.Window<SweepWindow>().Input().CalibrationName(), "mic.cal");
+
+  ReportWindow& window = m.windows.Window<ReportWindow>();
+  auto* compare = window.findChild<QPushButton*>("BtnCompare");
+  m.dialog.openAnswer = dir / "cut.json";
+  window.BtnCompareClick();
+  EXPECT_FALSE(window.Overlay());
+  ASSERT_EQ(m.prompter.Messages.size(), 2u);
+  EXPECT_NE(m.prompter.Messages[1].find("cut.json"), std::string::npos) << m.prompter.Messages[1];
+
+  m.dialog.openAnswer = dir / "before.json";
+  window.BtnCompareClick();
+  ASSERT_TRUE(window.Overlay());
+  EXPECT_EQ(window.Overlay()->Record.Curves.size(), 1u);
+  EXPECT_EQ(window.findChild<QLabel*>("LabCompared")->text(), "B: before.json");
+  EXPECT_EQ(compare->text(), "End Comparison");
+  window.BtnCompareClick();
+  EXPECT_FALSE(window.Overlay());
+  EXPECT_EQ(compare->text(), "Compare with...");
+  EXPECT_EQ(m.dialog.openAsked.size(), 3u);
+}
+
+// The station row as a line uses it: the settings remembered from the last
+// session, the run judged against the limits file and kept in the store
+// under the serial it ran with, the serial counted up, the history read back.
+TEST(ReportWindow, JudgesStoresAndListsEachRunUnderItsSerial) {
+  const TempDir dir;
+  MeasureWindowsFixture m("h2_db=-60");  // THD near -63 dB: outside the limits
+  WriteFile(dir / "limits.txt", "thd_db -200 -70\n");
+  store::StationSettings settings;
+  settings.Serial = "A0007";
+  settings.Operator = "ana";
+  settings.AutoIncrement = true;
+  settings.LimitsPath = dir / "limits.txt";
+  settings.StoreRuns = true;
+  settings.Store = dir / "line.sqlite";
+  ASSERT_TRUE(store::WriteStationSettings(settings));  // into the fixture's settings folder
+
+  m.OpenPlayback();
+  m.OpenRecording(MeasureWindowsFixture::Loopback);
+  m.windows.ShowWindow<ReportWindow>();
+  ReportWindow& window = m.windows.Window<ReportWindow>();
+  const auto text = [&window](const char* name) { return window.findChild<QLabel*>(name)->text().toStdString(); };
+  EXPECT_EQ(window.findChild<QLineEdit*>("EditSerial")->text(), "A0007");
+  EXPECT_EQ(text("LabLimits"), "limits.txt");
+  EXPECT_EQ(text("LabVerdict"), "");
+
+  window.BtnStartClick();
+  m.Run(ReportMs);
+  ASSERT_TRUE(RunUntilEnded(m, window));
+  window.Station().Wait();
+  EXPECT_EQ(text("LabVerdict"), "FAIL");
+  EXPECT_EQ(window.findChild<QLineEdit*>("EditSerial")->text(), "A0008");
+  EXPECT_EQ(store::ReadStationSettings().Serial, "A0008");
+
+  window.Station().BtnHistoryClick();
+  window.Station().Wait();
+  QTableWidget* history = window.Station().HistoryTable();
+  ASSERT_EQ(history->rowCount(), 1);
+  EXPECT_EQ(history->item(0, 1)->text(), "A0007");
+  EXPECT_EQ(history->item(0, 4)->text(), "FAIL");
+
+  m.dialog.answer = dir / "unit.html";
+  window.BtnSaveClick();
+  EXPECT_NE(ReadFile(dir / "unit.json").find("\"serial\": \"A0007\""), std::string::npos);
+  EXPECT_TRUE(m.prompter.Messages.empty()) << m.prompter.Messages[0];
 }
 
 TEST(ReportWindow, StartWithoutARecordingDeviceSaysSoAndRunsNothing) {
   MeasureWindowsFixture m;
   m.OpenPlayback();
-  m.windows.ShowSoundCardReport();
-  ReportWindow& window = m.windows.Report();
+  m.windows.ShowWindow<ReportWindow>();
+  ReportWindow& window = m.windows.Window<ReportWindow>();
   window.BtnStartClick();
   EXPECT_FALSE(window.Model().Running());
   ASSERT_EQ(m.prompter.Messages.size(), 1u);
@@ -79,8 +192,8 @@ TEST(ReportWindow, SilentLoopIsRefusedWithTheReason) {
   MeasureWindowsFixture m("gain_db=-200,noise_db=-300");
   m.OpenPlayback();
   m.OpenRecording(MeasureWindowsFixture::Loopback);
-  m.windows.ShowSoundCardReport();
-  ReportWindow& window = m.windows.Report();
+  m.windows.ShowWindow<ReportWindow>();
+  ReportWindow& window = m.windows.Window<ReportWindow>();
   window.BtnStartClick();
   // Told once the tone could have come back over the slowest loop measured.
   m.Run(4000);
@@ -95,8 +208,8 @@ TEST(ReportWindow, RecordingDeviceClosedDuringTheRunEndsItWithTheReason) {
   MeasureWindowsFixture m;
   m.OpenPlayback();
   m.OpenRecording(MeasureWindowsFixture::Loopback);
-  m.windows.ShowSoundCardReport();
-  ReportWindow& window = m.windows.Report();
+  m.windows.ShowWindow<ReportWindow>();
+  ReportWindow& window = m.windows.Window<ReportWindow>();
   window.BtnStartClick();
   m.Run(2000);
   {
@@ -116,8 +229,8 @@ TEST(ReportWindow, StopOrCloseWhileAnalysingDropsTheReport) {
   MeasureWindowsFixture m;
   m.OpenPlayback();
   m.OpenRecording(MeasureWindowsFixture::Loopback);
-  m.windows.ShowSoundCardReport();
-  ReportWindow& window = m.windows.Report();
+  m.windows.ShowWindow<ReportWindow>();
+  ReportWindow& window = m.windows.Window<ReportWindow>();
   auto* start = window.findChild<QPushButton*>("BtnStart");
   const std::function<void()> ends[] = {[&] { window.BtnStartClick(); }, [&] { window.close(); }};
   for (const auto& end : ends) {

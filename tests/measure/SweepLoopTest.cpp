@@ -50,8 +50,10 @@ TEST(SweepLoop, PartialSweepThroughASlowLoopHearsEveryToneAtFullScale) {
   {
     auto lock = engine.Lock();
     SignalState& s = engine.State();
-    const int output = IndexOfPcm(s.OutCaps, s.OutDeviceCount, "pulse");
-    const int input = IndexOfPcm(s.InCaps, s.InDeviceCount, "pulse");
+    const PlaybackDevices& out = workbench.Out().Devices();
+    const RecordingDevices& in = workbench.In().Devices();
+    const int output = IndexOfPcm(out.OutCaps, out.OutDeviceCount, "pulse");
+    const int input = IndexOfPcm(in.InCaps, in.InDeviceCount, "pulse");
     ASSERT_GE(output, 0) << "ALSA lists no pulse playback device";
     ASSERT_GE(input, 0) << "ALSA lists no pulse capture device";
     SetGeneratorMode(s, GeneratorMode::Sine);
@@ -61,8 +63,9 @@ TEST(SweepLoop, PartialSweepThroughASlowLoopHearsEveryToneAtFullScale) {
   workbench.StartTick();
   workbench.RunFor(500);
 
-  SineSweep sweep(
-      engine, prompter, [] { return std::string("stamp"); }, FormatSettings{});
+  SharedStamp stamp{[] { return std::string("stamp"); }};
+  SineSweep sweep({engine, workbench.Out().Devices(), workbench.In().Devices(), workbench.Display()}, prompter, stamp,
+                  FormatSettings{});
   sweep.MeasureOnly(FirstAndLastTen());
   sweep.ToggleStart();
   workbench.SetTimers({{}, [&sweep] { sweep.StatusTick(); }});
@@ -73,8 +76,7 @@ TEST(SweepLoop, PartialSweepThroughASlowLoopHearsEveryToneAtFullScale) {
 
   const SweepCheck check = sweep.Check();
   EXPECT_TRUE(check.Ok()) << (check.Problems().empty() ? "" : check.Problems()[0]);
-  auto lock = engine.Lock();
-  const SignalState& s = engine.State();
+  const SweepData& s = sweep.Data();
   const std::vector<float> measured = FirstAndLastTen();
   ASSERT_EQ(s.SweepPoints, static_cast<int>(measured.size()));
   for (int i = 0; i < s.SweepPoints; ++i) {

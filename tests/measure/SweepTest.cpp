@@ -11,14 +11,11 @@ namespace {
 
 class SweepRules : public ::testing::Test {
  protected:
-  SweepRules()
-      : engine(clock),
-        sweep(
-            engine, prompter, [this] { return "stamp" + std::to_string(++stamps); }, FormatSettings{}) {
+  SweepRules() : engine(clock), sweep({engine, playback, recording, display}, prompter, stamp, FormatSettings{}) {
     s().FreqL = 10;
     s().FreqR = 20;
-    s().TimeScale[1] = 0.5f;
-    s().TimeScale[2] = 2.0f;
+    display.TimeScale[1] = 0.5f;
+    display.TimeScale[2] = 2.0f;
   }
   SignalState& s() { return engine.State(); }
   // Start with a loop whose marker has come back and whose every block is
@@ -31,19 +28,23 @@ class SweepRules : public ::testing::Test {
 
   SimClock clock;
   Engine engine;
+  PlaybackDevices playback;
+  RecordingDevices recording;
+  DisplaySettings display;
   test::ScriptedPrompter prompter;
   int stamps = 0;
+  SharedStamp stamp{[this] { return "stamp" + std::to_string(++stamps); }};
   SineSweep sweep;
 };
 
 TEST_F(SweepRules, StartRenewsStampAndResetsPoints) {
-  s().SweepPoints = 17;
+  sweep.Data().SweepPoints = 17;
   sweep.ToggleStart();
-  EXPECT_TRUE(s().SweepOn);
-  EXPECT_EQ(s().SweepPoints, 0);
+  EXPECT_TRUE(sweep.Data().SweepOn);
+  EXPECT_EQ(sweep.Data().SweepPoints, 0);
   EXPECT_EQ(s().FreqL, 10.0f);
   EXPECT_EQ(s().FreqR, 10.0f);
-  EXPECT_EQ(s().TestStamp, "stamp1");
+  EXPECT_EQ(stamp.TestStamp, "stamp1");
   EXPECT_EQ(sweep.StartCaption(), "Stop");
 }
 
@@ -52,13 +53,13 @@ TEST_F(SweepRules, StopAfterFiveStepsKeepsPointsAndResetsTimeScales) {
   for (int i = 0; i < 5; ++i) sweep.StatusTick();
   EXPECT_EQ(sweep.FrequencyText(), "50");
   sweep.ToggleStart();
-  EXPECT_FALSE(s().SweepOn);
-  EXPECT_EQ(s().SweepPoints, 5);
-  EXPECT_EQ(s().SweepFreqL[4], 50.0f);
+  EXPECT_FALSE(sweep.Data().SweepOn);
+  EXPECT_EQ(sweep.Data().SweepPoints, 5);
+  EXPECT_EQ(sweep.Data().SweepFreqL[4], 50.0f);
   EXPECT_EQ(s().FreqL, 10.0f);
   EXPECT_EQ(s().FreqR, 20.0f);
-  EXPECT_EQ(s().TimeScale[1], 10.0f);
-  EXPECT_EQ(s().TimeScale[2], 10.0f);
+  EXPECT_EQ(display.TimeScale[1], 10.0f);
+  EXPECT_EQ(display.TimeScale[2], 10.0f);
   EXPECT_EQ(sweep.StartCaption(), "Start");
 }
 
@@ -69,9 +70,9 @@ TEST_F(SweepRules, CloseDuringSweepAsksAndNoKeepsItRunning) {
   EXPECT_FALSE(sweep.CloseQuery());
   ASSERT_EQ(prompter.Questions.size(), 1u);
   EXPECT_EQ(prompter.Questions[0], "Are you sure you want to interrupt test?");
-  EXPECT_TRUE(s().SweepOn);
+  EXPECT_TRUE(sweep.Data().SweepOn);
   sweep.StatusTick();
-  EXPECT_EQ(s().SweepPoints, 2);
+  EXPECT_EQ(sweep.Data().SweepPoints, 2);
   EXPECT_EQ(s().FreqL, 30.0f);
 }
 
@@ -80,12 +81,12 @@ TEST_F(SweepRules, CloseWithYesStopsWithoutResettingTimeScales) {
   sweep.StatusTick();
   prompter.Answers = {true};
   EXPECT_TRUE(sweep.CloseQuery());
-  EXPECT_FALSE(s().SweepOn);
-  EXPECT_EQ(s().SweepPoints, 1);
+  EXPECT_FALSE(sweep.Data().SweepOn);
+  EXPECT_EQ(sweep.Data().SweepPoints, 1);
   EXPECT_EQ(s().FreqL, 10.0f);
   EXPECT_EQ(s().FreqR, 20.0f);
-  EXPECT_EQ(s().TimeScale[1], 0.5f);
-  EXPECT_EQ(s().TimeScale[2], 2.0f);
+  EXPECT_EQ(display.TimeScale[1], 0.5f);
+  EXPECT_EQ(display.TimeScale[2], 2.0f);
   EXPECT_EQ(sweep.StartCaption(), "Start");
 }
 
@@ -100,7 +101,7 @@ TEST_F(SweepRules, CloseWhileIdleAsksNothingAndRestoresGenerator) {
 
 TEST_F(SweepRules, StatusTickDoesNothingWhenIdle) {
   sweep.StatusTick();
-  EXPECT_EQ(s().SweepPoints, 0);
+  EXPECT_EQ(sweep.Data().SweepPoints, 0);
   EXPECT_EQ(sweep.FrequencyText(), "0000");
 }
 
@@ -117,17 +118,17 @@ TEST_F(SweepRules, StepWaitsForABlockHeardAfterItsToneAndBreaksResendTheMarker) 
   // 20 ms after the tone's first block is heard, capture block toneBlock + 31 begins.
   loop.CaptureBlocks = toneBlock + 31;
   sweep.StatusTick();
-  EXPECT_EQ(s().SweepPoints, 0);
+  EXPECT_EQ(sweep.Data().SweepPoints, 0);
   loop.CaptureBlocks = toneBlock + 32;
   s().ToneAmpL[2] = s().ToneAmpR[2] = 1000;
   sweep.StatusTick();
-  ASSERT_EQ(s().SweepPoints, 1);
-  EXPECT_EQ(s().SweepLevelL[0], 1000.0f);
+  ASSERT_EQ(sweep.Data().SweepPoints, 1);
+  EXPECT_EQ(sweep.Data().SweepLevelL[0], 1000.0f);
 
   ++loop.Breaks;
   loop.CaptureBlocks += 100;
   sweep.StatusTick();
-  EXPECT_EQ(s().SweepPoints, 1);
+  EXPECT_EQ(sweep.Data().SweepPoints, 1);
   EXPECT_EQ(loop.Marker, LoopMarkerState::Sending);
   EXPECT_TRUE(sweep.Check().Ok());
 }
@@ -141,7 +142,7 @@ TEST_F(SweepRules, BlockStillHoldingThePreviousToneResendsTheMarker) {
   s().AnalysisR[2] = test::SineBlock(20000, 20);
   s().ToneAmpR[2] = 0.04f;
   sweep.StatusTick();
-  EXPECT_EQ(s().SweepPoints, 0);
+  EXPECT_EQ(sweep.Data().SweepPoints, 0);
   EXPECT_EQ(s().Loop.Marker, LoopMarkerState::Sending);
 }
 
@@ -151,10 +152,10 @@ TEST_F(SweepRules, SilenceAfterSignalResendsTheMarker) {
   StartOnHeardLoop();
   s().ToneAmpL[2] = s().ToneAmpR[2] = 30000;
   sweep.StatusTick();
-  ASSERT_EQ(s().SweepPoints, 1);
+  ASSERT_EQ(sweep.Data().SweepPoints, 1);
   s().ToneAmpL[2] = LevelFloor;
   sweep.StatusTick();
-  EXPECT_EQ(s().SweepPoints, 1);
+  EXPECT_EQ(sweep.Data().SweepPoints, 1);
   EXPECT_EQ(s().Loop.Marker, LoopMarkerState::Sending);
 }
 
@@ -163,10 +164,10 @@ TEST_F(SweepRules, SilenceAfterSignalResendsTheMarker) {
 TEST_F(SweepRules, MarkerThatNeverComesBackLeavesEveryPointUnheard) {
   sweep.ToggleStart();
   for (int tick = 0; tick < SineSweep::MarkerWaitTicks; ++tick) sweep.StatusTick();
-  EXPECT_EQ(s().SweepPoints, 0);
+  EXPECT_EQ(sweep.Data().SweepPoints, 0);
   sweep.StatusTick();
   sweep.StatusTick();
-  EXPECT_EQ(s().SweepPoints, 2);
+  EXPECT_EQ(sweep.Data().SweepPoints, 2);
   EXPECT_EQ(s().Loop.Marker, LoopMarkerState::None);
   const SweepCheck check = sweep.Check();
   EXPECT_EQ(check.UnheardHz, (std::vector<float>{10, 20}));

@@ -35,28 +35,29 @@ TEST(SweepWindow, CompleteSweepMeasuresTheCableResponse) {
   m.OpenPlayback();
   m.OpenRecording(MeasureWindowsFixture::Loopback);
   m.Run(1000);
-  m.windows.ShowSineSweep();
+  m.windows.ShowWindow<SweepWindow>();
   m.Run(250);
-  m.windows.Sweep().BtnStartClick();
+  m.windows.Window<SweepWindow>().BtnStartClick();
   // The marker's way through the cable, then 280 steps of 500 ms.
   m.Run(143000);
 
+  const SweepData& sweep = m.windows.Window<SweepWindow>().Model().Data();
   const SignalState& s = m.State();
-  ASSERT_EQ(s.SweepPoints, 280);
+  ASSERT_EQ(sweep.SweepPoints, 280);
   struct Point {
     int index;
     float hz;
   } grid[] = {{0, 10}, {99, 1000}, {100, 1050}, {179, 5000}, {229, 10000}, {279, 20000}};
-  for (const Point& p : grid) EXPECT_EQ(s.SweepFreqL[p.index], p.hz) << p.index;
-  for (int i = 0; i < 280; ++i) ASSERT_EQ(s.SweepFreqR[i], s.SweepFreqL[i]) << i;
-  EXPECT_FALSE(s.SweepOn);
+  for (const Point& p : grid) EXPECT_EQ(sweep.SweepFreqL[p.index], p.hz) << p.index;
+  for (int i = 0; i < 280; ++i) ASSERT_EQ(sweep.SweepFreqR[i], sweep.SweepFreqL[i]) << i;
+  EXPECT_FALSE(sweep.SweepOn);
   EXPECT_EQ(s.FreqL, 0.0f);
   EXPECT_EQ(s.FreqR, 0.0f);
-  EXPECT_EQ(m.windows.Sweep().findChild<QPushButton*>("BtnStart")->text(), "Start");
-  EXPECT_EQ(m.windows.Sweep().findChild<QLabel*>("LabCheck")->text(), "");
+  EXPECT_EQ(m.windows.Window<SweepWindow>().findChild<QPushButton*>("BtnStart")->text(), "Start");
+  EXPECT_EQ(m.windows.Window<SweepWindow>().findChild<QLabel*>("LabCheck")->text(), "");
 
   m.dialog.answer = folder / "response.csv";
-  m.windows.Sweep().menuSaveClick();
+  m.windows.Window<SweepWindow>().menuSaveClick();
   ASSERT_TRUE(m.prompter.Messages.empty()) << m.prompter.Messages[0];
   EXPECT_EQ(m.dialog.asked.back().DefaultName, "SineSweep-stamp2");
   const std::vector<std::string> lines = CsvLines(folder / "response.csv");
@@ -78,32 +79,32 @@ TEST(SweepWindow, CompleteSweepMeasuresTheCableResponse) {
 
 TEST(SweepWindow, ClosingAsksAndNoKeepsTheSweepYesStopsItKeepingTimeScales) {
   MeasureWindowsFixture m;
-  m.windows.ShowSineSweep();
-  SweepWindow& window = m.windows.Sweep();
+  m.windows.ShowWindow<SweepWindow>();
+  SweepWindow& window = m.windows.Window<SweepWindow>();
   m.Run(250);
   window.BtnStartClick();
   // No device is open: the marker never comes back, and after waiting for
   // it the sweep steps every 500 ms.
-  for (int ms = 0; ms < 10000 && m.State().SweepPoints < 2; ms += 500) m.Run(500);
-  m.State().TimeScale[1] = 0.5f;
-  ASSERT_EQ(m.State().SweepPoints, 2);
+  for (int ms = 0; ms < 10000 && m.windows.Window<SweepWindow>().Model().Data().SweepPoints < 2; ms += 500) m.Run(500);
+  m.workbench.Display().TimeScale[1] = 0.5f;
+  ASSERT_EQ(m.windows.Window<SweepWindow>().Model().Data().SweepPoints, 2);
 
   m.prompter.Answers = {false};
   window.close();
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(m.prompter.Questions.back(), "Are you sure you want to interrupt test?");
   m.Run(500);
-  EXPECT_EQ(m.State().SweepPoints, 3);
-  EXPECT_TRUE(m.State().SweepOn);
+  EXPECT_EQ(m.windows.Window<SweepWindow>().Model().Data().SweepPoints, 3);
+  EXPECT_TRUE(m.windows.Window<SweepWindow>().Model().Data().SweepOn);
 
   m.prompter.Answers = {true};
   window.close();
   EXPECT_FALSE(window.isVisible());
-  EXPECT_FALSE(m.State().SweepOn);
-  EXPECT_EQ(m.State().SweepPoints, 3);
+  EXPECT_FALSE(m.windows.Window<SweepWindow>().Model().Data().SweepOn);
+  EXPECT_EQ(m.windows.Window<SweepWindow>().Model().Data().SweepPoints, 3);
   EXPECT_EQ(m.State().FreqL, 10.0f);
   EXPECT_EQ(m.State().FreqR, 20.0f);
-  EXPECT_EQ(m.State().TimeScale[1], 0.5f);
+  EXPECT_EQ(m.workbench.Display().TimeScale[1], 0.5f);
 }
 
 // A cable that carries nothing: the window says so beside the plot.
@@ -111,11 +112,11 @@ TEST(SweepWindow, SilentCableIsNamedBesideThePlot) {
   MeasureWindowsFixture m("gain_db=-200");
   m.OpenPlayback();
   m.OpenRecording(MeasureWindowsFixture::Loopback);
-  m.windows.ShowSineSweep();
+  m.windows.ShowWindow<SweepWindow>();
   m.Run(250);
-  m.windows.Sweep().BtnStartClick();
+  m.windows.Window<SweepWindow>().BtnStartClick();
   m.Run(10000);
-  const QLabel* check = m.windows.Sweep().findChild<QLabel*>("LabCheck");
+  const QLabel* check = m.windows.Window<SweepWindow>().findChild<QLabel*>("LabCheck");
   EXPECT_EQ(check->text(), "No signal: the recording device heard nothing.");
   EXPECT_NE(check->toolTip().toStdString().find("no signal"), std::string::npos);
 }

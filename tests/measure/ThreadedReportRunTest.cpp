@@ -19,8 +19,8 @@ std::string ReportText(const ReportRun& run) {
 
 TEST(ThreadedReportRun, TheWorkersReportIsTheOneAnAnalysisAtOnceGives) {
   ReportLoop atOnceLoop, workerLoop;
-  ReportRun atOnce(atOnceLoop.workbench.GetEngine());
-  ReportRun onWorker(workerLoop.workbench.GetEngine(), AnalyseOnWorker());
+  ReportRun atOnce(atOnceLoop.Bench());
+  ReportRun onWorker(workerLoop.Bench(), AnalyseOnWorker());
   ASSERT_FALSE(atOnce.Start());
   ASSERT_FALSE(onWorker.Start());
   ASSERT_TRUE(atOnceLoop.StepUntil(atOnce, [&] { return !atOnce.Running(); }));
@@ -38,7 +38,7 @@ TEST(ThreadedReportRun, TheWorkersReportIsTheOneAnAnalysisAtOnceGives) {
 
 TEST(ThreadedReportRun, StopOrTheRunGoingWhileItsWorkerAnalysesIsSafe) {
   ReportLoop loop;
-  auto run = std::make_unique<ReportRun>(loop.workbench.GetEngine(), AnalyseOnWorker());
+  auto run = std::make_unique<ReportRun>(loop.Bench(), AnalyseOnWorker());
   ASSERT_FALSE(run->Start());
   ASSERT_TRUE(loop.StepUntil(*run, [&] { return run->Analysing(); }));
   run->Stop();

@@ -76,7 +76,8 @@ TEST_P(AnalysisFigures, MatchTheLoopsTruthOnBothChannels) {
   const LoopModel m = c.Model();
   const report::Report r = ReportOf(m);
   ASSERT_FALSE(r.Refusal) << *r.Refusal;
-  for (const report::Figure& f : r.Figures) EXPECT_TRUE(std::isfinite(f.Value)) << f.Key();
+  // A figure is a number, or says why it is not one.
+  for (const report::Figure& f : r.Figures) EXPECT_TRUE(std::isfinite(f.Value) || !f.Invalid.empty()) << f.Key();
   for (Channel ch : Channels) {
     const report::Figure* f = r.Find(c.Figure, ch);
     ASSERT_NE(f, nullptr) << c.Figure << " " << report::ChannelName(ch);

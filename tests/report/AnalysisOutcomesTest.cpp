@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ostream>
 #include <thread>
 
@@ -143,6 +144,7 @@ TEST_P(AnalysisWarnings, OnBothChannels) {
   for (Channel c : Channels) {
     EXPECT_EQ(Kinds(r, c), GetParam().Expected) << report::ChannelName(c);
   }
+  for (const report::Warning& w : r.Warnings) EXPECT_TRUE(w.Of) << "about the whole loop: " << w.Text;
 }
 
 const WarningCase WarningCases[] = {
@@ -170,6 +172,38 @@ TEST(AnalysisGlitches, EachLostFrameIsFoundWhereItHappened) {
   // Lost at capture frame k * 44100; in stimulus time, less the latency.
   ASSERT_EQ(left.size(), 9u);
   for (size_t k = 0; k < left.size(); ++k) EXPECT_NEAR(left[k], k + 1 - 0.005, 0.002) << k;
+}
+
+// THD and THD+N are read from the tone's last second: a glitch there makes
+// them a measure of the glitch, one earlier in the tone does not, and no
+// other figure is read from that stretch.
+TEST(AnalysisGlitches, AGlitchWhereTHDIsReadLeavesOnlyTHDNotMeasured) {
+  const std::string thd[] = {"thd_pct", "thd_db", "thdn_pct", "thdn_db"};
+  for (auto [glitchS, inThdStretch] : {std::pair{9.6, true}, std::pair{6.0, false}}) {
+    LoopModel m = DefaultCable();
+    m.GlitchS = glitchS;
+    const report::Report r = ReportOf(m);
+    ASSERT_FALSE(r.Refusal);
+    for (Channel c : Channels) {
+      ASSERT_TRUE(r.Find("glitches", c));
+      EXPECT_EQ(r.Find("glitches", c)->Value, 1) << glitchS;
+    }
+    ASSERT_FALSE(r.Glitches.empty());
+    char at[32];
+    std::snprintf(at, sizeof at, "glitch at %.2f s", r.Glitches.front().Seconds);
+    for (const report::Figure& f : r.Figures) {
+      const bool thdFigure = std::find(std::begin(thd), std::end(thd), f.Name) != std::end(thd);
+      if (inThdStretch && thdFigure) {
+        EXPECT_EQ(f.Invalid, at) << f.Key();
+        EXPECT_TRUE(std::isnan(f.Value)) << f.Key();
+        EXPECT_EQ(f.Rating, report::Grade::None) << f.Key();
+        EXPECT_EQ(f.ValueText(), std::string("not measured: ") + at);
+      } else {
+        EXPECT_EQ(f.Invalid, "") << glitchS << " s: " << f.Key();
+        EXPECT_TRUE(std::isfinite(f.Value)) << glitchS << " s: " << f.Key();
+      }
+    }
+  }
 }
 
 TEST(AnalysisCapture, TheOffsetOfTheCaptureIsTakenOffTheLatency) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "report/ReportFiles.h"
+#include "report/ReportPlots.h"
 
 namespace brevanto::test {
 namespace {
@@ -67,7 +68,7 @@ TEST(ReportHtml, EachPageEscapesItsTextsAndShowsEveryFigure) {
     for (const std::string& absent : c.Absent) EXPECT_EQ(page.find(absent), std::string::npos) << absent;
     EXPECT_EQ(Count(page, "<td><code>"), c.Report.Refusal ? 0 : c.Report.Figures.size());
     EXPECT_EQ(Count(page, "<p class=\"warning\">"), c.Report.Warnings.size() + (c.Report.Refusal ? 1 : 0));
-    EXPECT_EQ(Count(page, "src=\"data:image/png;base64,"), c.Report.Refusal ? 0u : 4u);
+    EXPECT_EQ(Count(page, "src=\"data:image/png;base64,"), c.Report.Refusal ? 0u : report::ReportPlots().size());
   }
 }
 

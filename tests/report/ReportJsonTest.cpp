@@ -34,7 +34,13 @@ TEST(ReportJson, EachReportReadsBackWithItsKeysValuesAndTexts) {
   refused.Refusal = "Nothing comes back: is the output connected to the input?";
   report::Report whole;
   whole.Figures = {Thd(Channel::Left, -96.25), Thd(Channel::Right, -3.0103)};
-  whole.Warnings = {{report::WarningKind::Clipping, Channel::Right, "The right input clips at \"0 dBFS\"."}};
+  whole.Warnings = {{report::WarningKind::Clipping, Channel::Right, "The right input clips at \"0 dBFS\"."},
+                    {report::WarningKind::ChannelsSwapped, std::nullopt, "The channels are crossed."}};
+  report::Figure glitched = Thd(Channel::Left, std::numeric_limits<double>::quiet_NaN());
+  glitched.Name = "thdn_db";
+  glitched.Rating = report::Grade::None;
+  glitched.Invalid = "glitch at 9.60 s";
+  whole.Figures.push_back(glitched);
   whole.Glitches = {{Channel::Left, 4.5}};
   whole.Curves = {{"response", "Frequency response", Channel::Left, "dB", {{20, -0.5}, {1000, 0}, {20000, -1.25}}}};
   report::Report odd;
@@ -58,7 +64,7 @@ TEST(ReportJson, EachReportReadsBackWithItsKeysValuesAndTexts) {
          EXPECT_FALSE(j.contains("refusal"));
          EXPECT_EQ(j["playback_device"], "Card \"A\" \\ out");
          EXPECT_EQ(j["recording_device"], "Card <B>\tin");
-         ASSERT_EQ(j["figures"].size(), 2u);
+         ASSERT_EQ(j["figures"].size(), 3u);
          EXPECT_EQ(j["figures"][0], json({{"key", "thd_db_left"},
                                           {"name", "thd_db"},
                                           {"channel", "left"},
@@ -67,8 +73,16 @@ TEST(ReportJson, EachReportReadsBackWithItsKeysValuesAndTexts) {
                                           {"unit", "dB"},
                                           {"grade", "very good"}}));
          EXPECT_EQ(j["figures"][1]["value"], -3.0103);
-         EXPECT_EQ(j["warnings"],
-                   json::parse(R"([{"channel":"right","text":"The right input clips at \"0 dBFS\"."}])"));
+         // A figure that is no measurement says why beside its null value;
+         // a measured one has no such key.
+         EXPECT_EQ(j["figures"][2]["value"], nullptr);
+         EXPECT_EQ(j["figures"][2]["invalid"], "glitch at 9.60 s");
+         EXPECT_EQ(j["figures"][2]["grade"], "");
+         EXPECT_FALSE(j["figures"][0].contains("invalid"));
+         // Each warning by its code, its channel null when it is about both.
+         EXPECT_EQ(j["warnings"], json::parse(R"([
+           {"code":"clipping","channel":"right","text":"The right input clips at \"0 dBFS\"."},
+           {"code":"channels_swapped","channel":null,"text":"The channels are crossed."}])"));
          EXPECT_EQ(j["glitches"], json::parse(R"([{"channel":"left","seconds":4.5}])"));
          EXPECT_EQ(j["curves"][0]["points"], json::parse("[[20,-0.5],[1000,0],[20000,-1.25]]"));
          EXPECT_EQ(j["curves"][0]["caption"], "Frequency response");
@@ -98,9 +112,11 @@ TEST(ReportJson, EachReportReadsBackWithItsKeysValuesAndTexts) {
     std::vector<std::string> keys;
     const nlohmann::ordered_json inOrder = nlohmann::ordered_json::parse(file);
     for (const auto& item : inOrder.items()) keys.push_back(item.key());
-    std::vector<std::string> expected = {"program", "version", "date", "playback_device", "recording_device"};
+    std::vector<std::string> expected = {"program", "version",  "date", "playback_device", "recording_device",
+                                         "serial",  "operator", "lot",  "station"};
     if (c.Report.Refusal) expected.push_back("refusal");
-    expected.insert(expected.end(), {"figures", "warnings", "glitches", "curves"});
+    expected.insert(expected.end(),
+                    {"buffer_frames", "period_frames", "streams", "figures", "warnings", "glitches", "curves"});
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(file.substr(0, 3), "{\n ");
     EXPECT_EQ(file.back(), '\n');
@@ -112,6 +128,7 @@ TEST(ReportJson, TheFileLiesBesideThePageAndIsDatedToTheMinute) {
   EXPECT_EQ(report::JsonPathBeside("/tmp/card.html"), "/tmp/card.json");
   EXPECT_EQ(report::JsonPathBeside("/tmp/card"), "/tmp/card.json");
   EXPECT_EQ(report::JsonPathBeside("/tmp/v1.2/card.htm"), "/tmp/v1.2/card.json");
+  EXPECT_EQ(report::JsonPathBeside("/tmp/card.json"), "/tmp/card.json.json");  // never over the page
   EXPECT_TRUE(std::regex_match(report::ReportDate(), std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d)")))
       << report::ReportDate();
 }

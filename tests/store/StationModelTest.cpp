@@ -91,7 +91,7 @@ TEST_F(StationModel, SaysWhyALimitsFileOrAStoreCanNotBeUsed) {
   settings.LimitsPath = dir_ / "missing.txt";
   const std::optional<std::string> why = station.SetSettings(settings);
   ASSERT_TRUE(why);
-  EXPECT_NE(why->find("missing.txt': can not read the file"), std::string::npos) << *why;
+  EXPECT_NE(why->find("missing.txt': No such file or directory"), std::string::npos) << *why;
   EXPECT_FALSE(station.HasLimits());
 
   // A store that can not be written: the run is judged and told, not lost silently.

@@ -95,7 +95,7 @@ class AppTest : public ::testing::Test {
 
   // Start-up as the program does it, into the scratch output folder.
   void Create() {
-    State().OutputFolder = folder_.Path();
+    workbench_->Settings().OutputFolder = folder_.Path();  // as if stored
     controller_->FormCreate();
     workbench_->SetTimers({[this] { controller_->Timer100msTimer(); }, [this] { controller_->TimerStatusTimer(); }});
   }
@@ -106,6 +106,8 @@ class AppTest : public ::testing::Test {
     std::ofstream(config_.Path() + "/user-dirs.dirs") << "XDG_MUSIC_DIR=\"" << path << "\"\n";
   }
   SignalState& State() { return workbench_->GetEngine().State(); }
+  RecordFiles& Files() { return workbench_->GetRecorder().Files(); }
+  DisplaySettings& Display() { return workbench_->Display(); }
   const MainView& View() { return controller_->View(); }
   MainController& Window() { return *controller_; }
   int Count(const std::string& message) {

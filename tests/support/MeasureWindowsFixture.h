@@ -9,13 +9,32 @@
 #include <string>
 #include <thread>
 
+#include <QSettings>
+#include <cstdlib>
+
 #include "FakeSaveDialog.h"
 #include "ScriptedPrompter.h"
+#include "TempDir.h"
 #include "app/Workbench.h"
 #include "audio/VirtualDevices.h"
+#include "ui/AveragingWindow.h"
+#include "ui/ConvertMp3Window.h"
+#include "ui/LocalizationWindow.h"
 #include "ui/MeasureWindows.h"
+#include "ui/ReportWindow.h"
+#include "ui/SweepWindow.h"
 
 namespace brevanto::test {
+
+// The windows remember choices per recording device in the settings: a
+// folder of the test's own, told to Qt before any window reads it.
+struct ScratchSettings {
+  ScratchSettings() {
+    setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(folder.Path()));
+  }
+  TempDir folder;
+};
 
 class MeasureWindowsFixture {
  public:
@@ -27,17 +46,14 @@ class MeasureWindowsFixture {
                   [virtualConfig](Clock& clock) {
                     return std::make_unique<VirtualDeviceLayer>(clock, ParseVirtualConfig(virtualConfig));
                   }),
-        windows(MeasureWindows::Services{workbench.GetEngine(), prompter, FormatSettings{}, &dialog,
+        windows(MeasureWindows::Services{workbench, prompter, FormatSettings{}, &dialog,
                                          [this] { return "stamp" + std::to_string(++stamps); }},
                 nullptr) {
     // The user's stored settings stay out of the tests: the speed of sound
     // is set here, and the folder and colours are the tests' own.
     workbench.StartUp(
         {.ReadSettings = false, .StartTick = true, .CheckOutputFolder = false, .OpenRecordingDevice = false});
-    {
-      auto lock = workbench.GetEngine().Lock();
-      State().SoundSpeed = 340;
-    }
+    workbench.Settings().SoundSpeed = 340;
     workbench.SetTimers({[this] { Every100ms(); }, [this] { Every500ms(); }});
   }
 
@@ -68,31 +84,12 @@ class MeasureWindowsFixture {
 
   // What the main window's refresh and status timers do for the test windows.
   void Every100ms() {
-    bool averaging = false, localization = false;
-    {
-      auto lock = workbench.GetEngine().Lock();
-      const SignalState& s = State();
-      averaging = s.AveragingOn;
-      localization = s.LocalizationOn;
-    }
-    if (averaging) windows.AveragingRefresh();
-    if (localization) windows.LocalizationRefresh();
-    windows.Localization().Timer1Timer();  // the window's own 100 ms timer
-    windows.ReportRefresh();
+    RefreshMeasureWindows(windows);
+    windows.Window<LocalizationWindow>().Timer1Timer();  // the window's own 100 ms timer
   }
-  void Every500ms() {
-    bool sweeping = false;
-    {
-      auto lock = workbench.GetEngine().Lock();
-      sweeping = State().SweepOn;
-    }
-    if (sweeping) {
-      windows.SweepStatusTick();
-    } else {
-      windows.SweepIdleTick();
-    }
-  }
+  void Every500ms() { TickMeasureWindows(windows); }
 
+  ScratchSettings settings;
   ScriptedPrompter prompter;
   FakeSaveDialog dialog;
   int stamps = 0;

@@ -1,14 +1,17 @@
 #pragma once
-// A signal state with the engine's start values and quiet data, the graph
-// state of a colour scheme, and helpers that find what a plot painted.
+// A signal state with quiet data, the display settings the window starts
+// with, the graph state of a colour scheme, and helpers that find what a
+// plot painted.
 
 #include <memory>
 #include <optional>
 
 #include <gtest/gtest.h>
 
+#include "audio/DeviceLists.h"
 #include "engine/SignalState.h"
 #include "graph/Canvas.h"
+#include "graph/DisplaySettings.h"
 #include "graph/GraphState.h"
 
 namespace brevanto::test {
@@ -19,28 +22,24 @@ class PlotFixture : public testing::Test {
 
   void UseScheme(int scheme) {
     state_ = std::make_unique<SignalState>();
-    SignalState& s = *state_;
-    s.SampleRate = SampleRateHz;
-    s.SpectrumBins = SpectrumBinsConst;
+    display_ = DisplaySettings{};
     for (int p = 1; p <= 2; ++p) {
-      s.TimeScale[p] = 10;
-      s.WaveAmpScale[p] = 100;
-      s.FreqSpan[p] = 20;
-      s.SpecAmpScale[p] = 100;
-      s.LogSpectrum[p] = true;
+      display_.TimeScale[p] = 10;
+      display_.WaveAmpScale[p] = 100;
+      display_.FreqSpan[p] = 20;
+      display_.SpecAmpScale[p] = 100;
+      display_.LogSpectrum[p] = true;
     }
-    for (size_t row = 0; row < 2; ++row) {
-      for (int i = 0; i <= SpectrumBinsConst; ++i)
-        s.BinFreq[row][static_cast<size_t>(i)] = static_cast<float>(i * 10.7666L);
-    }
-    s.AverageShowGenerator = s.AverageShowRecDev = true;
-    s.ColorScheme = scheme;
+    display_.AverageShowGenerator = display_.AverageShowRecDev = true;
+    display_.ColorScheme = scheme;
     graph_ = GraphState{};
-    ApplyColorScheme(s, graph_);
+    ApplyColorScheme(display_, graph_);
     SetMeasurePlotFrame(graph_);
   }
 
   SignalState& S() { return *state_; }
+  DisplaySettings& Display() { return display_; }
+  RecordingDevices& Devices() { return devices_; }
   const TraceColors& Trace(int set) const { return graph_.PlotColors.Trace[static_cast<size_t>(set)]; }
 
   // Rows of a column painted in the colour, top to bottom.
@@ -81,6 +80,8 @@ class PlotFixture : public testing::Test {
   }
 
   std::unique_ptr<SignalState> state_;
+  DisplaySettings display_;
+  RecordingDevices devices_;
   GraphState graph_;
 };
 

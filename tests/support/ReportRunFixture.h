@@ -11,6 +11,7 @@
 #include "ScriptedPrompter.h"
 #include "app/Workbench.h"
 #include "audio/VirtualDevices.h"
+#include "measure/MeasureBench.h"
 #include "measure/ReportRun.h"
 
 namespace brevanto::test {
@@ -29,6 +30,11 @@ class ReportLoop {
       workbench.In().OpenRecordingDevice(s, ReportRun::Slot, 0);
     }
     workbench.AdvanceMillis(500);
+  }
+
+  // What the run measures on: the workbench's engine and devices.
+  MeasureBench Bench() {
+    return {workbench.GetEngine(), workbench.Out().Devices(), workbench.In().Devices(), workbench.Display()};
   }
 
   // Steps `run` after every 100 ms of workbench time until `done`, giving

@@ -4,45 +4,50 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "AppFixture.h"
 #include "FakeSaveDialog.h"
+#include "ui/AveragingWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/MeasureWindows.h"
 #include "ui/StatusPictures.h"
+#include "ui/SweepWindow.h"
 #include "ui/WindowPlacement.h"
 
 namespace brevanto::test {
 namespace {
 
-class CountingMeasureWindows final : public MeasureWindowHooks {
+// Counts the windows shown, by their menu items' names; the timers find no
+// window to call.
+class CountingMeasureWindows final : public MeasureWindowSet {
  public:
-  void AveragingRefresh() override {}
-  void LocalizationRefresh() override {}
-  void SweepStatusTick() override {}
-  void SweepIdleTick() override {}
-  void ReportRefresh() override {}
-  void ShowSineSweep() override { ++SineSweepShown; }
-  void ShowLocalization() override { ++LocalizationShown; }
-  void ShowAveraging() override {}
-  void ShowConvertMp3() override {}
-  void ShowSoundCardReport() override {}
-  int SineSweepShown = 0, LocalizationShown = 0;
+  size_t Count() override { return 0; }
+  MeasureTimerHooks& Line(size_t) override { return none_; }
+  void Show(size_t line) override { ++Shown[MeasureWindowTable().at(line).Entry.ActionName]; }
+  std::map<std::string, int> Shown;
+
+ private:
+  MeasureTimerHooks none_;
 };
 
 class MainWindowTest : public AppTest {
  protected:
   MainWindowTest() : window_(*controller_, plots_, prompter_) {
-    State().OutputFolder = folder_.Path();
+    workbench_->Settings().OutputFolder = folder_.Path();  // as if stored
     window_.Create();
     controller_->SetMeasureWindows(&tests_);
   }
 
+  QAction* Item(const char* name) { return window_.findChild<QAction*>(name); }
   void TypeInto(QLineEdit* edit, const QString& text) {
     edit->selectAll();
     QTest::keyClicks(edit, text);
@@ -115,18 +120,68 @@ TEST_F(MainWindowTest, TestsMenuAsksOnlyAboutClosedDevices) {
     if (c.CloseRecording == State().RecDeviceOpen[2]) QTest::mouseClick(window_.Panels[2].BtnAInOpen, Qt::LeftButton);
     prompter_.Questions.clear();
     prompter_.Answers = {c.Answer};
-    tests_.SineSweepShown = 0;
-    window_.menuSineSweep->trigger();
+    tests_.Shown.clear();
+    Item("menuSineSweep")->trigger();
     EXPECT_EQ(prompter_.Questions, c.Question.empty() ? std::vector<std::string>{} : std::vector{c.Question});
-    EXPECT_EQ(tests_.SineSweepShown, c.Shown ? 1 : 0) << c.Question;
+    EXPECT_EQ(tests_.Shown["menuSineSweep"], c.Shown ? 1 : 0) << c.Question;
   }
   // The localization test asks the same and then switches to pulses.
   QTest::mouseClick(window_.BtnWOutOpen, Qt::LeftButton);  // close it
   prompter_.Answers = {true};
-  window_.menuLocalization->trigger();
-  EXPECT_EQ(tests_.LocalizationShown, 1);
+  Item("menuLocalization")->trigger();
+  EXPECT_EQ(tests_.Shown["menuLocalization"], 1);
   EXPECT_TRUE(State().PulseMode() && !State().SineMode());
   EXPECT_TRUE(window_.RBtnSine->isChecked()) << "the generator panel is left alone";
+}
+
+// The menus as they always were, though their measurement items now come
+// from the window table.
+TEST_F(MainWindowTest, MeasurementItemsKeepTheirPlacesInTheMenus) {
+  const auto items = [this](const QString& title) {
+    std::vector<std::string> texts;
+    for (QAction* menu : window_.menuBar()->actions()) {
+      if (menu->text() != title) continue;
+      for (QAction* item : menu->menu()->actions())
+        texts.push_back(item->isSeparator() ? "-" : item->text().toStdString());
+    }
+    return texts;
+  };
+  EXPECT_EQ(items("File"), (std::vector<std::string>{"Output Folder...", "Open Folder in File Manager", "-",
+                                                     "Convert to MP3...", "-", "Exit"}));
+  EXPECT_EQ(items("Tests"), (std::vector<std::string>{"Sine Sweep Test...", "Microphone Localization Test...", "-",
+                                                      "Spectrum Averaging Function...", "-", "Sound Card Report..."}));
+}
+
+// With both devices closed: which items ask, what No leaves, and the mode
+// each opening sets (the report plays its own stimulus).
+TEST_F(MainWindowTest, EachMeasurementItemAsksForItsDevicesAndSetsItsMode) {
+  if (State().PlaybackOpen) QTest::mouseClick(window_.BtnWOutOpen, Qt::LeftButton);
+  if (State().RecDeviceOpen[2]) QTest::mouseClick(window_.Panels[2].BtnAInOpen, Qt::LeftButton);
+  const struct {
+    const char* Item;
+    bool Asks;
+    GeneratorMode Mode;
+  } cases[] = {
+      {"menuSineSweep", true, GeneratorMode::Sine},    {"menuLocalization", true, GeneratorMode::Pulses},
+      {"menuAveraging", false, GeneratorMode::Noise},  {"menuSoundCardReport", true, GeneratorMode::Noise},
+      {"menuConvertMP3", false, GeneratorMode::Noise},
+  };
+  for (const auto& c : cases) {
+    for (const bool answer : {false, true}) {
+      {
+        auto lock = workbench_->GetEngine().Lock();
+        SetGeneratorMode(State(), GeneratorMode::Noise);
+      }
+      prompter_.Questions.clear();
+      prompter_.Answers = {answer};
+      tests_.Shown.clear();
+      Item(c.Item)->trigger();
+      const bool opens = answer || !c.Asks;
+      EXPECT_EQ(prompter_.Questions.size(), c.Asks ? 1u : 0u) << c.Item;
+      EXPECT_EQ(tests_.Shown[c.Item], opens ? 1 : 0) << c.Item << answer;
+      EXPECT_EQ(State().Mode(), opens ? c.Mode : GeneratorMode::Noise) << c.Item << answer;
+    }
+  }
 }
 
 TEST_F(MainWindowTest, OpensPlacedFromItsLaidOutSize) {
@@ -158,20 +213,19 @@ TEST(WindowPlacement, CentresTheFrameAndKeepsItsTopLeftOnScreen) {
 
 TEST_F(MainWindowTest, ClosingEndsTheProgramWithItsMeasurementWindows) {
   FakeSaveDialog dialog;
-  MeasureWindows windows({workbench_->GetEngine(), prompter_, FormatSettings{}, &dialog, [] { return "stamp"; }},
-                         &window_);
+  MeasureWindows windows({*workbench_, prompter_, FormatSettings{}, &dialog, [] { return "stamp"; }}, &window_);
   controller_->SetMeasureWindows(&windows);
   window_.show();
-  window_.menuSineSweep->trigger();
-  windows.Sweep().BtnStartClick();
-  window_.menuAveraging->trigger();
-  windows.Averaging().BtnStartClick();
-  ASSERT_TRUE(windows.Sweep().isVisible() && windows.Averaging().isVisible());
+  Item("menuSineSweep")->trigger();
+  windows.Window<SweepWindow>().BtnStartClick();
+  Item("menuAveraging")->trigger();
+  windows.Window<AveragingWindow>().BtnStartClick();
+  ASSERT_TRUE(windows.Window<SweepWindow>().isVisible() && windows.Window<AveragingWindow>().isVisible());
   // Owned by the main window, which the desktop is told: X11 desktops hear
   // of the owner of dialog-type windows only.
-  EXPECT_EQ(windows.Sweep().windowType(), Qt::Dialog);
-  ASSERT_TRUE(windows.Sweep().windowHandle());
-  EXPECT_EQ(windows.Sweep().windowHandle()->transientParent(), window_.windowHandle());
+  EXPECT_EQ(windows.Window<SweepWindow>().windowType(), Qt::Dialog);
+  ASSERT_TRUE(windows.Window<SweepWindow>().windowHandle());
+  EXPECT_EQ(windows.Window<SweepWindow>().windowHandle()->transientParent(), window_.windowHandle());
   prompter_.Questions.clear();
 
   QTimer::singleShot(0, &window_, [this] { window_.close(); });
@@ -180,12 +234,9 @@ TEST_F(MainWindowTest, ClosingEndsTheProgramWithItsMeasurementWindows) {
   QObject::connect(&guard, &QTimer::timeout, [] { QApplication::exit(1); });
   guard.start(5000);
   EXPECT_EQ(QApplication::exec(), 0) << "the event loop went on after the main window closed";
-  EXPECT_FALSE(windows.Sweep().isVisible() || windows.Averaging().isVisible());
+  EXPECT_FALSE(windows.Window<SweepWindow>().isVisible() || windows.Window<AveragingWindow>().isVisible());
   EXPECT_TRUE(prompter_.Questions.empty()) << "a close question held up the end";
-  {
-    auto lock = workbench_->GetEngine().Lock();
-    EXPECT_FALSE(State().SweepOn || State().AveragingOn);
-  }
+  EXPECT_FALSE(windows.Window<SweepWindow>().Model().Running() || windows.Window<AveragingWindow>().Model().Running());
   controller_->SetMeasureWindows(&tests_);
 }
 
@@ -201,7 +252,7 @@ TEST_F(MainWindowTest, AClickOnAModeButtonSelectsThatModeAlone) {
   // The localization test plays pulses while "Sine" stays checked; a click
   // on "Sine" then goes back to the sine.
   prompter_.Answers = {true};
-  window_.menuLocalization->trigger();
+  Item("menuLocalization")->trigger();
   ASSERT_TRUE(State().PulseMode());
   QTest::mouseClick(window_.RBtnSine, Qt::LeftButton);
   EXPECT_TRUE(State().SineMode());
@@ -235,7 +286,7 @@ TEST_F(MainWindowTest, VerticalScaleBarsMoveTheWayTheyAreDrawn) {
     QApplication::sendEvent(bar, &down);
     EXPECT_EQ(bar->value(), 6);
   }
-  EXPECT_EQ(State().WaveAmpScale[1], 50) << "the handler saw the key";
+  EXPECT_EQ(Display().WaveAmpScale[1], 50) << "the handler saw the key";
 }
 
 TEST_F(MainWindowTest, OutputFolderTooltipIsTheWholePath) {
@@ -250,10 +301,10 @@ TEST_F(MainWindowTest, DarkBackgroundTogglesTheScheme) {
   ASSERT_TRUE(window_.menuColor1->isChecked());
   EXPECT_TRUE(window_.menuColor1->icon().isNull()) << "a picture would hide the check mark";
   window_.menuColor1->trigger();
-  EXPECT_EQ(State().ColorScheme, 2);
+  EXPECT_EQ(Display().ColorScheme, 2);
   EXPECT_FALSE(window_.menuColor1->isChecked());
   window_.menuColor1->trigger();
-  EXPECT_EQ(State().ColorScheme, 1);
+  EXPECT_EQ(Display().ColorScheme, 1);
   EXPECT_TRUE(window_.menuColor1->isChecked());
 }
 
