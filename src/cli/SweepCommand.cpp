@@ -128,7 +128,8 @@ int RunSweep(const CliOptions& options, CliIo& io) {
   try {
     ProgressBar bar(io.Err, !options.Fast && io.ErrIsTerminal, "sweep");
     finished = session.Run(
-        SweepLimitMs, {{}, [&sweep] { sweep.StatusTick(); }}, [&sweep] { return !sweep.Running(); }, &bar,
+        SweepLimitMs, {[&sweep] { sweep.RefreshTick(); }, [&sweep] { sweep.StatusTick(); }},
+        [&sweep] { return !sweep.Running(); }, &bar,
         [&points] { return static_cast<double>(points()) / SweepGridPoints; });
   } catch (const Interrupted&) {
     // As the window's Stop: the points so far stay and are saved. A failed

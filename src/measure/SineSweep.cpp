@@ -104,6 +104,7 @@ void SineSweep::Start() {
   synced_ = true;
   heard_.fill(false);
   pointTicks_ = 0;
+  deferred_ = false;
   SendMarker(s.Loop);
 }
 
@@ -129,8 +130,30 @@ void SineSweep::StatusTick() {
   SignalState& s = engine_.State();
   frequencyText_ = FormatFixed(s.FreqL, 6, 0, format_);
   const Readiness readiness = PointReadiness(s.Loop, s);
-  if (readiness == Readiness::Wait) return;
-  heard_[std::clamp(data_.SweepPoints, 0, SweepCapacity - 1)] = readiness == Readiness::Heard;
+  deferred_ = readiness == Readiness::Wait;
+  if (!deferred_) StorePoint(s, readiness == Readiness::Heard);
+}
+
+bool SineSweep::RefreshTick() {
+  if (!data_.SweepOn || !deferred_) return false;
+  auto lock = engine_.Lock();
+  SignalState& s = engine_.State();
+  // Only a clean block heard after the tone is taken here; breaks, markers
+  // and giving up stay the status timer's.
+  const LoopTrack& loop = s.Loop;
+  if (!synced_ || loop.Marker != LoopMarkerState::Found || loop.Breaks != breaks_) return false;
+  if (loop.CaptureBlocks - 1 < FirstCaptureBlockHearing(loop, toneBlock_, HeardMarginFrames)) return false;
+  if (!HoldsToneAlone(s.AnalysisL[2], s.ToneAmpL[2]) || !HoldsToneAlone(s.AnalysisR[2], s.ToneAmpR[2]) ||
+      SilentAmidSignal(data_, s.ToneAmpL[2], s.ToneAmpR[2])) {
+    return false;
+  }
+  deferred_ = false;
+  StorePoint(s, true);
+  return true;
+}
+
+void SineSweep::StorePoint(SignalState& s, bool heard) {
+  heard_[std::clamp(data_.SweepPoints, 0, SweepCapacity - 1)] = heard;
   if (SweepStep(data_, s, s.ToneAmpL[2], s.ToneAmpR[2])) ResetTimeScales(bench_.Display);
   if (!data_.SweepOn) {
     CancelLoopMarker(s.Loop);

@@ -45,6 +45,11 @@ class SineSweep final : public MeasureResults {
   void ToggleStart();
   // The 500 ms status timer while a sweep runs.
   void StatusTick();
+  // The 100 ms refresh while a sweep runs: a point the status timer found
+  // not yet heard is stored as soon as a clean block heard after its tone
+  // is in, so a slow loop costs each point its latency, not a whole tick.
+  // True when it stored one.
+  bool RefreshTick();
   // The 500 ms status timer while no sweep runs.
   void IdleTick();
   // The window is asked to close; false keeps it open.
@@ -88,6 +93,7 @@ class SineSweep final : public MeasureResults {
   void Stop();
   Readiness PointReadiness(LoopTrack& loop, const SlotAnalysis& analysis);
   void SendMarker(LoopTrack& loop);
+  void StorePoint(SignalState& s, bool heard);
   void SkipUnmeasured(GeneratorState& generator) const;
   SweepResults Named(SweepResults sweep) const;
 
@@ -103,6 +109,7 @@ class SineSweep final : public MeasureResults {
   int64_t toneBlock_ = 0;  // the first playback block of the current point's tone
   uint32_t breaks_ = 0;    // the loop's breaks when the marker was sent
   int pointTicks_ = 0;     // status ticks the current point has waited
+  bool deferred_ = false;  // the status timer found the point not yet heard
   int markerTicks_ = 0;    // status ticks the marker has been on its way
   std::array<bool, SweepCapacity> heard_{};
 };

@@ -65,6 +65,12 @@ void SweepWindow::StatusTick() {
   ShowTexts();
 }
 
+void SweepWindow::RefreshTick() {
+  if (!sweep_.RefreshTick()) return;
+  DrawSineSweepLn();
+  ShowTexts();
+}
+
 void SweepWindow::IdleTick() {
   sweep_.IdleTick();
   ShowTexts();
@@ -133,6 +139,8 @@ class SweepHandle final : public MeasureWindowHandle {
   QWidget& Widget() override { return window_; }
   void CloseWithOwner() override { window_.CloseWithOwner(); }
   bool HoldsRecordingMeters() override { return window_.Model().Running(); }
+  bool RefreshDue() override { return window_.Model().Running(); }
+  void Refresh() override { window_.RefreshTick(); }
   void StatusTick() override { window_.StatusTick(); }
   void IdleTick() override { window_.IdleTick(); }
 

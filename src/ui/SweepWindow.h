@@ -22,8 +22,10 @@ class SweepWindow final : public MeasurePlotWindow {
 
   SineSweep& Model() { return sweep_; }
 
-  // The 500 ms status timer, while a sweep runs and while none does.
+  // The 500 ms status timer, while a sweep runs and while none does, and
+  // the 100 ms refresh while one runs.
   void StatusTick();
+  void RefreshTick();
   void IdleTick();
   void DrawSineSweepLn();
 

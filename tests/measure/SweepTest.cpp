@@ -133,6 +133,36 @@ TEST_F(SweepRules, StepWaitsForABlockHeardAfterItsToneAndBreaksResendTheMarker) 
   EXPECT_TRUE(sweep.Check().Ok());
 }
 
+// On a slow loop the status timer finds the point not yet heard; the 100 ms
+// refresh then stores it as soon as its clean block is in, rather than a
+// whole status tick later. The refresh takes nothing the status timer has
+// not first deferred, nor anything across a break.
+TEST_F(SweepRules, RefreshStoresADeferredPointOnceItsBlockIsHeard) {
+  sweep.ToggleStart();
+  LoopTrack& loop = s().Loop;
+  const int64_t toneBlock = loop.MarkerBlock + LoopMarkerBlocks;
+  loop.Marker = LoopMarkerState::Found;
+  loop.OffsetFrames = 30 * BlockFramesConst;
+  loop.CaptureBlocks = toneBlock + 32;
+  s().ToneAmpL[2] = s().ToneAmpR[2] = 1000;
+  EXPECT_FALSE(sweep.RefreshTick());
+  loop.CaptureBlocks = toneBlock + 31;
+  sweep.StatusTick();
+  EXPECT_FALSE(sweep.RefreshTick());
+  loop.CaptureBlocks = toneBlock + 32;
+  EXPECT_TRUE(sweep.RefreshTick());
+  ASSERT_EQ(sweep.Data().SweepPoints, 1);
+  EXPECT_EQ(sweep.Data().SweepLevelL[0], 1000.0f);
+
+  loop.CaptureBlocks += 100;
+  EXPECT_FALSE(sweep.RefreshTick()) << "the status timer has not yet looked at the next point";
+  ++loop.Breaks;
+  sweep.StatusTick();
+  ASSERT_EQ(loop.Marker, LoopMarkerState::Sending);
+  EXPECT_FALSE(sweep.RefreshTick());
+  EXPECT_EQ(sweep.Data().SweepPoints, 1);
+}
+
 // A shift the devices do not report: the block that should hold the new
 // tone alone still holds the previous one, so the marker goes out again.
 TEST_F(SweepRules, BlockStillHoldingThePreviousToneResendsTheMarker) {
