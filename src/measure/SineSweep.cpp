@@ -130,8 +130,11 @@ void SineSweep::StatusTick() {
   SignalState& s = engine_.State();
   frequencyText_ = FormatFixed(s.FreqL, 6, 0, format_);
   const Readiness readiness = PointReadiness(s.Loop, s);
-  deferred_ = readiness == Readiness::Wait;
-  if (!deferred_) StorePoint(s, readiness == Readiness::Heard);
+  // Deferred only while the tone's block is still on its way back: a point
+  // that waits for the marker keeps the status timer's pace, as every
+  // point of a loop faster than a tick does.
+  deferred_ = readiness == Readiness::Wait && s.Loop.Marker == LoopMarkerState::Found;
+  if (readiness != Readiness::Wait) StorePoint(s, readiness == Readiness::Heard);
 }
 
 bool SineSweep::RefreshTick() {
