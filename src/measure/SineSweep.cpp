@@ -105,6 +105,7 @@ void SineSweep::Start() {
   heard_.fill(false);
   pointTicks_ = 0;
   deferred_ = false;
+  refreshPaced_ = false;
   SendMarker(s.Loop);
 }
 
@@ -129,16 +130,21 @@ void SineSweep::StatusTick() {
   auto lock = engine_.Lock();
   SignalState& s = engine_.State();
   frequencyText_ = FormatFixed(s.FreqL, 6, 0, format_);
+  // A point stepped on a refresh plays its full step before anything is
+  // taken; the refresh takes it then.
+  if (refreshPaced_ && refreshesSinceStep_ < RefreshesPerStep) return;
   const Readiness readiness = PointReadiness(s.Loop, s);
   // Deferred only while the tone's block is still on its way back: a point
   // that waits for the marker keeps the status timer's pace, as every
   // point of a loop faster than a tick does.
   deferred_ = readiness == Readiness::Wait && s.Loop.Marker == LoopMarkerState::Found;
-  if (readiness != Readiness::Wait) StorePoint(s, readiness == Readiness::Heard);
+  if (readiness != Readiness::Wait) StorePoint(s, readiness == Readiness::Heard, false);
 }
 
 bool SineSweep::RefreshTick() {
-  if (!data_.SweepOn || !deferred_) return false;
+  if (!data_.SweepOn) return false;
+  ++refreshesSinceStep_;
+  if (!deferred_ && !(refreshPaced_ && refreshesSinceStep_ >= RefreshesPerStep)) return false;
   auto lock = engine_.Lock();
   SignalState& s = engine_.State();
   // Only a clean block heard after the tone is taken here; breaks, markers
@@ -151,11 +157,13 @@ bool SineSweep::RefreshTick() {
     return false;
   }
   deferred_ = false;
-  StorePoint(s, true);
+  StorePoint(s, true, true);
   return true;
 }
 
-void SineSweep::StorePoint(SignalState& s, bool heard) {
+void SineSweep::StorePoint(SignalState& s, bool heard, bool onRefresh) {
+  refreshPaced_ = onRefresh;
+  refreshesSinceStep_ = 0;
   heard_[std::clamp(data_.SweepPoints, 0, SweepCapacity - 1)] = heard;
   if (SweepStep(data_, s, s.ToneAmpL[2], s.ToneAmpR[2])) ResetTimeScales(bench_.Display);
   if (!data_.SweepOn) {

@@ -48,7 +48,9 @@ class SineSweep final : public MeasureResults {
   // The 100 ms refresh while a sweep runs: a point the status timer found
   // not yet heard is stored as soon as a clean block heard after its tone
   // is in, so a slow loop costs each point its latency, not a whole tick.
-  // True when it stored one.
+  // The points after it keep that pace: each plays its 500 ms and is
+  // stored on the first refresh after that which has its block. True when
+  // it stored one.
   bool RefreshTick();
   // The 500 ms status timer while no sweep runs.
   void IdleTick();
@@ -93,7 +95,7 @@ class SineSweep final : public MeasureResults {
   void Stop();
   Readiness PointReadiness(LoopTrack& loop, const SlotAnalysis& analysis);
   void SendMarker(LoopTrack& loop);
-  void StorePoint(SignalState& s, bool heard);
+  void StorePoint(SignalState& s, bool heard, bool onRefresh);
   void SkipUnmeasured(GeneratorState& generator) const;
   SweepResults Named(SweepResults sweep) const;
 
@@ -105,12 +107,15 @@ class SineSweep final : public MeasureResults {
 
   // The sweep's own, on the UI thread, as its points are.
   SweepData data_;
-  bool synced_ = true;     // false once a marker never came back
-  int64_t toneBlock_ = 0;  // the first playback block of the current point's tone
-  uint32_t breaks_ = 0;    // the loop's breaks when the marker was sent
-  int pointTicks_ = 0;     // status ticks the current point has waited
-  bool deferred_ = false;  // the status timer found the point not yet heard
-  int markerTicks_ = 0;    // status ticks the marker has been on its way
+  bool synced_ = true;          // false once a marker never came back
+  int64_t toneBlock_ = 0;       // the first playback block of the current point's tone
+  uint32_t breaks_ = 0;         // the loop's breaks when the marker was sent
+  int pointTicks_ = 0;          // status ticks the current point has waited
+  bool deferred_ = false;       // the status timer found the point not yet heard
+  bool refreshPaced_ = false;   // the point was stepped on a refresh
+  int refreshesSinceStep_ = 0;  // refreshes since the point was stepped
+  static constexpr int RefreshesPerStep = 5;
+  int markerTicks_ = 0;  // status ticks the marker has been on its way
   std::array<bool, SweepCapacity> heard_{};
 };
 

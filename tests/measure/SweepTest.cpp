@@ -135,8 +135,8 @@ TEST_F(SweepRules, StepWaitsForABlockHeardAfterItsToneAndBreaksResendTheMarker) 
 
 // On a slow loop the status timer finds the point not yet heard; the 100 ms
 // refresh then stores it as soon as its clean block is in, rather than a
-// whole status tick later. The refresh takes nothing the status timer has
-// not first deferred, nor anything across a break.
+// whole status tick later, and the points after it keep the refresh's
+// pace. The refresh takes nothing across a break.
 TEST_F(SweepRules, RefreshStoresADeferredPointOnceItsBlockIsHeard) {
   sweep.ToggleStart();
   LoopTrack& loop = s().Loop;
@@ -154,13 +154,22 @@ TEST_F(SweepRules, RefreshStoresADeferredPointOnceItsBlockIsHeard) {
   ASSERT_EQ(sweep.Data().SweepPoints, 1);
   EXPECT_EQ(sweep.Data().SweepLevelL[0], 1000.0f);
 
+  // The next point plays its whole step of five refreshes, the status
+  // timer's tick between them included, and is taken on the fifth.
   loop.CaptureBlocks += 100;
-  EXPECT_FALSE(sweep.RefreshTick()) << "the status timer has not yet looked at the next point";
-  ++loop.Breaks;
+  for (int refresh = 1; refresh < 5; ++refresh) EXPECT_FALSE(sweep.RefreshTick()) << refresh;
   sweep.StatusTick();
-  ASSERT_EQ(loop.Marker, LoopMarkerState::Sending);
-  EXPECT_FALSE(sweep.RefreshTick());
   EXPECT_EQ(sweep.Data().SweepPoints, 1);
+  EXPECT_TRUE(sweep.RefreshTick());
+  EXPECT_EQ(sweep.Data().SweepPoints, 2);
+
+  ++loop.Breaks;
+  loop.CaptureBlocks += 100;
+  for (int refresh = 1; refresh <= 6; ++refresh) EXPECT_FALSE(sweep.RefreshTick()) << refresh;
+  sweep.StatusTick();
+  EXPECT_EQ(loop.Marker, LoopMarkerState::Sending);
+  EXPECT_FALSE(sweep.RefreshTick());
+  EXPECT_EQ(sweep.Data().SweepPoints, 2);
 }
 
 // A shift the devices do not report: the block that should hold the new
