@@ -14,6 +14,7 @@
 # totals.
 #
 #   bash scripts/sweep-loops.sh [RUNS]      (default 5; a sweep takes 2-3 minutes)
+#   SWEEP_LOOPS="loop100ms" bash scripts/sweep-loops.sh 1   (only those loops)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -82,6 +83,11 @@ sweep() {
   echo "$label: $bad_total of $rows_total points bad, $silent_total of them not flagged"
 }
 
-sweep plain "$BREVANTO_PULSE_SINK.monitor"
-sweep loop100ms sweep_hear.monitor
-sweep adaptive sweep_drift.monitor
+for loop in ${SWEEP_LOOPS:-plain loop100ms adaptive}; do
+  case "$loop" in
+    plain) sweep plain "$BREVANTO_PULSE_SINK.monitor" ;;
+    loop100ms) sweep loop100ms sweep_hear.monitor ;;
+    adaptive) sweep adaptive sweep_drift.monitor ;;
+    *) echo "no loop $loop (plain, loop100ms, adaptive)" >&2 ;;
+  esac
+done
