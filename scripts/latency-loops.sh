@@ -44,8 +44,8 @@ for sink in bench line0 line10; do
     PULSE_SINK=$sink "$brevanto" report --playback pulse --recording pulse >"$work/report" 2>>"$work/err"
     report=$(awk '$1 == "latency_left" { print $2 }' "$work/report")
     alsabat=$(PULSE_SINK=$sink alsabat -P pulse -C pulse --roundtriplatency --file="$wav" -B "$buffer" -E "$period" \
-      2>&1 | awk '/round trip latency/ { for (i = 1; i <= NF; ++i) if ($i ~ /^[0-9.]+$/) v = $i } END { print v }')
-    printf '%-8s %3s %12s %12s %12s %s\n' "$sink" "$run" "${latency:-?}" "${report:-?}" "${alsabat:-?}" \
+      2>&1 | awk '/Final round trip latency/ { sub(/ms$/, "", $NF); print $NF }')
+    printf '%-8s %3s %12.2f %12.2f %12s %s\n' "$sink" "$run" "${latency:-nan}" "${report:-nan}" "${alsabat:-?}" \
       "$buffer/$period"
     grep -E "ran out of audio|lost audio|not tell" "$work/err" | sed 's/^/    /'
   done
