@@ -23,10 +23,11 @@ PACKAGES=(
 )
 # A desktop already runs its own sound server; only the tests start private ones.
 # clang-format and python3 run the code checks (scripts/check-code.sh); ladspa-sdk
-# has the sample-exact delay line the latency loop test puts in the loop.
+# has the sample-exact delay line the latency loop test puts in the loop; sox reads
+# back the recorder's 24-bit, 32-bit and float files as other programs do.
 if $for_tests; then
   PACKAGES+=(alsa-utils pulseaudio pipewire wireplumber pipewire-pulse dbus-daemon python3 postgresql clang-format
-    ladspa-sdk)
+    ladspa-sdk sox)
 fi
 
 SUDO=""

@@ -50,6 +50,52 @@ uint32_t FormatMask(snd_pcm_t* pcm) {
   return mask;
 }
 
+// The encodings asked of a device, each under its user-facing format; the
+// packed 24-bit one first, so a device taking both opens at it.
+constexpr std::pair<SampleEncoding, snd_pcm_format_t> Encodings[] = {
+    {SampleEncoding::S16, SND_PCM_FORMAT_S16_LE},
+    {SampleEncoding::S24Packed, SND_PCM_FORMAT_S24_3LE},
+    {SampleEncoding::S24InFour, SND_PCM_FORMAT_S24_LE},
+    {SampleEncoding::S32, SND_PCM_FORMAT_S32_LE},
+    {SampleEncoding::F32, SND_PCM_FORMAT_FLOAT_LE}};
+
+// What an open PCM takes without resampling: each standard rate within its
+// range, each format, each channel count up to MostChannels, every one
+// tested on its own against the hardware parameters. A plugin or sound
+// server (anything but a card's own device) may still convert behind them.
+FormatRange ProbeRange(snd_pcm_t* pcm) {
+  FormatRange range;
+  snd_pcm_hw_params_t* any = nullptr;
+  snd_pcm_hw_params_alloca(&any);
+  if (snd_pcm_hw_params_any(pcm, any) < 0 || snd_pcm_hw_params_set_rate_resample(pcm, any, 0) < 0 ||
+      snd_pcm_hw_params_set_access(pcm, any, SND_PCM_ACCESS_RW_INTERLEAVED) < 0) {
+    return range;
+  }
+  range.Converts = snd_pcm_type(pcm) != SND_PCM_TYPE_HW;
+  unsigned lowest = 0, highest = 0;
+  snd_pcm_hw_params_get_rate_min(any, &lowest, nullptr);
+  snd_pcm_hw_params_get_rate_max(any, &highest, nullptr);
+  for (uint32_t rate : StandardRates) {
+    if (rate >= lowest && rate <= highest && snd_pcm_hw_params_test_rate(pcm, any, rate, 0) >= 0) {
+      range.Rates.push_back(rate);
+    }
+  }
+  for (const auto& [encoding, alsa] : Encodings) {
+    const SampleFormat format = FormatOf(encoding);
+    if (snd_pcm_hw_params_test_format(pcm, any, alsa) >= 0 &&
+        std::find(range.Formats.begin(), range.Formats.end(), format) == range.Formats.end()) {
+      range.Formats.push_back(format);
+    }
+  }
+  std::sort(range.Formats.begin(), range.Formats.end());
+  snd_pcm_hw_params_get_channels_min(any, &lowest);
+  snd_pcm_hw_params_get_channels_max(any, &highest);
+  for (unsigned n = std::max(lowest, 1u); n <= std::min<unsigned>(highest, MostChannels); ++n) {
+    if (snd_pcm_hw_params_test_channels(pcm, any, n) >= 0) range.Channels.push_back(static_cast<int>(n));
+  }
+  return range;
+}
+
 struct Candidate {
   std::string Pcm;
   std::string Name;
@@ -98,6 +144,8 @@ struct ProbeAnswer {
   std::string Pcm;
   uint32_t Formats = 0;
   int Error = 0;
+  FormatRange Takes{};
+  std::string ExactPcm{};  // the device Takes was asked of
 };
 
 ProbeAnswer ProbePcm(const std::string& name, bool capture) {
@@ -107,6 +155,8 @@ ProbeAnswer ProbePcm(const std::string& name, bool capture) {
   if (answer.Error < 0) return answer;
   answer.Opens = true;
   answer.Formats = FormatMask(pcm);
+  answer.Takes = ProbeRange(pcm);
+  answer.ExactPcm = name;
   snd_pcm_close(pcm);
   return answer;
 }
@@ -115,7 +165,14 @@ ProbeAnswer ProbeCandidate(const Candidate& c, bool capture) {
   const ProbeAnswer own = ProbePcm(c.Pcm, capture);
   if (own.Formats < Format44Stereo16 && !c.Fallback.empty()) {
     ProbeAnswer converting = ProbePcm(c.Fallback, capture);
-    if (converting.Opens) return converting;
+    if (converting.Opens) {
+      // Measurement streams open the card's own device, which converts nothing.
+      if (own.Opens) {
+        converting.Takes = own.Takes;
+        converting.ExactPcm = own.ExactPcm;
+      }
+      return converting;
+    }
   }
   return own;
 }
@@ -412,7 +469,8 @@ std::vector<AlsaDeviceEntry> AlsaDeviceLayer::Entries(bool capture) {
       problems.push_back(NotAnswering(c.Pcm));
     } else if (cell.Answer.Opens) {
       const std::string& pcm = cell.Answer.Pcm;
-      entries.push_back({pcm, {ProductName(c.Name), cell.Answer.Formats, pcm}});
+      entries.push_back(
+          {pcm, {ProductName(c.Name), cell.Answer.Formats, pcm, true, cell.Answer.Takes, cell.Answer.ExactPcm}});
     } else if (c.Server && cell.Answer.Error != -ENOENT) {
       // ENOENT: ALSA has no such device here; anything else is the server.
       if (ListensWithoutAnswering(ServerSocket(c.Pcm))) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "audio/StreamFormat.h"
 #include "engine/SignalFormat.h"
 
 namespace brevanto {
@@ -24,11 +25,17 @@ constexpr uint32_t Format44Stereo16 = 0x800;
 // the name ALSA opens it by ("pulse", "plughw:0,0"; empty for a virtual
 // device), and whether it answered when listed (a device behind a stuck
 // sound server does not; it keeps its place in the list, with no formats).
+// Takes: the rates, formats and channel counts a measurement stream may
+// open it at, asked of the device itself without conversion; ExactPcm is
+// the name those streams open (a card's hw device where the list has its
+// converting plughw twin).
 struct DeviceCaps {
   std::string ProductName;
   uint32_t Formats = 0;
   std::string Pcm{};
   bool Answering = true;
+  FormatRange Takes{};
+  std::string ExactPcm{};
 };
 
 // The recording devices, WaveIn's.

@@ -67,6 +67,9 @@ const std::map<std::string, Rule>& Rules() {
         "0 (never) or 0.01 to 1000000"}},
       {"band_hz", {&VirtualConfig::BandHz, IsCorner, "0 (none) or above 0 and below 22050"}},
       {"balance_db", {&VirtualConfig::BalanceDb, [](double v) { return v >= -60 && v <= 60; }, "-60 to 60"}},
+      {"channels",
+       {&VirtualConfig::Channels, [](double v) { return v >= 2 && v <= 32 && v == std::floor(v); },
+        "a whole number from 2 to 32"}},
       {"dc", {&VirtualConfig::Dc, [](double v) { return v >= -1 && v <= 1; }, "-1 to 1"}},
   };
   return rules;

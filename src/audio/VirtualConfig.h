@@ -33,6 +33,9 @@ struct VirtualConfig {
   double BandHz = 0;         // band_hz: corner of an 8th-order Butterworth low-pass; 0 = none
   double BalanceDb = 0;      // balance_db: the right channel's gain over the left's
   double Dc = 0;             // dc: DC offset of both inputs, a fraction of full scale
+  // channels: how many channels the devices have for measurement streams,
+  // 2 to 32, output k feeding input k; the window's streams stay stereo.
+  double Channels = 2;
 };
 
 // Throws std::invalid_argument naming the key of the first bad pair.

@@ -37,6 +37,16 @@ int64_t LongestDelay(const VirtualConfig& config) {
   return longest;
 }
 
+// Measurement streams open at any standard rate and format, with all the
+// configured channels; nothing converts.
+DeviceCaps Listed(const char* name, const VirtualConfig& config) {
+  DeviceCaps caps{name, Format44Stereo16};
+  caps.Takes.Rates.assign(StandardRates.begin(), StandardRates.end());
+  caps.Takes.Formats.assign(SampleFormats.begin(), SampleFormats.end());
+  caps.Takes.Channels = {static_cast<int>(config.Channels)};
+  return caps;
+}
+
 }  // namespace
 
 VirtualDeviceLayer::VirtualDeviceLayer(Clock& clock, const VirtualConfig& config)
@@ -46,11 +56,11 @@ VirtualDeviceLayer::~VirtualDeviceLayer() = default;
 
 std::vector<DeviceCaps> VirtualDeviceLayer::CaptureDevices() {
   std::vector<DeviceCaps> devices;
-  for (const InputKind& kind : InputKinds) devices.push_back({kind.Name, Format44Stereo16});
+  for (const InputKind& kind : InputKinds) devices.push_back(Listed(kind.Name, config_));
   return devices;
 }
 
-std::vector<DeviceCaps> VirtualDeviceLayer::PlaybackDevices() { return {{OutputName, Format44Stereo16}}; }
+std::vector<DeviceCaps> VirtualDeviceLayer::PlaybackDevices() { return {Listed(OutputName, config_)}; }
 
 OpenResult<CaptureStream> VirtualDeviceLayer::OpenCapture(int device, const WaveFormat& format) {
   if (device < 0 || device >= InputCount) return OpenFailure<CaptureStream>(DeviceBadId);

@@ -26,10 +26,14 @@ constexpr size_t BmpSize = 54 + 2020 * 428;  // 673 x 428, 24 bits, rows padded 
 TEST(DevicesCommand, ListsTheVirtualDevicesOfFastRuns) {
   const CliResult r = RunCli({"devices", "--fast"});
   EXPECT_EQ(r.Status, 0);
-  EXPECT_EQ(r.Out,
-            "playback\t0\tVirtual Output\tyes\t-\n"
-            "recording\t0\tVirtual Loopback\tyes\t-\n"
-            "recording\t1\tVirtual Room Mic\tyes\t-\n");
+  const std::string rates = "8000,11025,16000,22050,32000,44100,48000,64000,88200,96000,176400,192000,352800,384000";
+  EXPECT_EQ(r.Out, "playback\t0\tVirtual Output\tyes\t-\t" + rates +
+                       "\ts16,s24,s32,f32\t2\texact\n"
+                       "recording\t0\tVirtual Loopback\tyes\t-\t" +
+                       rates +
+                       "\ts16,s24,s32,f32\t2\texact\n"
+                       "recording\t1\tVirtual Room Mic\tyes\t-\t" +
+                       rates + "\ts16,s24,s32,f32\t2\texact\n");
 
   const CliResult json = RunCli({"devices", "--fast", "--json"});
   ASSERT_EQ(json.Status, 0) << json.Err;
@@ -37,7 +41,9 @@ TEST(DevicesCommand, ListsTheVirtualDevicesOfFastRuns) {
   const nlohmann::json devices = nlohmann::json::parse(json.Out).at("devices");
   ASSERT_EQ(devices.size(), 3u);
   EXPECT_EQ(devices[0], nlohmann::json::parse(R"({"kind": "playback", "index": 0, "name": "Virtual Output",
-      "pcm": null, "stereo_16bit_44100": true, "answering": true})"));
+      "pcm": null, "stereo_16bit_44100": true, "answering": true, "converts": false, "channels": [2],
+      "formats": ["s16", "s24", "s32", "f32"], "rates": [8000, 11025, 16000, 22050, 32000, 44100, 48000, 64000,
+      88200, 96000, 176400, 192000, 352800, 384000]})"));
   EXPECT_EQ(devices[2].at("kind"), "recording");
   EXPECT_EQ(devices[2].at("index"), 1);
   EXPECT_EQ(devices[2].at("name"), "Virtual Room Mic");
