@@ -1,5 +1,7 @@
 #include "audio/AlsaStreams.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -149,7 +151,11 @@ bool AlsaIo::Close() {
 }
 
 AlsaIoThread::AlsaIoThread(std::shared_ptr<AlsaIo> io) : io_(std::move(io)) {
-  thread_ = std::thread([io = io_] { io->Loop(); });
+  thread_ = std::thread([io = io_] {
+    // Named, so that a measurement of the program can tell its cost apart.
+    pthread_setname_np(pthread_self(), "brevanto-alsa");
+    io->Loop();
+  });
 }
 
 AlsaIoThread::~AlsaIoThread() {
