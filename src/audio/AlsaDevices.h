@@ -35,6 +35,12 @@ struct AlsaDeviceEntry {
 // buffer topped up.
 constexpr unsigned StreamBufferMicros = 150000;
 constexpr unsigned StreamPeriodMicros = 10000;
+// A sound server's device (an ALSA I/O plugin: pulse, pipewire, jack) has no
+// interrupt behind its period: each period is a message through the server,
+// waking the server, the plugin's thread and the I/O thread. Periods of 10 ms
+// cost those three 3 to 4% of a core on a stream pair, periods of a third of
+// the buffer a fifth of that, with the same buffer against a late wake-up.
+constexpr unsigned ServerStreamPeriodMicros = 50000;
 
 class AlsaDeviceLayer final : public DeviceLayer {
  public:

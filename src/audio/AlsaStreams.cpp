@@ -36,6 +36,15 @@ AlsaIo::Request AlsaIo::Next() {
 }
 
 void AlsaIo::Loop() {
+  // The PCM wakes the thread once a period is free or full. Waiting less
+  // than a period wakes it for nothing and moves a sliver, which a sound
+  // server's plugin passes on as a message of its own; requests wait for
+  // the wait to end, well within AlsaAnswerDeadline.
+  snd_pcm_uframes_t bufferFrames = 0, periodFrames = 0;
+  if (snd_pcm_get_params(pcm_, &bufferFrames, &periodFrames) == 0 && periodFrames > 0) {
+    const auto periodMs = static_cast<int>((periodFrames * 1000 + SampleRateHz - 1) / SampleRateHz);
+    pcmWaitMs_ = std::max(static_cast<int>(IdleWait.count()), periodMs);
+  }
   bool started = false;
   for (;;) {
     switch (Next()) {
@@ -79,7 +88,7 @@ void AlsaIo::Recover(long err) {
 }
 
 uint32_t AlsaIo::AvailableFrames() {
-  const int ready = snd_pcm_wait(pcm_, static_cast<int>(IdleWait.count()));
+  const int ready = snd_pcm_wait(pcm_, pcmWaitMs_);
   if (ready < 0) {
     Recover(ready);
     return 0;
