@@ -15,8 +15,11 @@
 # window thread, the tick thread, the ALSA I/O threads (brevanto-alsa), the
 # sound server's client threads (PulseAudio's threaded-ml) and the rest (Qt's
 # own), and the window thread's minor page faults per second.
+# Then the CPU per plot drawn (four plots at 10 Hz: % of a core / 4 = ms per
+# plot), of the program and of the window thread alone.
 # Goals (the capture's medians): the program at most 1.15 times its CPU on
-# the virtual devices and under 3% of one core; under 1 page fault a second.
+# the virtual devices and under 3% of one core, at most 0.96 ms per plot
+# drawn; under 1 page fault a second.
 #
 #   bash scripts/measure-capture.sh [build-dir] [seconds] [runs]    (build, 30, 3)
 set -euo pipefail
@@ -140,7 +143,9 @@ awk -v runs="$runs" '
     }
     v = median("virtual", 2); c = median("capture", 2)
     ratio = v > 0 ? c / v : 0
-    ok = (c <= 1.15 * v && c < 3 && median("capture", 8) < 1 && median("virtual", 8) < 1)
+    printf "per plot drawn: capture %.2f ms (window thread %.2f ms), virtual %.2f ms (window thread %.2f ms); goal at most 0.96 ms\n",
+      c / 4, median("capture", 3) / 4, v / 4, median("virtual", 3) / 4
+    ok = (c <= 1.15 * v && c < 3 && c / 4 <= 0.96 && median("capture", 8) < 1 && median("virtual", 8) < 1)
     printf "capture / virtual: %.2fx (goal at most 1.15x), capture %.2f%% (goal under 3%%): %s\n", ratio, c,
       ok ? "met" : "MISSED"
     exit ok ? 0 : 1
