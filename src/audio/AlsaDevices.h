@@ -43,6 +43,11 @@ constexpr unsigned StreamPeriodMicros = 10000;
 // the buffer a third of that (25 ms periods: two thirds), with the same
 // buffer against a late wake-up.
 constexpr unsigned ServerStreamPeriodMicros = 50000;
+// Capture on such a device wakes the thread with a period's audio already
+// waiting, which a short buffer would leave little room beside; a capture
+// buffer holds audio only until the thread comes, so a longer one costs no
+// latency and gives back the slack against a late wake-up.
+constexpr unsigned ServerCaptureBufferMicros = 300000;
 
 class AlsaDeviceLayer final : public DeviceLayer {
  public:
