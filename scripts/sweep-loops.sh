@@ -10,8 +10,9 @@
 #             in a 100 ms block: the sweep must flag, not store, such points.
 # The first two are lossless, so every point should read full scale: a CSV
 # row more than 0.1 dB from 0 dB is a bad point. Prints, for each sweep, its
-# duration, exit status, bad points and what the sweep flagged, then the
-# totals.
+# duration, its CPU time (user + system, as bash's `time` reads it) and the
+# share of one core that is over the sweep (goal under 1%), exit status, bad
+# points and what the sweep flagged, then the totals.
 #
 #   bash scripts/sweep-loops.sh [RUNS]      (default 5; a sweep takes 2-3 minutes)
 #   SWEEP_LOOPS="loop100ms" bash scripts/sweep-loops.sh 1   (only those loops)
@@ -21,6 +22,7 @@ cd "$(dirname "$0")/.."
 runs="${1:-5}"
 build="${BUILD_DIR:-build}"
 
+TIMEFORMAT='%U %S'
 source scripts/sound-server.sh
 start_loop_bench brevanto
 
@@ -58,9 +60,11 @@ sweep() {
   for run in $(seq "$runs"); do
     local csv="$work/$label-$run.csv" start end status=0
     start=$(date +%s.%N)
-    PULSE_SINK="$BREVANTO_PULSE_SINK" PULSE_SOURCE="$source" \
-      "$brevanto" sweep --playback "$playback" --recording "$recording" --csv "$csv" --json \
-      >"$work/out" 2>"$work/err" || status=$?
+    {
+      time PULSE_SINK="$BREVANTO_PULSE_SINK" PULSE_SOURCE="$source" \
+        "$brevanto" sweep --playback "$playback" --recording "$recording" --csv "$csv" --json \
+        >"$work/out" 2>"$work/err"
+    } 2>"$work/time" || status=$?
     end=$(date +%s.%N)
     local rows counts bad silent
     [ -f "$csv" ] || : >"$csv"
@@ -76,8 +80,10 @@ sweep() {
     bad_total=$((bad_total + bad))
     silent_total=$((silent_total + silent))
     rows_total=$((rows_total + rows))
-    printf 'run %d: %s s, exit %d, %d of %d points bad, %d of them not flagged\n' "$run" \
-      "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }')" "$status" "$bad" "$rows" "$silent"
+    printf 'run %d: %s, exit %d, %d of %d points bad, %d of them not flagged\n' "$run" \
+      "$(awk -v a="$start" -v b="$end" -v cpu="$(cat "$work/time")" 'BEGIN {
+        split(cpu, t, " "); printf "%.1f s, CPU %.2f s (%.2f%% of a core)", b - a, t[1] + t[2],
+          100 * (t[1] + t[2]) / (b - a) }')" "$status" "$bad" "$rows" "$silent"
     if [ -s "$work/err" ]; then sed 's/^/  /' "$work/err"; fi
   done
   echo "$label: $bad_total of $rows_total points bad, $silent_total of them not flagged"

@@ -30,11 +30,24 @@ struct AlsaDeviceEntry {
 // The ALSA streams' buffering: as little as keeps a sound server's loop free
 // of underruns on a 2-core machine with both cores busy, so a tone reaches
 // the loop and comes back soon (through PulseAudio's null sink, a round trip
-// of about 150 ms; buffers of 60 to 100 ms, or periods of 25 ms, ran dry
-// there now and then). The I/O thread is woken every period and keeps the
-// buffer topped up.
+// of about 150 ms with periods of 10 ms, 200 ms with the server periods
+// below; buffers of 60 to 100 ms, or periods of 25 ms while the I/O thread
+// still polled every 10 ms, ran dry there now and then). The I/O thread is
+// woken every period and keeps the buffer topped up.
 constexpr unsigned StreamBufferMicros = 150000;
 constexpr unsigned StreamPeriodMicros = 10000;
+// A sound server's device (an ALSA I/O plugin: pulse, pipewire, jack) has no
+// interrupt behind its period: each period is a message through the server,
+// waking the server, the plugin's thread and the I/O thread. Periods of 10 ms
+// cost those three 3 to 4% of a core on a stream pair, periods of a third of
+// the buffer a third of that (25 ms periods: two thirds), with the same
+// buffer against a late wake-up.
+constexpr unsigned ServerStreamPeriodMicros = 50000;
+// Capture on such a device wakes the thread with a period's audio already
+// waiting, which a short buffer would leave little room beside; a capture
+// buffer holds audio only until the thread comes, so a longer one costs no
+// latency and gives back the slack against a late wake-up.
+constexpr unsigned ServerCaptureBufferMicros = 300000;
 
 class AlsaDeviceLayer final : public DeviceLayer {
  public:

@@ -1,5 +1,7 @@
 #include "audio/AlsaStreams.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -47,6 +49,15 @@ AlsaIo::Request AlsaIo::Next() {
 }
 
 void AlsaIo::Loop() {
+  // The PCM wakes the thread once a period is free or full. Waiting less
+  // than a period wakes it for nothing and moves a sliver, which a sound
+  // server's plugin passes on as a message of its own; requests wait for
+  // the wait to end, well within AlsaAnswerDeadline.
+  snd_pcm_uframes_t bufferFrames = 0, periodFrames = 0;
+  if (snd_pcm_get_params(pcm_, &bufferFrames, &periodFrames) == 0 && periodFrames > 0) {
+    const auto periodMs = static_cast<int>((periodFrames * 1000 + SampleRateHz - 1) / SampleRateHz);
+    pcmWaitMs_ = std::max(static_cast<int>(IdleWait.count()), periodMs);
+  }
   bool started = false;
   for (;;) {
     switch (Next()) {
@@ -90,7 +101,7 @@ void AlsaIo::Recover(long err) {
 }
 
 uint32_t AlsaIo::AvailableFrames() {
-  const int ready = snd_pcm_wait(pcm_, static_cast<int>(IdleWait.count()));
+  const int ready = snd_pcm_wait(pcm_, pcmWaitMs_);
   if (ready < 0) {
     Recover(ready);
     return 0;
@@ -194,7 +205,11 @@ bool AlsaIo::Close() {
 }
 
 AlsaIoThread::AlsaIoThread(std::shared_ptr<AlsaIo> io) : io_(std::move(io)) {
-  thread_ = std::thread([io = io_] { io->Loop(); });
+  thread_ = std::thread([io = io_] {
+    // Named, so that a measurement of the program can tell its cost apart.
+    pthread_setname_np(pthread_self(), "brevanto-alsa");
+    io->Loop();
+  });
 }
 
 AlsaIoThread::~AlsaIoThread() {

@@ -61,8 +61,8 @@ class AlsaIo {
   virtual bool Transfer() = 0;
   // snd_pcm_recover after an error; counts the xruns among them.
   void Recover(long err);
-  // Waits briefly for the PCM and returns how many frames it can take or
-  // give now; 0 after a recovered error or when there is nothing.
+  // Waits up to a period for the PCM and returns how many frames it can
+  // take or give now; 0 after a recovered error or when there is nothing.
   uint32_t AvailableFrames();
   // Under mutex_: marks the front buffer done and takes it off the queue.
   void FinishFront();
@@ -86,6 +86,7 @@ class AlsaIo {
   bool abandoned_ = false;        // the caller gave up on this thread
   uint32_t position_ = 0;         // bytes done of the front buffer
   std::vector<int16_t> scratch_;  // I/O thread only
+  int pcmWaitMs_ = 10;            // I/O thread only: one period, at least 10 ms
 
  private:
   enum class Request { Move, Stop, Close };

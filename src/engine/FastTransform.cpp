@@ -96,6 +96,35 @@ const Prepared& GetPrepared() {
   return prepared;
 }
 
+// Bit reversal in blocks of eight groups. The groups g = base + rev(j)
+// (j = 0..7, rev(j) the first lanes' offsets below) start at samples
+// rev12(base) + j, so lane q of those eight groups is eight neighbouring
+// samples: eight plain loads and one transpose in place of eight gathers,
+// which cost several times as much on some CPUs.
+constexpr int GroupSpread[Lanes] = {0, 2048, 1024, 3072, 512, 2560, 1536, 3584};
+
+struct SampleGroups {
+  __m128i Lanes16[Lanes];  // group j's eight samples, lane q in element q
+};
+
+// Entry q of the result's row j is samples[1 + first + GroupSpread[q] + j].
+[[gnu::always_inline]] inline SampleGroups LoadEightReversedGroups(const Block& x, int first) {
+  const int16_t* at = x.data() + 1 + first;
+  __m128i r[Lanes];
+  for (int q = 0; q < Lanes; ++q) r[q] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + GroupSpread[q]));
+  const __m128i t0 = _mm_unpacklo_epi16(r[0], r[1]), t1 = _mm_unpackhi_epi16(r[0], r[1]);
+  const __m128i t2 = _mm_unpacklo_epi16(r[2], r[3]), t3 = _mm_unpackhi_epi16(r[2], r[3]);
+  const __m128i t4 = _mm_unpacklo_epi16(r[4], r[5]), t5 = _mm_unpackhi_epi16(r[4], r[5]);
+  const __m128i t6 = _mm_unpacklo_epi16(r[6], r[7]), t7 = _mm_unpackhi_epi16(r[6], r[7]);
+  const __m128i u0 = _mm_unpacklo_epi32(t0, t2), u1 = _mm_unpackhi_epi32(t0, t2);
+  const __m128i u2 = _mm_unpacklo_epi32(t1, t3), u3 = _mm_unpackhi_epi32(t1, t3);
+  const __m128i u4 = _mm_unpacklo_epi32(t4, t6), u5 = _mm_unpackhi_epi32(t4, t6);
+  const __m128i u6 = _mm_unpacklo_epi32(t5, t7), u7 = _mm_unpackhi_epi32(t5, t7);
+  return {{_mm_unpacklo_epi64(u0, u4), _mm_unpackhi_epi64(u0, u4), _mm_unpacklo_epi64(u1, u5),
+           _mm_unpackhi_epi64(u1, u5), _mm_unpacklo_epi64(u2, u6), _mm_unpackhi_epi64(u2, u6),
+           _mm_unpacklo_epi64(u3, u7), _mm_unpackhi_epi64(u3, u7)}};
+}
+
 }  // namespace
 
 // AVX-512: eight doubles per register, conversions in one instruction each.
@@ -126,14 +155,8 @@ template <int S>
                                          UpperLane(S, 3), UpperLane(S, 2), UpperLane(S, 1), UpperLane(S, 0));
   return _mm512_permutexvar_pd(lanes, v);
 }
-// Samples 1 + first + rev12(q) for q = 0..7: the low three bits of a group
-// index become the top three of its reversal. Each 32-bit gather takes the
-// sample as its low half.
-[[gnu::always_inline]] inline Vd LoadReversedGroup(const Block& x, int first) {
-  const __m256i offsets = _mm256_setr_epi32(0, 2048, 1024, 3072, 512, 2560, 1536, 3584);
-  const __m256i index = _mm256_add_epi32(offsets, _mm256_set1_epi32(first));
-  const __m256i pairs = _mm256_i32gather_epi32(reinterpret_cast<const int*>(x.data() + 1), index, 2);
-  return _mm512_cvtepi32_pd(_mm256_srai_epi32(_mm256_slli_epi32(pairs, 16), 16));
+[[gnu::always_inline]] inline Vd WidenSamples(__m128i samples) {
+  return _mm512_cvtepi32_pd(_mm256_cvtepi16_epi32(samples));
 }
 #include "engine/TransformStages.inc"
 #pragma GCC diagnostic pop
@@ -186,13 +209,9 @@ template <int S>
   if constexpr (S == 1) return {_mm256_permute2f128_pd(v.Lo, v.Lo, 0x11), _mm256_permute2f128_pd(v.Hi, v.Hi, 0x11)};
   if constexpr (S == 2) return {v.Hi, v.Hi};
 }
-[[gnu::always_inline]] inline Vd LoadReversedGroup(const Block& x, int first) {
-  const __m128i low = _mm_setr_epi32(0, 2048, 1024, 3072), high = _mm_setr_epi32(512, 2560, 1536, 3584);
-  const __m128i base = _mm_set1_epi32(first);
-  const int* samples = reinterpret_cast<const int*>(x.data() + 1);
-  auto widen = [](__m128i pairs) { return _mm256_cvtepi32_pd(_mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16)); };
-  return {widen(_mm_i32gather_epi32(samples, _mm_add_epi32(low, base), 2)),
-          widen(_mm_i32gather_epi32(samples, _mm_add_epi32(high, base), 2))};
+[[gnu::always_inline]] inline Vd WidenSamples(__m128i samples) {
+  return {_mm256_cvtepi32_pd(_mm_cvtepi16_epi32(samples)),
+          _mm256_cvtepi32_pd(_mm_cvtepi16_epi32(_mm_unpackhi_epi64(samples, samples)))};
 }
 #include "engine/TransformStages.inc"
 #pragma GCC pop_options
