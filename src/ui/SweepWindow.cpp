@@ -133,6 +133,7 @@ class SweepHandle final : public MeasureWindowHandle {
   QWidget& Widget() override { return window_; }
   void CloseWithOwner() override { window_.CloseWithOwner(); }
   bool HoldsRecordingMeters() override { return window_.Model().Running(); }
+  bool HoldsGenerator() override { return window_.isVisible(); }
   void StatusTick() override { window_.StatusTick(); }
   void IdleTick() override { window_.IdleTick(); }
 

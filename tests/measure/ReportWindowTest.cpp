@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -21,6 +22,7 @@
 #include "TempDir.h"
 #include "engine/StallWatch.h"
 #include "report/ReportJson.h"
+#include "report/ReportPlots.h"
 #include "store/StationModel.h"
 
 namespace brevanto::test {
@@ -253,6 +255,65 @@ TEST(ReportWindow, StopOrCloseWhileAnalysingDropsTheReport) {
   ASSERT_TRUE(window.Model().Result());
   EXPECT_FALSE(window.Model().Result()->Refusal);
   EXPECT_EQ(StepText(window), "Done");
+}
+
+// The least window fits a 1024 x 600 screen with its title bar, every button
+// on it; the plots shrink to one column there and stand two a row at their
+// own size where there is room.
+TEST(ReportWindow, FitsASmallScreenWithEveryButtonOnItAndThePlotsShrunk) {
+  MeasureWindowsFixture m;
+  m.windows.ShowWindow<ReportWindow>();
+  ReportWindow& window = m.windows.Window<ReportWindow>();
+  const QSize least = window.minimumSizeHint();
+  EXPECT_LE(least.width(), 1024);
+  EXPECT_LE(least.height(), 560);
+  auto* plots = window.findChild<PlotGrid*>("Plots");
+  ASSERT_TRUE(plots);
+
+  window.resize(1024, 560);
+  window.grab();  // lays the window out at its new size
+  for (QPushButton* button : window.findChildren<QPushButton*>()) {
+    if (!button->isVisibleTo(&window)) continue;
+    const QRect place(button->mapTo(&window, QPoint(0, 0)), button->size());
+    EXPECT_TRUE(window.rect().contains(place)) << button->text().toStdString();
+  }
+  EXPECT_EQ(plots->Columns(), 1);
+  EXPECT_LE(plots->CellRect(0).width(), report::PlotWidth);
+  EXPECT_LE(plots->CellRect(0).right(), plots->width());
+
+  window.resize(1900, 1000);
+  window.grab();
+  EXPECT_EQ(plots->Columns(), 2);
+  EXPECT_EQ(plots->CellRect(1).size(), QSize(report::PlotWidth, report::PlotHeight));
+}
+
+TEST(ReportWindow, EscapeClosesItAskingFirstWhileARunWouldBeLost) {
+  MeasureWindowsFixture m;
+  m.OpenPlayback();
+  m.OpenRecording(MeasureWindowsFixture::Loopback);
+  m.windows.ShowWindow<ReportWindow>();
+  ReportWindow& window = m.windows.Window<ReportWindow>();
+  const auto escape = [&window] {
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Escape);
+  };
+  escape();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(m.prompter.Questions.empty()) << "nothing to lose, nothing asked";
+
+  m.windows.ShowWindow<ReportWindow>();
+  window.BtnStartClick();
+  m.Run(1000);
+  m.prompter.Answers = {false};
+  escape();
+  EXPECT_EQ(m.prompter.Questions.size(), 1u);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(window.Model().Running());
+  m.prompter.Answers = {true};
+  escape();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_FALSE(window.Model().Running());
 }
 
 }  // namespace
