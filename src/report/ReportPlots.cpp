@@ -151,10 +151,13 @@ void DrawCurve(Canvas& canvas, const Curve& c, const XAxis& axis, const ValueRan
 
 // The report drawn over another: red and blue, which neither scheme's
 // yellow and green traces are, lighter on a dark background.
-TraceColors OverlayColors(const GraphState& graph) {
+bool DarkBackground(const GraphState& graph) {
   const Rgb b = graph.PlotColors.Background;
-  const bool dark = ((b >> 16) & 0xFF) + ((b >> 8) & 0xFF) + (b & 0xFF) < 3 * 0x80;
-  return dark ? TraceColors{0xFF6060, 0x60A0FF} : TraceColors{0xD00000, 0x0040E0};
+  return ((b >> 16) & 0xFF) + ((b >> 8) & 0xFF) + (b & 0xFF) < 3 * 0x80;
+}
+
+TraceColors OverlayColors(const GraphState& graph) {
+  return DarkBackground(graph) ? TraceColors{0xFF6060, 0x60A0FF} : TraceColors{0xD00000, 0x0040E0};
 }
 
 std::vector<const Curve*> CurvesOf(const Report& r, const std::string& name) {
@@ -196,7 +199,10 @@ void DrawReportPlot(Canvas& canvas, const Report& r, const PlotSpec& plotSpec, c
   canvas.SetFontSize(8);
   canvas.TextOut(Left + 40, 5, plotSpec.Title);
   if (all.empty()) {
+    // Inside the plot area, on its background.
+    canvas.SetFontColor(DarkBackground(graph) ? 0xC0C0C0 : Black);
     canvas.TextOut((Left + Right) / 2 - 20, (Top + Bottom) / 2, "no data");
+    canvas.SetFontColor(Black);
     return;
   }
   struct LegendEntry {

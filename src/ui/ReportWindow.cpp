@@ -142,6 +142,8 @@ ReportWindow::ReportWindow(const MeasureBench& bench, Prompter& prompter, SaveDi
 
 void ReportWindow::Refresh() {
   station_->Poll();
+  // The plots follow a change of the colour scheme, run or no run.
+  if (display_.ColorScheme != shownScheme_) ShowFiguresAndPlots();
   if (!run_.Running()) return;
   run_.Step();
   ShowProgress();
@@ -257,7 +259,8 @@ void ReportWindow::ShowFiguresAndPlots() {
   }
   table_->resizeColumnsToContents();
   // The scheme is the UI thread's own setting, read without the lock.
-  const GraphState graph = MeasurePlotGraph(display_.ColorScheme);
+  shownScheme_ = display_.ColorScheme;
+  const GraphState graph = MeasurePlotGraph(shownScheme_);
   const std::optional<report::PlotOverlay> overlay =
       overlay_ ? std::optional<report::PlotOverlay>({overlay_->Record, "A", "B"}) : std::nullopt;
   for (size_t i = 0; i < report::ReportPlots().size(); ++i) {

@@ -92,6 +92,7 @@ class ReportWindow final : public QMainWindow {
   std::string overlayName_;
   bool shownResult_ = false;
   bool closingWithOwner_ = false;
+  int shownScheme_ = 0;  // the colour scheme the plots were drawn in
   QPushButton* btnStart_;
   QPushButton* btnSave_;
   QProgressBar* progress_;

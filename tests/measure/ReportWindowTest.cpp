@@ -287,6 +287,32 @@ TEST(ReportWindow, FitsASmallScreenWithEveryButtonOnItAndThePlotsShrunk) {
   EXPECT_EQ(plots->CellRect(1).size(), QSize(report::PlotWidth, report::PlotHeight));
 }
 
+// Before any run the plots say "no data" readably on either background, and
+// follow a change of scheme at the next refresh.
+TEST(ReportWindow, EmptyPlotsReadOnEitherSchemeAndFollowItsChange) {
+  MeasureWindowsFixture m;
+  m.workbench.Display().ColorScheme = DarkScheme;
+  m.windows.ShowWindow<ReportWindow>();
+  ReportWindow& window = m.windows.Window<ReportWindow>();
+  auto* plots = window.findChild<PlotGrid*>("Plots");
+  // Pixels of the text's own colour in its box in the middle of the plot area.
+  const auto textPixels = [plots] {
+    const QImage& image = plots->Image(0);
+    int count = 0;
+    for (int y = 150; y < 172; ++y) {
+      for (int x = 275; x < 330; ++x) count += (image.pixel(x, y) & 0xFFFFFF) == 0xC0C0C0;
+    }
+    return count;
+  };
+  const auto background = [plots] { return plots->Image(0).pixel(100, 60) & 0xFFFFFF; };
+  EXPECT_EQ(background(), DarkColors.Background);
+  EXPECT_GT(textPixels(), 10) << "no data must stand out from the dark background";
+
+  m.workbench.Display().ColorScheme = LightScheme;
+  window.Refresh();
+  EXPECT_EQ(background(), LightColors.Background);
+}
+
 TEST(ReportWindow, EscapeClosesItAskingFirstWhileARunWouldBeLost) {
   MeasureWindowsFixture m;
   m.OpenPlayback();
