@@ -200,7 +200,7 @@ void DrawReportPlot(Canvas& canvas, const Report& r, const PlotSpec& plotSpec, c
   canvas.TextOut(Left + 40, 5, plotSpec.Title);
   if (all.empty()) {
     // Inside the plot area, on its background.
-    canvas.SetFontColor(DarkBackground(graph) ? 0xC0C0C0 : Black);
+    canvas.SetFontColor(DarkBackground(graph) ? 0xE0E0E0 : Black);
     canvas.TextOut((Left + Right) / 2 - 20, (Top + Bottom) / 2, "no data");
     canvas.SetFontColor(Black);
     return;

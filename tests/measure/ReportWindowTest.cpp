@@ -300,7 +300,7 @@ TEST(ReportWindow, EmptyPlotsReadOnEitherSchemeAndFollowItsChange) {
     const QImage& image = plots->Image(0);
     int count = 0;
     for (int y = 150; y < 172; ++y) {
-      for (int x = 275; x < 330; ++x) count += (image.pixel(x, y) & 0xFFFFFF) == 0xC0C0C0;
+      for (int x = 275; x < 330; ++x) count += (image.pixel(x, y) & 0xFFFFFF) == 0xE0E0E0;
     }
     return count;
   };
