@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <algorithm>
+#include <cmath>
 
 namespace brevanto {
 
@@ -11,6 +12,10 @@ constexpr int Gap = 6;
 // Below this share of its width a plot's labels no longer read.
 constexpr int LeastWidthPercent = 50;
 }  // namespace
+
+int CanvasScaleFor(const QWidget& widget) {
+  return std::max(1, static_cast<int>(std::ceil(widget.devicePixelRatioF() - 0.01)));
+}
 
 PlotGrid::PlotGrid(int count, QSize natural, QWidget* parent)
     : QWidget(parent), natural_(natural), images_(static_cast<size_t>(count)) {

@@ -11,6 +11,10 @@
 
 namespace brevanto {
 
+// The scale of a canvas drawn for `widget`'s screen: its device pixel ratio,
+// rounded up to whole image pixels per unit.
+int CanvasScaleFor(const QWidget& widget);
+
 class PlotGrid final : public QWidget {
   Q_OBJECT
  public:

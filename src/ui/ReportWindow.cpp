@@ -264,7 +264,7 @@ void ReportWindow::ShowFiguresAndPlots() {
   const std::optional<report::PlotOverlay> overlay =
       overlay_ ? std::optional<report::PlotOverlay>({overlay_->Record, "A", "B"}) : std::nullopt;
   for (size_t i = 0; i < report::ReportPlots().size(); ++i) {
-    Canvas canvas(report::PlotWidth, report::PlotHeight);
+    Canvas canvas(report::PlotWidth, report::PlotHeight, CanvasScaleFor(*this));
     report::DrawReportPlot(canvas, r, report::ReportPlots()[i], graph, overlay ? &*overlay : nullptr);
     plots_->SetImage(i, canvas.Image());
   }

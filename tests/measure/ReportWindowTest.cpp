@@ -313,6 +313,26 @@ TEST(ReportWindow, EmptyPlotsReadOnEitherSchemeAndFollowItsChange) {
   EXPECT_EQ(background(), LightColors.Background);
 }
 
+// Run once more by ctest at QT_SCALE_FACTOR=2, where the plots of the report
+// and sweep windows must be drawn at 2x rather than pixel-doubled.
+TEST(ReportWindow, PlotsAreDrawnAtTheScreensPixelRatio) {
+  MeasureWindowsFixture m;
+  m.windows.ShowWindow<ReportWindow>();
+  ReportWindow& window = m.windows.Window<ReportWindow>();
+  const int scale = CanvasScaleFor(window);
+  if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
+    EXPECT_EQ(scale, 2);
+  }
+  const QImage& plot = window.findChild<PlotGrid*>("Plots")->Image(0);
+  EXPECT_EQ(plot.size(), QSize(report::PlotWidth * scale, report::PlotHeight * scale));
+  EXPECT_EQ(plot.devicePixelRatio(), scale);
+
+  m.windows.ShowWindow<SweepWindow>();
+  const QPixmap sweep = m.windows.Window<SweepWindow>().Plot().pixmap();
+  EXPECT_EQ(sweep.size(), QSize(MeasureImageWidth * scale, MeasureImageHeight * scale));
+  EXPECT_EQ(sweep.devicePixelRatio(), scale);
+}
+
 TEST(ReportWindow, EscapeClosesItAskingFirstWhileARunWouldBeLost) {
   MeasureWindowsFixture m;
   m.OpenPlayback();
