@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "files/OutputFile.h"
+#include "report/FigureText.h"
 #include "report/ReportCsv.h"
 #include "report/ReportPlots.h"
 
@@ -17,7 +18,7 @@ void FigureRows(std::ostringstream& html, const Report& r) {
   html << "<table>\n<tr><th>Figure</th><th>Channel</th><th>Value</th><th>Unit</th><th>Grade</th><th>Key</th></tr>\n";
   for (const Figure& f : r.Figures) {
     html << "<tr><td>" << HtmlEscaped(f.Caption) << "</td><td>" << ChannelName(f.Of) << "</td><td class=\"n\">"
-         << HtmlEscaped(f.ValueText()) << "</td><td>" << HtmlEscaped(f.Unit) << "</td><td>" << GradeText(f.Rating)
+         << HtmlEscaped(PeopleNumber(f)) << "</td><td>" << HtmlEscaped(f.Unit) << "</td><td>" << GradeText(f.Rating)
          << "</td><td><code>" << f.Key() << "</code></td></tr>\n";
   }
   html << "</table>\n";

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "report/FigureText.h"
 #include "report/ReportPlots.h"
 #include "ui/MeasureWindowStyle.h"
 #include "ui/MeasureWindowTable.h"
@@ -21,8 +22,7 @@ namespace brevanto {
 namespace {
 
 QString ValueText(const report::Figure& f, const FormatSettings& format) {
-  const std::string number = f.ValueText(4, format.DecimalSeparator);
-  return QString::fromStdString(f.Unit.empty() || !f.Invalid.empty() ? number : number + " " + f.Unit);
+  return QString::fromStdString(report::PeopleText(f, format.DecimalSeparator));
 }
 
 }  // namespace

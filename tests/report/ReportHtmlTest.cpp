@@ -48,8 +48,9 @@ TEST(ReportHtml, EachPageEscapesItsTextsAndShowsEveryFigure) {
         "<p class=\"warning\">Input clips: &lt;script&gt;alert(1)&lt;/script&gt; &amp; more</p>",
         "<tr><td>THD at 1 kHz, -3 dBFS</td><td>left</td><td class=\"n\">-96.25</td><td>dB</td><td>very "
         "good</td><td><code>thd_db_left</code></td></tr>",
-        "<td>right</td><td class=\"n\">-0.000123457</td><td>dB</td><td>poor</td><td><code>thd_db_right</code>",
-        "<tr><td>Noise &lt;A-weighted&gt;</td><td>left</td><td class=\"n\">-101.5</td><td>dBFS(A)</td>",
+        // Each unit read to its own precision, never as "-0.000123457".
+        "<td>right</td><td class=\"n\">0.00</td><td>dB</td><td>poor</td><td><code>thd_db_right</code>",
+        "<tr><td>Noise &lt;A-weighted&gt;</td><td>left</td><td class=\"n\">-101.50</td><td>dBFS(A)</td>",
         "<td class=\"n\">3</td><td></td><td></td><td><code>glitches_left</code>", "<h2>Plots</h2>"},
        {"<script>", "<b>", "Noise <A", "Mic > line"}},
       {"Refused",
