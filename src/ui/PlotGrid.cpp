@@ -1,7 +1,9 @@
 #include "ui/PlotGrid.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <algorithm>
 #include <cmath>
 
@@ -17,11 +19,85 @@ int CanvasScaleFor(const QWidget& widget) {
   return std::max(1, static_cast<int>(std::ceil(widget.devicePixelRatioF() - 0.01)));
 }
 
+QSize PlotScrollArea::sizeHint() const {
+  if (!widget()) return QScrollArea::sizeHint();
+  const QSize grid = widget()->sizeHint();
+  const int frame = 2 * frameWidth();
+  return {grid.width() + frame + verticalScrollBar()->sizeHint().width(), std::min(grid.height() + frame, 700)};
+}
+
 PlotGrid::PlotGrid(int count, QSize natural, QWidget* parent)
-    : QWidget(parent), natural_(natural), images_(static_cast<size_t>(count)) {
+    : QWidget(parent), natural_(natural), images_(static_cast<size_t>(count)), hover_(new QLabel(this)) {
   QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
+  setMouseTracking(true);
+  hover_->setObjectName("Readout");
+  hover_->setStyleSheet("QLabel { background: #FFFFE0; color: black; border: 1px solid #808080; padding: 1px 3px; }");
+  hover_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  hover_->hide();
+}
+
+bool PlotGrid::PointAt(QPoint pos, size_t& index, QPoint& at) const {
+  for (size_t i = 0; i < images_.size(); ++i) {
+    const QRect cell = CellRect(i);
+    if (!cell.contains(pos) || cell.width() <= 0) continue;
+    index = i;
+    at = QPoint((pos.x() - cell.left()) * natural_.width() / cell.width(),
+                (pos.y() - cell.top()) * natural_.height() / cell.height());
+    return true;
+  }
+  return false;
+}
+
+QPoint PlotGrid::WidgetPoint(size_t index, QPoint at) const {
+  const QRect cell = CellRect(index);
+  return cell.topLeft() + QPoint(at.x() * cell.width() / natural_.width(), at.y() * cell.height() / natural_.height());
+}
+
+void PlotGrid::mouseMoveEvent(QMouseEvent* event) {
+  size_t index = 0;
+  QPoint at;
+  const std::string text = readout_ && PointAt(event->position().toPoint(), index, at) ? readout_(index, at) : "";
+  if (text.empty()) {
+    hover_->hide();
+    return;
+  }
+  hover_->setText(QString::fromStdString(text));
+  hover_->adjustSize();
+  // Beside the pointer, kept inside the grid.
+  QPoint place = event->position().toPoint() + QPoint(14, 10);
+  place.setX(std::min(place.x(), width() - hover_->width()));
+  place.setY(std::min(place.y(), height() - hover_->height()));
+  hover_->move(place);
+  hover_->show();
+  hover_->raise();
+}
+
+void PlotGrid::mousePressEvent(QMouseEvent* event) {
+  size_t index = 0;
+  QPoint at;
+  if (event->button() != Qt::LeftButton || !readout_ || !PointAt(event->position().toPoint(), index, at)) {
+    return QWidget::mousePressEvent(event);
+  }
+  const auto near = std::find_if(pins_.begin(), pins_.end(),
+                                 [&](const Pin& p) { return p.Index == index && (p.At - at).manhattanLength() <= 4; });
+  if (near != pins_.end()) {
+    pins_.erase(near);
+  } else if (!readout_(index, at).empty()) {
+    pins_.push_back({index, at});
+  }
+  update();
+}
+
+void PlotGrid::leaveEvent(QEvent* event) {
+  hover_->hide();
+  QWidget::leaveEvent(event);
+}
+
+void PlotGrid::ClearPins() {
+  pins_.clear();
+  update();
 }
 
 void PlotGrid::SetImage(size_t index, const QImage& image) {
@@ -76,6 +152,22 @@ void PlotGrid::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   for (size_t i = 0; i < images_.size(); ++i) {
     if (!images_[i].isNull()) painter.drawImage(CellRect(i), images_[i]);
+  }
+  // Pinned markers: a cross and what the plot reads there, on a pale box.
+  painter.setRenderHint(QPainter::Antialiasing);
+  for (const Pin& pin : pins_) {
+    const std::string text = readout_ ? readout_(pin.Index, pin.At) : "";
+    if (text.empty()) continue;
+    const QPoint p = WidgetPoint(pin.Index, pin.At);
+    painter.setPen(QPen(QColor(0xD0, 0x00, 0x00), 2));
+    painter.drawLine(p - QPoint(5, 5), p + QPoint(5, 5));
+    painter.drawLine(p + QPoint(-5, 5), p + QPoint(5, -5));
+    const QString label = QString::fromStdString(text);
+    QRect box = painter.fontMetrics().boundingRect(label).adjusted(-3, -1, 3, 1);
+    box.moveTopLeft(p + QPoint(8, -box.height() - 2));
+    painter.fillRect(box, QColor(0xFF, 0xFF, 0xE0));
+    painter.setPen(Qt::black);
+    painter.drawText(box, Qt::AlignCenter, label);
   }
 }
 

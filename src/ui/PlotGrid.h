@@ -6,7 +6,11 @@
 // the rows that do not fit.
 
 #include <QImage>
+#include <QLabel>
+#include <QScrollArea>
 #include <QWidget>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace brevanto {
@@ -14,6 +18,15 @@ namespace brevanto {
 // The scale of a canvas drawn for `widget`'s screen: its device pixel ratio,
 // rounded up to whole image pixels per unit.
 int CanvasScaleFor(const QWidget& widget);
+
+// A scroll area round a grid that asks for the grid's whole width (a plain
+// one asks for a few lines' worth), so a window opens wide enough for two
+// plots a row where the screen has room.
+class PlotScrollArea final : public QScrollArea {
+ public:
+  using QScrollArea::QScrollArea;
+  QSize sizeHint() const override;
+};
 
 class PlotGrid final : public QWidget {
   Q_OBJECT
@@ -29,6 +42,21 @@ class PlotGrid final : public QWidget {
   QRect CellRect(size_t index) const;
   int Columns() const;
 
+  // What the point `at` (in the pictures' units) of picture `index` reads,
+  // shown in a label that follows the pointer; empty where it reads nothing.
+  using Readout = std::function<std::string(size_t index, QPoint at)>;
+  void SetReadout(Readout readout) { readout_ = std::move(readout); }
+  // The label's text while the pointer is over a picture, else empty.
+  QString HoverText() const { return hover_->isVisible() ? hover_->text() : QString(); }
+  // A click pins a marker with its reading; a click on a pinned marker
+  // takes it off again.
+  struct Pin {
+    size_t Index;
+    QPoint At;  // in the pictures' units
+  };
+  const std::vector<Pin>& Pins() const { return pins_; }
+  void ClearPins();
+
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
   QSize sizeHint() const override;
@@ -37,13 +65,22 @@ class PlotGrid final : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
+  // The picture under `pos` and the point there in its units, if any.
+  bool PointAt(QPoint pos, size_t& index, QPoint& at) const;
+  QPoint WidgetPoint(size_t index, QPoint at) const;
   int ColumnsFor(int width) const;
   QSize CellSizeFor(int width) const;
 
   QSize natural_;
   std::vector<QImage> images_;
+  Readout readout_;
+  QLabel* hover_;
+  std::vector<Pin> pins_;
 };
 
 }  // namespace brevanto

@@ -110,11 +110,18 @@ ReportWindow::ReportWindow(const MeasureBench& bench, Prompter& prompter, SaveDi
 
   // Two plots a row where the window is wide enough, one otherwise, shrunk
   // to the width there is; the rows beyond the window's height scroll.
-  auto* plotArea = new QScrollArea(client);
+  auto* plotArea = new PlotScrollArea(client);
   plotArea->setObjectName("PlotArea");
   plotArea->setWidgetResizable(true);
   plots_ = new PlotGrid(static_cast<int>(report::ReportPlots().size()), {report::PlotWidth, report::PlotHeight});
   plots_->setObjectName("Plots");
+  plots_->SetReadout([this](size_t index, QPoint at) {
+    const report::Report empty;
+    const std::optional<report::PlotOverlay> overlay =
+        overlay_ ? std::optional<report::PlotOverlay>({overlay_->Record, "A", "B"}) : std::nullopt;
+    return report::PlotReadout(run_.Result() ? *run_.Result() : empty, report::ReportPlots().at(index), at.x(), at.y(),
+                               overlay ? &*overlay : nullptr);
+  });
   plotArea->setWidget(plots_);
   auto* body = new QSplitter(Qt::Horizontal, client);
   body->setObjectName("Body");
@@ -122,7 +129,7 @@ ReportWindow::ReportWindow(const MeasureBench& bench, Prompter& prompter, SaveDi
   body->addWidget(table_);
   body->addWidget(plotArea);
   body->setStretchFactor(1, 1);
-  body->setSizes({460, 2 * report::PlotWidth + 24});
+  body->setSizes({380, 2 * report::PlotWidth + 24});
   auto* all = new QVBoxLayout(client);
   all->addLayout(top);
   all->addLayout(inputRow);

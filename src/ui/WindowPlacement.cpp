@@ -95,10 +95,12 @@ void CentreOver(QWidget& window, const QWidget* owner) {
     const QRect area = owner && owner->isVisible() ? owner->frameGeometry() : screen;
     if (area.isEmpty()) return;
     QSize frame = LaidOutFrameSize(window);
-    // A window that may shrink does so to fit a small screen.
+    // A window that may change its size takes the size it asks for, or the
+    // screen's where that is smaller (not the two thirds of a screen Qt
+    // gives a window of its own accord).
     if (!screen.isEmpty() && window.minimumSize() != window.maximumSize()) {
       const QSize border = frame - window.size();
-      window.resize(FittedSize(window.size(), screen.size(), border).expandedTo(window.minimumSizeHint()));
+      window.resize(FittedSize(window.sizeHint(), screen.size(), border).expandedTo(window.minimumSizeHint()));
       frame = window.size() + border;
     }
     window.move(CentredTopLeft(area, frame, screen.isEmpty() ? area : screen));

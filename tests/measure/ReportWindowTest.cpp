@@ -333,6 +333,37 @@ TEST(ReportWindow, PlotsAreDrawnAtTheScreensPixelRatio) {
   EXPECT_EQ(sweep.devicePixelRatio(), scale);
 }
 
+// The pointer over a plot reads its frequency and level in a label beside
+// it; a click pins the reading, a second click on it takes it off.
+TEST(ReportWindow, PlotsReadUnderThePointerAndPinAReadingOnAClick) {
+  MeasureWindowsFixture m;
+  m.windows.ShowWindow<ReportWindow>();
+  ReportWindow& window = m.windows.Window<ReportWindow>();
+  window.resize(1600, 900);
+  window.grab();
+  auto* plots = window.findChild<PlotGrid*>("Plots");
+  const QPoint middle = plots->CellRect(0).center();
+  QTest::mouseMove(plots, middle);
+  EXPECT_TRUE(plots->HoverText().isEmpty()) << "an empty plot reads nothing";
+
+  const TempDir dir;
+  report::Report saved;
+  saved.Curves.push_back({"response", "Response", report::Channel::Left, "dB", {{20, -3}, {20000, 3}}});
+  { std::ofstream(dir / "b.json") << report::ReportJson(saved, {"Out", "In", "today"}); }
+  m.dialog.openAnswer = dir / "b.json";
+  window.BtnCompareClick();
+  ASSERT_TRUE(window.Overlay()) << (m.prompter.Messages.empty() ? "" : m.prompter.Messages.back());
+  QTest::mouseMove(plots, middle + QPoint(1, 0));
+  EXPECT_TRUE(plots->HoverText().endsWith(" dB")) << plots->HoverText().toStdString();
+  EXPECT_TRUE(plots->HoverText().contains("Hz, ")) << plots->HoverText().toStdString();
+
+  QTest::mouseClick(plots, Qt::LeftButton, {}, middle);
+  ASSERT_EQ(plots->Pins().size(), 1u);
+  EXPECT_EQ(plots->Pins()[0].Index, 0u);
+  QTest::mouseClick(plots, Qt::LeftButton, {}, middle + QPoint(1, 1));
+  EXPECT_TRUE(plots->Pins().empty());
+}
+
 TEST(ReportWindow, EscapeClosesItAskingFirstWhileARunWouldBeLost) {
   MeasureWindowsFixture m;
   m.OpenPlayback();
