@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QPixmap>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -113,6 +114,8 @@ ReportWindow::ReportWindow(const MeasureBench& bench, Prompter& prompter, SaveDi
   auto* plotArea = new PlotScrollArea(client);
   plotArea->setObjectName("PlotArea");
   plotArea->setWidgetResizable(true);
+  // The plots always fit its width: never narrower than the least plot.
+  plotArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   plots_ = new PlotGrid(static_cast<int>(report::ReportPlots().size()), {report::PlotWidth, report::PlotHeight});
   plots_->setObjectName("Plots");
   plots_->SetReadout([this](size_t index, QPoint at) {
@@ -123,6 +126,8 @@ ReportWindow::ReportWindow(const MeasureBench& bench, Prompter& prompter, SaveDi
                                overlay ? &*overlay : nullptr);
   });
   plotArea->setWidget(plots_);
+  plotArea->setMinimumWidth(plots_->minimumSizeHint().width() + plotArea->verticalScrollBar()->sizeHint().width() +
+                            2 * plotArea->frameWidth());
   auto* body = new QSplitter(Qt::Horizontal, client);
   body->setObjectName("Body");
   body->setChildrenCollapsible(false);
