@@ -113,6 +113,7 @@ bool ShotReport(const std::string& folder) {
   if (!m.RunUntil([&window] { return !window.Model().Running(); })) return false;  // the worker's analysis
   const ReportRun& run = window.Model();
   if (!run.Result()) return false;
+  window.resize(1280, 720);  // as on a 1280 x 720 screen
   return Save(window, folder + "/report-window.png") &&
          SaveHtmlPicture(report::ReportHtml(*run.Result(), run.Context()), folder + "/report-html.png");
 }

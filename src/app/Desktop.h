@@ -14,9 +14,9 @@ class Desktop {
   virtual ~Desktop() = default;
   // Lets the user pick a folder, starting at `start`; nothing when cancelled.
   virtual std::optional<std::string> BrowseForFolder(const std::string& title, const std::string& start) = 0;
-  // Opens a folder in the file manager or a document in its viewer; the
-  // outcome is not reported, as a missing viewer is nothing the program can mend.
-  virtual void OpenWithViewer(const std::string& path) = 0;
+  // Opens a folder in the file manager or a document in its viewer; false
+  // when the desktop has no program for it, so the user can be told the path.
+  virtual bool OpenWithViewer(const std::string& path) = 0;
   // Full path of an installed program found on PATH, or empty.
   virtual std::string FindProgram(const std::string& name) = 0;
   // Starts a program detached, with an argument list (never through a shell).

@@ -21,7 +21,9 @@ int BarPositionOfFrequency(float frequency) {
 
 }  // namespace brevanto
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <stdexcept>
 
 namespace brevanto {
@@ -56,6 +58,28 @@ float ParseTypedFrequency(const std::string& text) {
     throw std::invalid_argument("'" + text + "' is not a valid frequency: enter 0 to " +
                                 std::to_string(TypedFrequencyMax) + " Hz");
   return static_cast<float>(value);
+}
+
+std::string TypedFrequencyProblem(const std::string& text) {
+  if (text.find_first_not_of(' ') == std::string::npos) return "Type a frequency from 0 to 22050 Hz";
+  try {
+    ParseTypedFrequency(text);
+  } catch (const std::invalid_argument& e) {
+    return e.what();
+  }
+  return {};
+}
+
+int VolumeBarStep(int position, int steps) {
+  constexpr double PerPercent = VolumeBarMax / 100.0;
+  // A position between two percents counts as the one it moves away from,
+  // so the first step lands on the next percent in its direction. Positions
+  // of whole percents are rounded, up to half a position (0.0008 %) off.
+  constexpr double OnGrid = 0.001;
+  const double percent = position / PerPercent;
+  const double from = steps > 0 ? std::floor(percent + OnGrid) : std::ceil(percent - OnGrid);
+  const double to = std::clamp(from + steps, 0.0, 100.0);
+  return static_cast<int>(std::lround(to * PerPercent));
 }
 
 }  // namespace brevanto

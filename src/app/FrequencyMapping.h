@@ -22,13 +22,23 @@ int BarPositionOfFrequency(float frequency);
 
 namespace brevanto {
 
-// Highest frequency an edit accepts: every frequency up to it is shown by the
-// refresh as plain digits, which convert back to the same frequency.
-constexpr int TypedFrequencyMax = 999999;
+// Highest frequency an edit accepts: half the sample rate. Above it the
+// generator would play an alias (30000 Hz sounds at 14100 Hz) while the meter
+// showed the typed figure; the command line takes the same range.
+constexpr int TypedFrequencyMax = 22050;
 
 // The frequency typed into an edit: an integer, optionally signed, with
 // leading blanks allowed. Throws std::invalid_argument with the message the
 // user sees when the text is no integer or lies outside 0..TypedFrequencyMax.
 float ParseTypedFrequency(const std::string& text);
+
+// Why `text` is no frequency an edit accepts, or empty when it is one.
+std::string TypedFrequencyProblem(const std::string& text);
+
+// The volume bar's positions (0..65535, the device's volume) in steps of
+// whole percents: `steps` percents up (or down, when negative) from
+// `position`, landing on the percent grid and staying within 0..100 %.
+constexpr int VolumeBarMax = 65535;
+int VolumeBarStep(int position, int steps);
 
 }  // namespace brevanto

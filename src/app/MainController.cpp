@@ -181,23 +181,29 @@ void MainController::SetVolumeBarPosition(int position) {
 
 // ---------------------------------------------------------------- generator
 
-void MainController::LabEditFr1Change(const std::string& text) {
-  auto lock = engine_.Lock();
-  view_.FreqEdit1.Text = text;
-  FreqEditChangeLocked(1, text);
+void MainController::FreqEditTyped(int channel, const std::string& text) {
+  EditView& edit = channel == 1 ? view_.FreqEdit1 : view_.FreqEdit2;
+  edit.Text = text;
+  (channel == 1 ? view_.FreqProblem1 : view_.FreqProblem2) = TypedFrequencyProblem(text);
+  freqTyping_[static_cast<size_t>(channel)] = true;
 }
 
-void MainController::LabEditFr2Change(const std::string& text) {
+void MainController::FreqEditDone(int channel) {
+  EditView& edit = channel == 1 ? view_.FreqEdit1 : view_.FreqEdit2;
+  bool& typing = freqTyping_[static_cast<size_t>(channel)];
+  // A refused text stays marked (and the frequency as it was) until mended,
+  // or until the bar sets a frequency.
+  if (!typing || !(channel == 1 ? view_.FreqProblem1 : view_.FreqProblem2).empty()) return;
+  typing = false;
   auto lock = engine_.Lock();
-  view_.FreqEdit2.Text = text;
-  FreqEditChangeLocked(2, text);
+  FreqEditChangeLocked(channel, edit.Text);
 }
 
 void MainController::FreqEditChangeLocked(int channel, const std::string& text) {
   SignalState& s = State();
-  // The guard stays set when the text is refused, so the bars are ignored
-  // until the edit next holds a valid frequency (at the latest when the
-  // refresh writes the current one back).
+  // Only the refresh writes a text that may be refused: a frequency a
+  // measurement set beyond the edits' range, which stays as it is.
+  if (!TypedFrequencyProblem(text).empty()) return;
   FreqEditGuard = true;
   const float frequency = ParseTypedFrequency(text);
   (channel == 1 ? s.FreqL : s.FreqR) = frequency;
@@ -221,11 +227,14 @@ void MainController::FreqBarChangeLocked(int channel, int position) {
   SignalState& s = State();
   if (FreqEditGuard) return;
   (channel == 1 ? s.FreqL : s.FreqR) = FrequencyOfBarPosition(position);
+  // The bar's frequency replaces whatever was being typed.
+  freqTyping_[static_cast<size_t>(channel)] = false;
+  (channel == 1 ? view_.FreqProblem1 : view_.FreqProblem2).clear();
 }
 
 void MainController::SetFreqEditText(int channel, const std::string& text) {
   EditView& edit = channel == 1 ? view_.FreqEdit1 : view_.FreqEdit2;
-  if (edit.Text == text) return;
+  if (edit.Text == text || freqTyping_[static_cast<size_t>(channel)]) return;
   edit.Text = text;
   FreqEditChangeLocked(channel, text);
 }
@@ -279,6 +288,44 @@ void MainController::CheckModeButton(ButtonView& button) {
     mode->Checked = mode == &button;
   }
   DisableGeneratorControls();
+}
+
+void MainController::ShowGeneratorMode(GeneratorMode mode) {
+  ButtonView* button = mode == GeneratorMode::Sine     ? &view_.SineButton
+                       : mode == GeneratorMode::Noise  ? &view_.WhiteNoiseButton
+                       : mode == GeneratorMode::Pulses ? &view_.PulseButton
+                                                       : nullptr;
+  if (!button || button->Checked) return;
+  CheckModeButton(*button);
+  if (mode == GeneratorMode::Sine) EnableSineControls();
+  if (mode == GeneratorMode::Pulses) EnablePulseControls();
+}
+
+void MainController::KeepOrRestoreGenerator(bool measuring) {
+  SignalState& s = State();
+  if (measuring) {
+    generatorHeld_ = true;
+    return;
+  }
+  if (generatorHeld_) {
+    generatorHeld_ = false;
+    const GeneratorSetting& g = userGenerator_;
+    if (s.Mode() != g.Mode) {
+      if (g.Mode == GeneratorMode::Sine) s.PhaseL = s.PhaseR = 0;
+      SetGeneratorMode(s, g.Mode);
+    }
+    s.FreqL = g.FreqL;
+    s.FreqR = g.FreqR;
+    if (s.PlaybackOpen && g.Volume >= 0 && out_.GetPlaybackVolume(s) != g.Volume) {
+      out_.SetPlaybackVolume(s, g.Volume);
+      view_.VolumeBar.Position = g.Volume;
+    }
+  }
+  KeepUserGenerator(s);
+}
+
+void MainController::KeepUserGenerator(const SignalState& s) {
+  userGenerator_ = {s.Mode(), s.FreqL, s.FreqR, s.PlaybackOpen ? out_.GetPlaybackVolume(s) : -1};
 }
 
 void MainController::RBtnSineClick() {
@@ -411,7 +458,7 @@ void MainController::ExploreOutputFolder() {
     }
     folder = files.OutputFolder;
   }
-  shell_.OpenWithViewer(folder);
+  OpenOrSayWhere(folder, "the output folder");
 }
 
 // ---------------------------------------------------------------- menu
@@ -434,6 +481,10 @@ void MainController::MeasureMenuClick(const MeasureWindowEntry& entry, size_t li
   if (entry.NeedsDevices && !ConfirmMeasureDevices()) return;
   if (entry.Mode) {
     auto lock = engine_.Lock();
+    // The generator as it stands is the one to put back afterwards, unless
+    // another measurement holds it already.
+    if (!generatorHeld_) KeepUserGenerator(State());
+    generatorHeld_ = generatorHeld_ || measureWindows_;
     SetGeneratorMode(State(), *entry.Mode);
   }
   if (measureWindows_) measureWindows_->Show(line);
@@ -463,7 +514,12 @@ void MainController::menuColor1Click() {
   view_.DarkBackgroundChecked = plots_.DarkBackgroundChecked();
 }
 
-void MainController::menuHelpContentsClick() { shell_.OpenWithViewer(helpFilePath_); }
+void MainController::menuHelpContentsClick() { OpenOrSayWhere(helpFilePath_, "the manual"); }
+
+void MainController::OpenOrSayWhere(const std::string& path, const std::string& what) {
+  if (shell_.OpenWithViewer(path)) return;
+  prompter_.Message("No program was found to open " + what + ". Open it by hand:\n" + path);
+}
 
 std::string MainController::Fixed(double value, int precision, int decimals) const {
   return FormatFixed(value, precision, decimals, format_);

@@ -9,9 +9,11 @@
 // They may throw (an invalid number, a file that cannot be created); the
 // caller shows the message and the action ends there (see RunHandler).
 
+#include <array>
 #include <string>
 
 #include "app/Desktop.h"
+#include "app/FrequencyMapping.h"
 #include "app/MainPlots.h"
 #include "app/MainView.h"
 #include "app/MeasureWindowEntry.h"
@@ -53,10 +55,18 @@ class MainController {
   void BtnWOutOpenClick();
   void CmbBoxAOutChange(int index);
   void TrBarVolumeChange(int position);
+  // An arrow key or wheel notch (1 %) or a page key or groove click (10 %)
+  // on the volume bar: the position it moves to.
+  int VolumeBarStepTarget(int steps) const { return VolumeBarStep(view_.VolumeBar.Position, steps); }
 
   // Generator.
-  void LabEditFr1Change(const std::string& text);
-  void LabEditFr2Change(const std::string& text);
+  // Typing only checks the text: a refused one is marked in its edit, and
+  // the frequency changes when the typing is done (Enter, or the edit left)
+  // with a valid text. Until then the refresh leaves the typed text alone.
+  void LabEditFr1Change(const std::string& text) { FreqEditTyped(1, text); }
+  void LabEditFr2Change(const std::string& text) { FreqEditTyped(2, text); }
+  void LabEditFr1Done() { FreqEditDone(1); }
+  void LabEditFr2Done() { FreqEditDone(2); }
   void TrBarFr1Change(int position);
   void TrBarFr2Change(int position);
   void TrBarP1WidthChange(int position);
@@ -100,6 +110,16 @@ class MainController {
 
  private:
   void ShowDefaults();
+  void FreqEditTyped(int channel, const std::string& text);
+  void FreqEditDone(int channel);
+  // The mode buttons follow the mode that plays, whoever set it.
+  void ShowGeneratorMode(GeneratorMode mode);
+  // The generator as the user set it is kept while no measurement holds it,
+  // and put back when the last one lets it go.
+  void KeepOrRestoreGenerator(bool measuring);
+  void KeepUserGenerator(const SignalState& s);
+  // Opens `path` in the desktop's viewer, or says where it is when nothing can.
+  void OpenOrSayWhere(const std::string& path, const std::string& what);
   void ListRecordingDevicesLocked();
   void ListPlaybackDevicesLocked();
   void ShowRecordingDevices();
@@ -149,6 +169,15 @@ class MainController {
   // Set while a frequency edit's change handler runs: the bar it moves
   // then leaves the frequency alone.
   bool FreqEditGuard = false;
+  // A frequency edit holds text being typed (1, 2; 0 unused).
+  std::array<bool, 3> freqTyping_{};
+  struct GeneratorSetting {
+    GeneratorMode Mode = GeneratorMode::Sine;
+    float FreqL = 0, FreqR = 0;
+    int Volume = -1;  // the playback device's, when it was open
+  };
+  GeneratorSetting userGenerator_;
+  bool generatorHeld_ = false;
 };
 
 }  // namespace brevanto

@@ -20,9 +20,12 @@ void MainController::Timer100msTimer() {
     view_.LengthText = recorder_.RefreshRecordLength(State());
   }
   const bool sweeping = measureWindows_ && RefreshMeasureWindows(*measureWindows_);
+  const bool measuring = measureWindows_ && MeasureWindowsHoldGenerator(*measureWindows_);
 
   auto lock = engine_.Lock();
   SignalState& s = State();
+  KeepOrRestoreGenerator(measuring);
+  ShowGeneratorMode(s.Mode());
   ShowLevels(s, 1, view_.MeterGen1, view_.MeterGen2);
   // During a sweep the status timer shows the recording levels, in step with its sweep.
   if (!sweeping) ShowLevels(s, 2, view_.MeterRec1, view_.MeterRec2);

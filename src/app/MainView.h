@@ -63,6 +63,9 @@ struct MainView {
   // below, are the window's own texts, not typos.
   EditView FreqEdit1{"10", "Sine Frequency  (Left),  Hz "};
   EditView FreqEdit2{"10", "Sine Frequency (Right), Hz "};
+  // Why the frequency typed is refused (the edit is marked and says why),
+  // or empty.
+  std::string FreqProblem1, FreqProblem2;
   BarView FreqBar1{1}, FreqBar2{1};
   BarView ShiftBar{0};
   EditView ShiftEdit{"", "Pulse Shift, ms"};

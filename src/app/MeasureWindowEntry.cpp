@@ -16,6 +16,13 @@ bool RefreshMeasureWindows(MeasureWindowSet& windows) {
   return meters;
 }
 
+bool MeasureWindowsHoldGenerator(MeasureWindowSet& windows) {
+  for (size_t line = 0; line < windows.Count(); ++line) {
+    if (windows.Line(line).HoldsGenerator()) return true;
+  }
+  return false;
+}
+
 bool TickMeasureWindows(MeasureWindowSet& windows) {
   bool meters = false;
   for (size_t line = 0; line < windows.Count(); ++line) {

@@ -52,6 +52,10 @@ class MeasureTimerHooks {
   // IdleTick otherwise.
   virtual void StatusTick() {}
   virtual void IdleTick() {}
+  // Whether the window's measurement has the generator now: it plays what
+  // the measurement set until this ends, when the main window puts back
+  // the generator the user had set.
+  virtual bool HoldsGenerator() { return false; }
 };
 
 // The windows made from the table, line by line in its order.
@@ -71,5 +75,7 @@ class MeasureWindowSet {
 // and as the status timer found it.
 bool RefreshMeasureWindows(MeasureWindowSet& windows);
 bool TickMeasureWindows(MeasureWindowSet& windows);
+// Whether any window holds the generator.
+bool MeasureWindowsHoldGenerator(MeasureWindowSet& windows);
 
 }  // namespace brevanto

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -166,7 +168,13 @@ bool Mp3Converter::Convert(const std::string& recordFilePath, const std::string&
                      "\": it is not installed (not found on PATH); install the lame package.");
     return false;
   }
-  Encoder encoder{0, AnonymousFile(), outputFolder + "/" + output, {}, &prompter};
+  const std::string mp3Path = outputFolder + "/" + output;
+  std::error_code error;
+  if (std::filesystem::exists(mp3Path, error) &&
+      !prompter.Confirm(output + " already exists in " + outputFolder + ".\nReplace it?")) {
+    return false;
+  }
+  Encoder encoder{0, AnonymousFile(), mp3Path, {}, &prompter, std::chrono::steady_clock::now()};
   encoder.Mp3Before = ChangeTime(encoder.Mp3Path);
   if (const int err = Spawn(*program, args, outputFolder, encoder.ErrorOutput, encoder.Pid); err != 0) {
     if (encoder.ErrorOutput >= 0) ::close(encoder.ErrorOutput);
@@ -175,6 +183,7 @@ bool Mp3Converter::Convert(const std::string& recordFilePath, const std::string&
     return false;
   }
   running_.push_back(encoder);
+  labelText_ = input + " to " + output + ": converting...";
   return true;
 }
 
@@ -191,8 +200,26 @@ bool Mp3Converter::Busy() {
   return !running_.empty();
 }
 
+void Mp3Converter::Made(const Encoder& encoder) {
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - encoder.Started).count();
+  std::error_code error;
+  const auto bytes = std::filesystem::file_size(encoder.Mp3Path, error);
+  char size[32];
+  if (error) {
+    std::snprintf(size, sizeof size, "size unknown");
+  } else if (bytes >= 1000000) {
+    std::snprintf(size, sizeof size, "%.1f MB", static_cast<double>(bytes) / 1e6);
+  } else {
+    std::snprintf(size, sizeof size, "%.0f kB", std::ceil(static_cast<double>(bytes) / 1e3));
+  }
+  char time[32];
+  std::snprintf(time, sizeof time, "%.1f s", seconds);
+  labelText_ = "Made " + FileNameOf(encoder.Mp3Path) + ", " + size + ", in " + time;
+}
+
 void Mp3Converter::Finished(const Encoder& encoder, int status) {
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return Made(encoder);
+  labelText_.clear();
   const std::string how = WIFEXITED(status) ? "failed (exit status " + std::to_string(WEXITSTATUS(status)) + ")"
                                             : "was ended by signal " + std::to_string(WTERMSIG(status));
   const std::string said = encoder.ErrorOutput >= 0 ? LastLines(encoder.ErrorOutput) : "";
@@ -220,6 +247,7 @@ bool Mp3Converter::Cancel() {
     if (encoder.ErrorOutput >= 0) ::close(encoder.ErrorOutput);
   }
   running_.clear();
+  labelText_ = "Conversion cancelled";
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <time.h>
 
 #include <array>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,8 +66,9 @@ class Mp3Converter {
   // Starts the encoder, found on PATH first, on the recording in
   // `outputFolder` without waiting for it. A bit-rate text that is not a
   // number, or an encoder that is not installed or can not be started, is
-  // reported and nothing runs. True when it started. How it ends is told
-  // through `prompter` too.
+  // reported and nothing runs; an MP3 file of that name is replaced only
+  // when the user agrees. True when it started. A failure is told through
+  // `prompter`; a success shows in LabelText (file, size, time taken).
   bool Convert(const std::string& recordFilePath, const std::string& outputFolder, Prompter& prompter);
 
   // True while an encoder started here is still running. Finished ones are
@@ -86,8 +88,10 @@ class Mp3Converter {
     std::string Mp3Path;
     std::optional<struct timespec> Mp3Before;  // the MP3 file's time of change before the run, if it existed
     Prompter* Tell;
+    std::chrono::steady_clock::time_point Started;
   };
   void Finished(const Encoder& encoder, int status);
+  void Made(const Encoder& encoder);
   void RemoveOutput(const Encoder& encoder);
 
   std::string labelText_;

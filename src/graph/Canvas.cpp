@@ -49,9 +49,14 @@ QFont PlotFont(int points) {
 
 }  // namespace
 
-Canvas::Canvas(int width, int height)
-    : image_(width, height, QImage::Format_RGB32), width_(image_.width()), height_(image_.height()) {
+Canvas::Canvas(int width, int height, int scale)
+    : image_(width * std::max(scale, 1), height * std::max(scale, 1), QImage::Format_RGB32),
+      scale_(std::max(scale, 1)),
+      width_(image_.width()),
+      height_(image_.height()) {
   image_.fill(Qt::white);
+  // Painters on the image (the text's) then work in the plots' units.
+  image_.setDevicePixelRatio(scale_);
 }
 
 Canvas::~Canvas() { EndText(); }
@@ -63,7 +68,7 @@ const QImage& Canvas::Image() {
 
 Rgb Canvas::Pixel(int x, int y) {
   EndText();
-  return image_.pixel(x, y) & 0xFFFFFFu;
+  return image_.pixel(x * scale_, y * scale_) & 0xFFFFFFu;
 }
 
 void Canvas::SetFontSize(int points) {
@@ -89,10 +94,14 @@ void Canvas::FillRow(uint32_t* bits, int y, int x1, int x2, uint32_t argb) const
 void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
+  x1 *= scale_;
+  x2 *= scale_;
+  y1 *= scale_;
+  y2 *= scale_;
   uint32_t* bits = Bits();
   const uint32_t pen = Opaque(penColor_);
   const uint32_t brush = Opaque(brushColor_);
-  const int w = penWidth_;
+  const int w = penWidth_ * scale_;
   for (int y = std::max(y1, 0); y < std::min(y2, height_); ++y) {
     if (y < y1 + w || y >= y2 - w) {
       FillRow(bits, y, x1, x2, pen);
@@ -114,12 +123,20 @@ void Canvas::MoveTo(int x, int y) {
 // lets the loop start and stop where the line crosses the surface, so
 // far-away end points cost nothing and the pixels inside are the same as for
 // an unclipped line.
-void Canvas::LineTo(int x, int y) {
-  const int64_t x1 = penX_, y1 = penY_;
-  penX_ = x;
-  penY_ = y;
-  const int64_t dx = x - x1, dy = y - y1;
-  const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+void Canvas::LineTo(int toX, int toY) {
+  // At scale, a unit's pixel (x, y) is the block from (x, y) * scale: the
+  // line runs along the blocks' near edge in its direction and through
+  // their last pixel across it, widening up or left from there, so it
+  // covers the blocks of its pixels at scale 1.
+  const int64_t x0 = int64_t{penX_} * scale_, y0 = int64_t{penY_} * scale_;
+  const int64_t dx = (int64_t{toX} - penX_) * scale_, dy = (int64_t{toY} - penY_) * scale_;
+  penX_ = toX;
+  penY_ = toY;
+  const int64_t blockEnd = scale_ - 1;
+  const bool alongX = std::llabs(dx) >= std::llabs(dy);
+  const int64_t x1 = x0 + (alongX ? (dx < 0 ? blockEnd : 0) : blockEnd);
+  const int64_t y1 = y0 + (alongX ? blockEnd : (dy < 0 ? blockEnd : 0));
+  const bool xMajor = alongX;
   const int64_t steps = xMajor ? std::llabs(dx) : std::llabs(dy);
   if (steps == 0) return;
   const int64_t minor = xMajor ? std::llabs(dy) : std::llabs(dx);
@@ -157,17 +174,20 @@ void Canvas::LineTo(int x, int y) {
   int64_t across = minor0 + minorStep * (numerator / denominator);
   numerator %= denominator;
   int64_t pixel = (major0 + majorStep * first) * (xMajor ? 1 : width_) + across * (xMajor ? width_ : 1);
-  const bool plain = !dotted && penWidth_ == 1;
+  const bool plain = !dotted && penWidth_ == 1 && scale_ == 1;
+  // Pixels across the line: the pen's width at scale.
+  const int64_t thickness = int64_t{penWidth_} * scale_;
   for (int64_t t = first; t <= last; ++t) {
     if (plain) {
       if (across >= 0 && across < minorLimit) bits[pixel] = pen;
     } else {
-      const bool onDot = !dotted || (t & 1) == 0;
+      const bool onDot = !dotted || ((t / scale_) & 1) == 0;
       if (onDot || paintGaps) {
         const uint32_t color = onDot ? pen : gap;
-        if (across >= 0 && across < minorLimit) bits[pixel] = color;
-        // A 2-pixel pen adds the neighbour across the line, above or to the left.
-        if (penWidth_ == 2 && across > 0 && across <= minorLimit) bits[pixel - minorBack] = color;
+        // A wider pen adds the neighbours across the line, above or to the left.
+        for (int64_t k = 0; k < thickness; ++k) {
+          if (across - k >= 0 && across - k < minorLimit) bits[pixel - k * minorBack] = color;
+        }
       }
     }
     pixel += majorPitch;

@@ -8,6 +8,11 @@
 // LineTo calls never paint a joint twice and the pixel positions of a plot
 // are exact. Everything is clipped to the surface.
 //
+// A canvas for a screen of device pixel ratio 2 or more has `scale` image
+// pixels to each of its units: the plots draw in the same units, and lines,
+// rectangles and text come out as sharp as the screen shows them. At scale 1
+// every pixel is as described above.
+//
 // Text goes through Qt's font engine with DejaVu Sans Condensed loaded from its file,
 // so every machine draws the same pixels; it needs a QGuiApplication.
 
@@ -32,14 +37,17 @@ enum class BrushStyle { Solid, Clear };
 
 class Canvas {
  public:
-  Canvas(int width, int height);
+  Canvas(int width, int height, int scale = 1);
   ~Canvas();
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
 
-  int Width() const { return width_; }
-  int Height() const { return height_; }
-  // The finished picture (Format_RGB32), for copying to the screen or saving.
+  // In the plots' units.
+  int Width() const { return width_ / scale_; }
+  int Height() const { return height_ / scale_; }
+  int Scale() const { return scale_; }
+  // The finished picture (Format_RGB32), for copying to the screen or saving;
+  // its device pixel ratio is the scale.
   const QImage& Image();
   Rgb Pixel(int x, int y);
 
@@ -74,7 +82,8 @@ class Canvas {
   uint32_t* Bits();
 
   QImage image_;
-  int width_, height_;
+  int scale_;
+  int width_, height_;  // in image pixels
   std::unique_ptr<QPainter> textPainter_;
   // A plot draws and measures the same few labels on every refresh; laying
   // a text out (shaping it) costs far more than drawing it, so each is laid

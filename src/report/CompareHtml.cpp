@@ -36,7 +36,7 @@ std::string ComparisonHtml(const SavedReport& a, const SavedReport& b, const Com
        << "<title>Sound card reports compared</title>\n<style>\n"
        << "body{font-family:sans-serif;margin:2em;max-width:70em}table{border-collapse:collapse}"
        << "td,th{border:1px solid #bbb;padding:2px 8px;text-align:left}td.n{text-align:right}"
-       << ".warning{color:#a00}img{margin:4px}\n</style>\n</head>\n<body>\n"
+       << ".warning{color:#a00}" << PlotsStyle() << "\n</style>\n</head>\n<body>\n"
        << "<h1>Sound card reports compared: B minus A</h1>\n<table>\n"
        << "<tr><th></th><th>File</th><th>Date</th><th>Playback</th><th>Recording</th><th>Format</th>"
        << "<th>Calibration</th></tr>\n";
@@ -51,12 +51,12 @@ std::string ComparisonHtml(const SavedReport& a, const SavedReport& b, const Com
          << Reading(d.A) << "</td><td class=\"n\">" << Reading(d.B) << "</td><td class=\"n\">" << Difference(d)
          << "</td><td>" << HtmlEscaped(d.Unit) << "</td><td><code>" << HtmlEscaped(d.Key()) << "</code></td></tr>\n";
   }
-  html << "</table>\n<h2>Plots</h2>\n";
+  html << "</table>\n<h2>Plots</h2>\n<div class=\"plots\">\n";
   const PlotOverlay overlay{b.Record, "A", "B"};
   for (const PlotSpec& plotSpec : ReportPlots()) {
-    html << "<img alt=\"" << HtmlEscaped(plotSpec.Title) << "\" src=\"data:image/png;base64,"
-         << PlotPngBase64(a.Record, plotSpec, &overlay) << "\">\n";
+    html << PlotImg(plotSpec.Title, PlotPngBase64(a.Record, plotSpec, &overlay));
   }
+  html << "</div>\n";
   html << "</body>\n</html>\n";
   return html.str();
 }

@@ -80,10 +80,12 @@ Reading Clock(const Findings& f) {
   return std::pair{f.Tone->ClockPpm, std::abs(f.Tone->ClockPpm)};
 }
 
+// Each row graded by its own deviation from flat, so a card that only falls
+// off at the ends does not have its rise graded for the fall.
 Reading Response(const Findings& f, bool plus) {
   if (!f.Sweep) return std::nullopt;
-  const double larger = std::max(f.Sweep->ResponsePlus, -f.Sweep->ResponseMinus);
-  return std::pair{plus ? f.Sweep->ResponsePlus : f.Sweep->ResponseMinus, larger};
+  const double deviation = plus ? f.Sweep->ResponsePlus : f.Sweep->ResponseMinus;
+  return std::pair{deviation, std::abs(deviation)};
 }
 
 Reading Crosstalk(const Findings& f, size_t i) {

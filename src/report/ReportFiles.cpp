@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "files/OutputFile.h"
+#include "report/FigureText.h"
 #include "report/ReportCsv.h"
 #include "report/ReportPlots.h"
 
@@ -14,11 +15,14 @@ namespace brevanto::report {
 namespace {
 
 void FigureRows(std::ostringstream& html, const Report& r) {
-  html << "<table>\n<tr><th>Figure</th><th>Channel</th><th>Value</th><th>Unit</th><th>Grade</th><th>Key</th></tr>\n";
+  // The head row in <thead>, which a printed page repeats on every sheet.
+  html << "<table "
+          "class=\"figures\">\n<thead><tr><th>Figure</th><th>Channel</th><th>Value</th><th>Unit</th><th>Grade</th>"
+          "<th class=\"key\">Key</th></tr></thead>\n";
   for (const Figure& f : r.Figures) {
     html << "<tr><td>" << HtmlEscaped(f.Caption) << "</td><td>" << ChannelName(f.Of) << "</td><td class=\"n\">"
-         << HtmlEscaped(f.ValueText()) << "</td><td>" << HtmlEscaped(f.Unit) << "</td><td>" << GradeText(f.Rating)
-         << "</td><td><code>" << f.Key() << "</code></td></tr>\n";
+         << HtmlEscaped(PeopleNumber(f)) << "</td><td>" << HtmlEscaped(f.Unit) << "</td><td>" << GradeText(f.Rating)
+         << "</td><td class=\"key\"><code>" << f.Key() << "</code></td></tr>\n";
   }
   html << "</table>\n";
 }
@@ -74,8 +78,25 @@ std::string HtmlEscaped(const std::string& text) {
   return out;
 }
 
+std::string PlotsStyle() {
+  // Two plots a row on the screen and on paper, each at most its own size;
+  // the printed page drops the scripts' keys, keeps rows and plots whole
+  // and uses the sheet's width.
+  return "img{max-width:100%;height:auto}.plots{display:grid;grid-template-columns:repeat(2,minmax(0,560px));"
+         "gap:8px}.plots img{width:100%}"
+         "@media print{body{margin:0;max-width:none;font-size:10pt}.key{display:none}"
+         "tr,img{break-inside:avoid}h2{break-after:avoid}}";
+}
+
+std::string PlotImg(const std::string& title, const std::string& pngBase64) {
+  return "<img alt=\"" + HtmlEscaped(title) + "\" width=\"" + std::to_string(PlotWidth) + "\" height=\"" +
+         std::to_string(PlotHeight) + "\" src=\"data:image/png;base64," + pngBase64 + "\">\n";
+}
+
 std::string PlotPngBase64(const Report& r, const PlotSpec& plotSpec, const PlotOverlay* overlay) {
-  Canvas canvas(PlotWidth, PlotHeight);
+  // Drawn at twice its size, shown at its own: sharp on paper and on a
+  // HiDPI screen.
+  Canvas canvas(PlotWidth, PlotHeight, 2);
   DrawReportPlot(canvas, r, plotSpec, MeasurePlotGraph(LightScheme), overlay);
   QByteArray png;
   QBuffer buffer(&png);
@@ -90,7 +111,7 @@ std::string ReportHtml(const Report& r, const ReportContext& context) {
        << "<title>Sound card report</title>\n<style>\n"
        << "body{font-family:sans-serif;margin:2em;max-width:70em}table{border-collapse:collapse}"
        << "td,th{border:1px solid #bbb;padding:2px 8px;text-align:left}td.n{text-align:right}"
-       << ".warning{color:#a00}img{margin:4px}\n</style>\n</head>\n<body>\n"
+       << ".warning{color:#a00}" << PlotsStyle() << "\n</style>\n</head>\n<body>\n"
        << "<h1>Sound card report</h1>\n<table>\n<tr><th>Playback</th><td>" << HtmlEscaped(context.PlaybackDevice)
        << "</td></tr>\n<tr><th>Recording</th><td>" << HtmlEscaped(context.RecordingDevice) << "</td></tr>\n"
        << StreamRows(r) << TraceRows(context.Trace);
@@ -107,11 +128,9 @@ std::string ReportHtml(const Report& r, const ReportContext& context) {
   if (!r.Refusal) {
     html << "<h2>Figures</h2>\n";
     FigureRows(html, r);
-    html << "<h2>Plots</h2>\n";
-    for (const PlotSpec& plotSpec : ReportPlots()) {
-      html << "<img alt=\"" << HtmlEscaped(plotSpec.Title) << "\" src=\"data:image/png;base64,"
-           << PlotPngBase64(r, plotSpec) << "\">\n";
-    }
+    html << "<h2>Plots</h2>\n<div class=\"plots\">\n";
+    for (const PlotSpec& plotSpec : ReportPlots()) html << PlotImg(plotSpec.Title, PlotPngBase64(r, plotSpec));
+    html << "</div>\n";
   }
   html << "</body>\n</html>\n";
   return html.str();

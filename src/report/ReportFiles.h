@@ -25,6 +25,10 @@ std::string ReportHtml(const Report& r, const ReportContext& context);
 // base64 for an <img>, drawn in the light scheme, with an overlay if given.
 std::string HtmlEscaped(const std::string& text);
 std::string PlotPngBase64(const Report& r, const PlotSpec& plotSpec, const PlotOverlay* overlay = nullptr);
+// The pages' style for their plots (two a row, each at most its own size,
+// fit for print), and one plot's <img> at its own size.
+std::string PlotsStyle();
+std::string PlotImg(const std::string& title, const std::string& pngBase64);
 
 // Where the report is saved; an empty path is a file not asked for.
 struct ReportPaths {

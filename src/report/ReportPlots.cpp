@@ -151,10 +151,13 @@ void DrawCurve(Canvas& canvas, const Curve& c, const XAxis& axis, const ValueRan
 
 // The report drawn over another: red and blue, which neither scheme's
 // yellow and green traces are, lighter on a dark background.
-TraceColors OverlayColors(const GraphState& graph) {
+bool DarkBackground(const GraphState& graph) {
   const Rgb b = graph.PlotColors.Background;
-  const bool dark = ((b >> 16) & 0xFF) + ((b >> 8) & 0xFF) + (b & 0xFF) < 3 * 0x80;
-  return dark ? TraceColors{0xFF6060, 0x60A0FF} : TraceColors{0xD00000, 0x0040E0};
+  return ((b >> 16) & 0xFF) + ((b >> 8) & 0xFF) + (b & 0xFF) < 3 * 0x80;
+}
+
+TraceColors OverlayColors(const GraphState& graph) {
+  return DarkBackground(graph) ? TraceColors{0xFF6060, 0x60A0FF} : TraceColors{0xD00000, 0x0040E0};
 }
 
 std::vector<const Curve*> CurvesOf(const Report& r, const std::string& name) {
@@ -181,6 +184,36 @@ const std::vector<PlotSpec>& ReportPlots() {
   return plots;
 }
 
+std::string PlotReadout(const Report& r, const PlotSpec& plotSpec, int x, int y, const PlotOverlay* overlay) {
+  std::vector<const Curve*> all = CurvesOf(r, plotSpec.Curve);
+  if (overlay) {
+    const std::vector<const Curve*> others = CurvesOf(overlay->Other, plotSpec.Curve);
+    all.insert(all.end(), others.begin(), others.end());
+  }
+  if (all.empty() || x < Left || x > Right || y < Top || y > Bottom) return {};
+  const std::string& unit = all.front()->Unit;
+  const XAxis axis = plotSpec.Axis == PlotAxis::Time ? TimeAxis(all) : FrequencyAxis();
+  const ValueRange range = RangeOf(all, unit);
+  const double across = static_cast<double>(x - Left) / (Right - Left);
+  const double up = static_cast<double>(Bottom - y) / (Bottom - Top);
+  char text[96];
+  int n = 0;
+  if (axis.Kind == PlotAxis::Frequency) {
+    const double hz = axis.Low * std::pow(axis.High / axis.Low, across);
+    n = hz < 1000 ? std::snprintf(text, sizeof text, "%.0f Hz", hz)
+                  : std::snprintf(text, sizeof text, "%.2f kHz", hz / 1000);
+  } else {
+    n = std::snprintf(text, sizeof text, "%.2f ms", axis.Low + across * (axis.High - axis.Low));
+  }
+  const double value = range.Low + up * (range.High - range.Low);
+  const bool decibels = unit.rfind("dB", 0) == 0;
+  std::snprintf(text + n, sizeof text - static_cast<size_t>(n), decibels ? ", %.2f %s" : ", %.4g %s", value,
+                unit.c_str());
+  std::string readout = text;
+  if (unit.empty()) readout.pop_back();  // the blank before no unit
+  return readout;
+}
+
 void DrawReportPlot(Canvas& canvas, const Report& r, const PlotSpec& plotSpec, const GraphState& graph,
                     const PlotOverlay* overlay) {
   DrawPlotFrame(canvas, graph, PlotWidth, PlotHeight, Left, Top, Right, Bottom);
@@ -196,7 +229,10 @@ void DrawReportPlot(Canvas& canvas, const Report& r, const PlotSpec& plotSpec, c
   canvas.SetFontSize(8);
   canvas.TextOut(Left + 40, 5, plotSpec.Title);
   if (all.empty()) {
+    // Inside the plot area, on its background.
+    canvas.SetFontColor(DarkBackground(graph) ? 0xE0E0E0 : Black);
     canvas.TextOut((Left + Right) / 2 - 20, (Top + Bottom) / 2, "no data");
+    canvas.SetFontColor(Black);
     return;
   }
   struct LegendEntry {

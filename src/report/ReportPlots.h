@@ -42,4 +42,9 @@ const std::vector<PlotSpec>& ReportPlots();
 void DrawReportPlot(Canvas& canvas, const Report& r, const PlotSpec& plotSpec, const GraphState& graph,
                     const PlotOverlay* overlay = nullptr);
 
+// What the point (x, y) of that plot, in its units, stands for on its axes:
+// "1.23 kHz, -3.40 dB" (or "250 Hz", "4.50 ms"; a plain unit to 4 digits);
+// empty outside the plot area or where the plot has no curve. Any thread.
+std::string PlotReadout(const Report& r, const PlotSpec& plotSpec, int x, int y, const PlotOverlay* overlay = nullptr);
+
 }  // namespace brevanto::report

@@ -97,6 +97,7 @@ class AveragingHandle final : public MeasureWindowHandle {
     return engine_.State().AveragingOn;
   }
   void Refresh() override { window_.Refresh(); }
+  bool HoldsGenerator() override { return window_.isVisible(); }
 
  private:
   Engine& engine_;

@@ -71,8 +71,7 @@ void ConvertMp3Window::showEvent(QShowEvent* event) {
   converter_.FormShow(recording);
   cmbBoxBitRate_->setEditText(QString::fromStdString(converter_.BitRateText));
   cmbBoxMode_->setEditText(QString::fromStdString(converter_.ModeText));
-  labFileName_->setText(QString::fromStdString(converter_.LabelText()));
-  labFileName_->adjustSize();
+  ShowLabel();
   btnConvert_->setEnabled(converter_.ConvertEnabled());
   timer1_.start();
 }
@@ -94,6 +93,12 @@ void ConvertMp3Window::BtnConvertClick() {
   converter_.BitRateText = cmbBoxBitRate_->currentText().toStdString();
   converter_.ModeText = cmbBoxMode_->currentText().toStdString();
   if (converter_.Convert(recording, folder, prompter_)) SetBusyCursor(true);
+  ShowLabel();
+}
+
+void ConvertMp3Window::ShowLabel() {
+  labFileName_->setText(QString::fromStdString(converter_.LabelText()));
+  labFileName_->adjustSize();
 }
 
 void ConvertMp3Window::BtnCancelClick() {
@@ -101,7 +106,11 @@ void ConvertMp3Window::BtnCancelClick() {
   SetBusyCursor(false);
 }
 
-void ConvertMp3Window::Timer1Timer() { SetBusyCursor(converter_.Busy()); }
+void ConvertMp3Window::Timer1Timer() {
+  const bool busy = converter_.Busy();
+  if (!busy && busyCursor_) ShowLabel();  // how it ended
+  SetBusyCursor(busy);
+}
 
 void ConvertMp3Window::SetBusyCursor(bool busy) {
   btnCancel_->setEnabled(busy);

@@ -37,6 +37,7 @@ class ConvertMp3Window final : public QWidget {
 
  private:
   void SetBusyCursor(bool busy);
+  void ShowLabel();
 
   Engine& engine_;
   const Recorder& recorder_;

@@ -165,6 +165,7 @@ class LocalizationHandle final : public MeasureWindowHandle {
   QWidget& Widget() override { return window_; }
   bool RefreshDue() override { return window_.Model().Figures().LocalizationOn; }
   void Refresh() override { window_.Refresh(); }
+  bool HoldsGenerator() override { return window_.isVisible(); }
 
  private:
   LocalizationWindow window_;

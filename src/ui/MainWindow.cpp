@@ -6,9 +6,11 @@
 #include <QGroupBox>
 #include <QLayout>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStyle>
+#include <QWheelEvent>
 #include <algorithm>
 #include <vector>
 
@@ -217,6 +219,26 @@ void SyncSelector(QComboBox* box, QPushButton* button, QLabel* picture, const De
   SyncVisible(picture, view.Visible);
 }
 
+// A scroll area whose preferred size is its whole contents, not a few lines
+// of them: on a screen large enough the window shows everything unscrolled.
+class WholeScrollArea final : public QScrollArea {
+ public:
+  using QScrollArea::QScrollArea;
+  QSize sizeHint() const override {
+    const int frame = 2 * frameWidth();
+    return widget() ? widget()->size() + QSize(frame, frame) : QScrollArea::sizeHint();
+  }
+};
+
+void MarkProblem(QLineEdit* edit, const std::string& problem) {
+  const QString why = QString::fromStdString(problem);
+  if (edit->toolTip() == why && edit->property("refused").toBool() == !problem.empty()) return;
+  edit->setProperty("refused", !problem.empty());
+  edit->setToolTip(why);
+  // A red frame round the edit's own colour.
+  edit->setStyleSheet(problem.empty() ? QString() : QString("QLineEdit { border: 2px solid #D00000; }"));
+}
+
 }  // namespace
 
 MainWindow::MainWindow(MainController& controller, MainPlots& plots, Prompter& prompter, QWidget* parent)
@@ -230,9 +252,15 @@ MainWindow::MainWindow(MainController& controller, MainPlots& plots, Prompter& p
   font.setPointSize(8);
   setFont(font);
 
-  auto* client = new QWidget(this);
+  // The panels keep their places; on a screen smaller than they need, the
+  // window is as large as the screen and scrolls them.
+  auto* client = new QWidget;
   client->setFixedSize(1336, 691);
-  setCentralWidget(client);
+  auto* scroll = new WholeScrollArea(this);
+  scroll->setObjectName("ClientScroll");
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(client);
+  setCentralWidget(scroll);
   BuildGeneratorPanel(Panel(client, 0, 0, 292, 245, true));
   BuildOutputPanel(Panel(client, 0, 244, 292, 125, true));
   BuildMeterPanel(Panel(client, 0, 368, 292, 143, true));
@@ -240,7 +268,7 @@ MainWindow::MainWindow(MainController& controller, MainPlots& plots, Prompter& p
   BuildAnalyserPanel(Panel(client, 292, 0, 521, 689, false), 1);
   BuildAnalyserPanel(Panel(client, 813, 0, 522, 689, false), 2);
   BuildMenu();
-  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  setMaximumSize(sizeHint());
 
   // The workbench's two timers, fired by Qt timers of the same periods.
   // Two of them, so a message box that one handler shows does not hold up
@@ -281,6 +309,8 @@ void MainWindow::BuildGeneratorPanel(QWidget* panel) {
           [this](const QString& t) { Act([&] { controller_.LabEditFr1Change(t.toStdString()); }); });
   connect(LabEditFr2, &QLineEdit::textEdited, this,
           [this](const QString& t) { Act([&] { controller_.LabEditFr2Change(t.toStdString()); }); });
+  connect(LabEditFr1, &QLineEdit::editingFinished, this, [this] { Act([&] { controller_.LabEditFr1Done(); }); });
+  connect(LabEditFr2, &QLineEdit::editingFinished, this, [this] { Act([&] { controller_.LabEditFr2Done(); }); });
   connect(TrBarFr1, &QSlider::valueChanged, this, [this](int p) { Act([&] { controller_.TrBarFr1Change(p); }); });
   connect(TrBarFr2, &QSlider::valueChanged, this, [this](int p) { Act([&] { controller_.TrBarFr2Change(p); }); });
 
@@ -305,7 +335,20 @@ void MainWindow::BuildOutputPanel(QWidget* panel) {
   ImageIsAOut = Picture(panel, 193, 44, "Playback Device Status");
   BtnWOutOpen = Button(panel, "Open", 219, 42, 65, 25, "Open/Close Playback Device");
   Label(panel, "Output Volume", 14, 70);
-  TrBarVolume = Bar(panel, Qt::Horizontal, 14, 88, 164, 20, 0, 65535, 65535, "Output Volume");
+  TrBarVolume = Bar(panel, Qt::Horizontal, 14, 88, 164, 20, 0, VolumeBarMax, VolumeBarMax, "Output Volume");
+  TrBarVolume->setSingleStep(VolumeBarMax / 100);
+  TrBarVolume->setPageStep(VolumeBarMax / 10);
+  // Keys and groove clicks land on whole percents (1 and 10); so does the
+  // wheel, one percent a notch, rather than the slider's three steps.
+  connect(TrBarVolume, &QAbstractSlider::actionTriggered, this, [this](int action) {
+    int steps = 0;
+    if (action == QAbstractSlider::SliderSingleStepAdd) steps = 1;
+    if (action == QAbstractSlider::SliderSingleStepSub) steps = -1;
+    if (action == QAbstractSlider::SliderPageStepAdd) steps = 10;
+    if (action == QAbstractSlider::SliderPageStepSub) steps = -10;
+    if (steps) TrBarVolume->setSliderPosition(controller_.VolumeBarStepTarget(steps));
+  });
+  TrBarVolume->installEventFilter(this);
   LabGetVolume = Label(panel, "100%", 190, 90, 60);
   connect(CmbBoxAOut, &QComboBox::activated, this, [this](int i) { Act([&] { controller_.CmbBoxAOutChange(i); }); });
   connect(BtnWOutOpen, &QPushButton::clicked, this, [this] { Act([&] { controller_.BtnWOutOpenClick(); }); });
@@ -439,18 +482,19 @@ void MainWindow::BuildMenu() {
     connect(action, &QAction::triggered, this, [this, handler] { Act([&] { handler(); }); });
     return action;
   };
-  QMenu* file = menuBar()->addMenu("File");
+  QMenu* file = menuBar()->addMenu("&File");
   menuFolder = add(file, "Output Folder...", QStyle::SP_DirOpenIcon, [this] { controller_.BrowseForOutputFolder(); });
   menuExplorer =
       add(file, "Open Folder in File Manager", QStyle::SP_DirLinkIcon, [this] { controller_.ExploreOutputFolder(); });
   AddMeasureItems(file, MeasureMenu::File);
   file->addSeparator();
-  menuExit = file->addAction(s->standardIcon(QStyle::SP_DialogCloseButton), "Exit");
+  menuExit = file->addAction(s->standardIcon(QStyle::SP_DialogCloseButton), "E&xit");
+  menuExit->setShortcut(QKeySequence::Quit);
   connect(menuExit, &QAction::triggered, this, &QWidget::close);
 
-  AddMeasureItems(menuBar()->addMenu("Tests"), MeasureMenu::Tests);
+  AddMeasureItems(menuBar()->addMenu("&Tests"), MeasureMenu::Tests);
 
-  QMenu* options = menuBar()->addMenu("Options");
+  QMenu* options = menuBar()->addMenu("&Options");
   menuPlaybackDevice =
       add(options, "Playback Device...", QStyle::SP_MediaVolume, [this] { controller_.menuPlaybackDeviceClick(); });
   menuSoundDevice =
@@ -463,10 +507,11 @@ void MainWindow::BuildMenu() {
   menuColor1->setCheckable(true);
   menuColor1->setChecked(true);
 
-  QMenu* help = menuBar()->addMenu("Help");
+  QMenu* help = menuBar()->addMenu("&Help");
   menuHelpContents =
-      add(help, "Help Contents", QStyle::SP_DialogHelpButton, [this] { controller_.menuHelpContentsClick(); });
-  menuAbout = help->addAction(s->standardIcon(QStyle::SP_MessageBoxInformation), "About");
+      add(help, "&Help Contents", QStyle::SP_DialogHelpButton, [this] { controller_.menuHelpContentsClick(); });
+  menuHelpContents->setShortcut(QKeySequence::HelpContents);
+  menuAbout = help->addAction(s->standardIcon(QStyle::SP_MessageBoxInformation), "&About");
   connect(menuAbout, &QAction::triggered, this, [this] {
     AboutWindow about(this);
     about.exec();
@@ -493,7 +538,7 @@ void MainWindow::AddMeasureItems(QMenu* menu, MeasureMenu which) {
 
 void MainWindow::Create() {
   Act([&] { controller_.FormCreate(); });
-  CentreOnScreen(*this);
+  FitAndCentreOnScreen(*this);
   ShowPlots();
 }
 
@@ -529,6 +574,8 @@ void MainWindow::Sync() {
   SyncButton(RBtnPulse, v.PulseButton);
   SyncText(LabEditFr1, v.FreqEdit1);
   SyncText(LabEditFr2, v.FreqEdit2);
+  MarkProblem(LabEditFr1, v.FreqProblem1);
+  MarkProblem(LabEditFr2, v.FreqProblem2);
   SyncBar(TrBarFr1, v.FreqBar1);
   SyncBar(TrBarFr2, v.FreqBar2);
   SyncBar(TrBarTShift, v.ShiftBar);
@@ -579,13 +626,33 @@ void MainWindow::Sync() {
   }
   SyncEnabled(BtnFolder, v.FolderAndSoundCommandsEnabled);
   // Without anything to say the window keeps its usual size.
-  if (!v.StatusText.empty() && !statusLine_) statusLine_ = statusBar();
+  if (!v.StatusText.empty() && !statusLine_) {
+    statusLine_ = statusBar();
+    // The window grows by the line where the screen has room for it.
+    const bool whole = size() == maximumSize();
+    setMaximumSize(sizeHint());
+    if (whole) FitAndCentreOnScreen(*this);
+  }
   if (statusLine_) {
     if (!SameText(statusLine_->currentMessage(), v.StatusText)) {
       statusLine_->showMessage(QString::fromStdString(v.StatusText));
     }
     SyncVisible(statusLine_, !v.StatusText.empty());
   }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != TrBarVolume || event->type() != QEvent::Wheel || !TrBarVolume->isEnabled()) {
+    return QMainWindow::eventFilter(watched, event);
+  }
+  // A notch is 120; a touchpad sends smaller turns, gathered up to one.
+  volumeWheel_ += static_cast<QWheelEvent*>(event)->angleDelta().y();
+  while (volumeWheel_ >= 120 || volumeWheel_ <= -120) {
+    const int notch = volumeWheel_ > 0 ? 1 : -1;
+    volumeWheel_ -= 120 * notch;
+    TrBarVolume->triggerAction(notch > 0 ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
+  }
+  return true;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -84,6 +84,7 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   template <typename Action>
@@ -102,6 +103,7 @@ class MainWindow : public QMainWindow {
   Prompter& prompter_;
   QTimer timer100ms_, timerStatus_;
   bool closed_ = false;
+  int volumeWheel_ = 0;               // the wheel's turn on the volume bar short of a notch
   QStatusBar* statusLine_ = nullptr;  // made when there is first something to say
 };
 

@@ -4,6 +4,7 @@
 // picture as last drawn, which is what the bitmap export saves.
 
 #include <QLabel>
+#include <memory>
 
 #include "graph/Canvas.h"
 #include "graph/GraphState.h"
@@ -16,9 +17,14 @@ class MeasurePlotView final : public QLabel {
   Canvas& GetCanvas() { return canvas_; }
   // Shows what was last drawn into the canvas.
   void ShowCanvas();
+  // A screen of device pixel ratio 2 or more shows a second canvas drawn at
+  // its scale; the canvas above stays the picture the exports save.
+  Canvas& SharpCanvas(int scale);
+  void ShowSharpCanvas();
 
  private:
   Canvas canvas_{MeasureImageWidth, MeasureImageHeight};
+  std::unique_ptr<Canvas> sharp_;
 };
 
 }  // namespace brevanto

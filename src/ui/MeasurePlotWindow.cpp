@@ -5,6 +5,7 @@
 
 #include "graph/BitmapFile.h"
 #include "ui/MeasureWindowStyle.h"
+#include "ui/PlotGrid.h"
 
 namespace brevanto {
 
@@ -39,7 +40,10 @@ void MeasurePlotWindow::FixSize() {
 
 void MeasurePlotWindow::ShowPlot() {
   Results().DrawPlot(plot_->GetCanvas());
-  plot_->ShowCanvas();
+  const int scale = CanvasScaleFor(*this);
+  if (scale == 1) return plot_->ShowCanvas();
+  Results().DrawPlot(plot_->SharpCanvas(scale));
+  plot_->ShowSharpCanvas();
 }
 
 void MeasurePlotWindow::showEvent(QShowEvent* event) {

@@ -3,6 +3,8 @@
 #include <functional>
 
 #include <QEvent>
+#include <QKeySequence>
+#include <QShortcut>
 
 #include "files/TestStamp.h"
 #include "ui/WindowPlacement.h"
@@ -39,7 +41,14 @@ MeasureWindows::MeasureWindows(const Services& services, QWidget* owner)
   const MeasureBench bench{workbench.GetEngine(), workbench.Out().Devices(), workbench.In().Devices(),
                            workbench.Display()};
   const MeasureWindowServices made{workbench, {bench, services.Ask, dialog, services.Format, stamp_}};
-  for (const MeasureWindowLine& line : MeasureWindowTable()) windows_.push_back(line.Make(made, owner));
+  for (const MeasureWindowLine& line : MeasureWindowTable()) {
+    windows_.push_back(line.Make(made, owner));
+    // Escape closes the window as its close box does: a window whose
+    // closing would lose a run asks first.
+    QWidget& window = windows_.back()->Widget();
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &window);
+    QObject::connect(escape, &QShortcut::activated, &window, &QWidget::close);
+  }
   if (owner) ownerCloseWatch_ = std::make_unique<CloseWatch>(*owner, [this] { CloseAll(); });
 }
 

@@ -15,8 +15,8 @@ std::optional<std::string> QtDesktop::BrowseForFolder(const std::string& title, 
   return folder.toStdString();
 }
 
-void QtDesktop::OpenWithViewer(const std::string& path) {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+bool QtDesktop::OpenWithViewer(const std::string& path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }
 
 std::string QtDesktop::FindProgram(const std::string& name) {

@@ -14,7 +14,7 @@ class QtDesktop final : public Desktop {
   void SetOwner(QWidget* owner) { owner_ = owner; }
 
   std::optional<std::string> BrowseForFolder(const std::string& title, const std::string& start) override;
-  void OpenWithViewer(const std::string& path) override;
+  bool OpenWithViewer(const std::string& path) override;
   std::string FindProgram(const std::string& name) override;
   void StartProgram(const std::string& program, const std::vector<std::string>& arguments) override;
 

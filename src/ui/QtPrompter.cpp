@@ -7,7 +7,7 @@ namespace brevanto {
 
 void QtPrompter::Message(const std::string& text) {
   const QString message = QString::fromStdString(text);
-  QTimer::singleShot(0, this, [this, message] { QMessageBox::information(owner_, "Brevanto", message); });
+  QTimer::singleShot(0, this, [this, message] { QMessageBox::warning(owner_, "Brevanto", message); });
 }
 
 bool QtPrompter::Confirm(const std::string& text) {

@@ -7,10 +7,13 @@
 #include <QHeaderView>
 #include <QPixmap>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QVBoxLayout>
 #include <filesystem>
 #include <stdexcept>
 
+#include "report/FigureText.h"
 #include "report/ReportPlots.h"
 #include "ui/MeasureWindowStyle.h"
 #include "ui/MeasureWindowTable.h"
@@ -20,8 +23,7 @@ namespace brevanto {
 namespace {
 
 QString ValueText(const report::Figure& f, const FormatSettings& format) {
-  const std::string number = f.ValueText(4, format.DecimalSeparator);
-  return QString::fromStdString(f.Unit.empty() || !f.Invalid.empty() ? number : number + " " + f.Unit);
+  return QString::fromStdString(report::PeopleText(f, format.DecimalSeparator));
 }
 
 }  // namespace
@@ -54,7 +56,7 @@ ReportWindow::ReportWindow(const MeasureBench& bench, Prompter& prompter, SaveDi
   progress_->setTextVisible(false);
   step_ = new QLabel("Connect the output to the input, then Start.", client);
   step_->setObjectName("LabStep");
-  step_->setMinimumWidth(260);
+  step_->setMinimumWidth(200);
   top->addWidget(btnStart_);
   top->addWidget(progress_, 1);
   top->addWidget(step_);
@@ -68,7 +70,7 @@ ReportWindow::ReportWindow(const MeasureBench& bench, Prompter& prompter, SaveDi
   btnNoCalibration->setObjectName("BtnNoCalibration");
   calibration_ = new QLabel(client);
   calibration_->setObjectName("LabCalibration");
-  calibration_->setMinimumWidth(160);
+  calibration_->setMinimumWidth(120);
   fullScale_ = new QLineEdit(client);
   fullScale_->setObjectName("EditFullScale");
   fullScale_->setPlaceholderText("none");
@@ -86,13 +88,18 @@ ReportWindow::ReportWindow(const MeasureBench& bench, Prompter& prompter, SaveDi
   inputRow->addWidget(compared_);
   inputRow->addWidget(btnCompare_);
 
+  // The conditions of the run the user sets (rate, format, channel pair,
+  // buffer sizes) go in this row, between the measuring input and the station.
+  setupRow_ = new QHBoxLayout;
+
   table_ = new QTableWidget(0, 4, client);
   table_->setObjectName("Summary");
   table_->setHorizontalHeaderLabels({"Figure", "Channel", "Value", "Grade"});
   table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   table_->verticalHeader()->hide();
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table_->setMinimumWidth(460);
+  // Narrower than its figures' captions: it scrolls sideways in a small window.
+  table_->setMinimumWidth(240);
 
   station_ = new StationPanel(
       prompter,
@@ -102,27 +109,38 @@ ReportWindow::ReportWindow(const MeasureBench& bench, Prompter& prompter, SaveDi
       },
       client);
 
-  // Two plots a row; the rows beyond the window's height scroll.
-  auto* plotArea = new QScrollArea(client);
-  auto* plotPane = new QWidget(plotArea);
-  auto* grid = new QGridLayout(plotPane);
-  for (size_t i = 0; i < report::ReportPlots().size(); ++i) {
-    plots_.push_back(new QLabel(plotPane));
-    plots_[i]->setFixedSize(report::PlotWidth, report::PlotHeight);
-    grid->addWidget(plots_[i], static_cast<int>(i / 2), static_cast<int>(i % 2));
-  }
-  plotArea->setWidget(plotPane);
-  // One plot's room at the least, the rest scrolling, so that the window
-  // with its rows of controls fits a 1280x720 screen.
-  plotArea->setMinimumSize(report::PlotWidth + 24, report::PlotHeight + 24);
-  auto* body = new QHBoxLayout;
+  // Two plots a row where the window is wide enough, one otherwise, shrunk
+  // to the width there is; the rows beyond the window's height scroll.
+  auto* plotArea = new PlotScrollArea(client);
+  plotArea->setObjectName("PlotArea");
+  plotArea->setWidgetResizable(true);
+  // The plots always fit its width: never narrower than the least plot.
+  plotArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  plots_ = new PlotGrid(static_cast<int>(report::ReportPlots().size()), {report::PlotWidth, report::PlotHeight});
+  plots_->setObjectName("Plots");
+  plots_->SetReadout([this](size_t index, QPoint at) {
+    const report::Report empty;
+    const std::optional<report::PlotOverlay> overlay =
+        overlay_ ? std::optional<report::PlotOverlay>({overlay_->Record, "A", "B"}) : std::nullopt;
+    return report::PlotReadout(run_.Result() ? *run_.Result() : empty, report::ReportPlots().at(index), at.x(), at.y(),
+                               overlay ? &*overlay : nullptr);
+  });
+  plotArea->setWidget(plots_);
+  plotArea->setMinimumWidth(plots_->minimumSizeHint().width() + plotArea->verticalScrollBar()->sizeHint().width() +
+                            2 * plotArea->frameWidth());
+  auto* body = new QSplitter(Qt::Horizontal, client);
+  body->setObjectName("Body");
+  body->setChildrenCollapsible(false);
   body->addWidget(table_);
-  body->addWidget(plotArea, 1);
+  body->addWidget(plotArea);
+  body->setStretchFactor(1, 1);
+  body->setSizes({380, 2 * report::PlotWidth + 24});
   auto* all = new QVBoxLayout(client);
   all->addLayout(top);
   all->addLayout(inputRow);
+  all->addLayout(setupRow_);
   all->addWidget(station_);
-  all->addLayout(body);
+  all->addWidget(body, 1);
 
   connect(btnStart_, &QPushButton::clicked, this, [this] { BtnStartClick(); });
   connect(btnSave_, &QPushButton::clicked, this, [this] { BtnSaveClick(); });
@@ -136,6 +154,8 @@ ReportWindow::ReportWindow(const MeasureBench& bench, Prompter& prompter, SaveDi
 
 void ReportWindow::Refresh() {
   station_->Poll();
+  // The plots follow a change of the colour scheme, run or no run.
+  if (display_.ColorScheme != shownScheme_) ShowFiguresAndPlots();
   if (!run_.Running()) return;
   run_.Step();
   ShowProgress();
@@ -251,17 +271,29 @@ void ReportWindow::ShowFiguresAndPlots() {
   }
   table_->resizeColumnsToContents();
   // The scheme is the UI thread's own setting, read without the lock.
-  const GraphState graph = MeasurePlotGraph(display_.ColorScheme);
+  shownScheme_ = display_.ColorScheme;
+  const GraphState graph = MeasurePlotGraph(shownScheme_);
   const std::optional<report::PlotOverlay> overlay =
       overlay_ ? std::optional<report::PlotOverlay>({overlay_->Record, "A", "B"}) : std::nullopt;
-  for (size_t i = 0; i < plots_.size(); ++i) {
-    Canvas canvas(report::PlotWidth, report::PlotHeight);
+  for (size_t i = 0; i < report::ReportPlots().size(); ++i) {
+    Canvas canvas(report::PlotWidth, report::PlotHeight, CanvasScaleFor(*this));
     report::DrawReportPlot(canvas, r, report::ReportPlots()[i], graph, overlay ? &*overlay : nullptr);
-    plots_[i]->setPixmap(QPixmap::fromImage(canvas.Image()));
+    plots_->SetImage(i, canvas.Image());
   }
 }
 
+void ReportWindow::CloseWithOwner() {
+  closingWithOwner_ = true;
+  close();
+  closingWithOwner_ = false;
+}
+
 void ReportWindow::closeEvent(QCloseEvent* event) {
+  if (run_.Running() && !closingWithOwner_ &&
+      !prompter_.Confirm("The report is not finished: closing stops it and drops what it measured.\nClose?")) {
+    event->ignore();
+    return;
+  }
   run_.Stop();
   ShowProgress();
   event->accept();
@@ -278,6 +310,10 @@ class ReportHandle final : public MeasureWindowHandle {
   QWidget& Widget() override { return window_; }
   bool RefreshDue() override { return true; }
   void Refresh() override { window_.Refresh(); }
+  // The report plays its own stimulus while it runs; the window open
+  // between runs leaves the generator to the user.
+  bool HoldsGenerator() override { return window_.Model().Running(); }
+  void CloseWithOwner() override { window_.CloseWithOwner(); }
 
  private:
   ReportWindow window_;

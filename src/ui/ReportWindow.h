@@ -14,6 +14,7 @@
 // device), applied to the report shown and saved, and "Compare with...",
 // which draws a saved report's curves over this one's.
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -31,6 +32,7 @@
 #include "measure/InputChoice.h"
 #include "measure/ReportRun.h"
 #include "report/SavedReport.h"
+#include "ui/PlotGrid.h"
 #include "ui/StationPanel.h"
 
 namespace brevanto {
@@ -58,6 +60,8 @@ class ReportWindow final : public QMainWindow {
   // Loads a saved report to draw over this one's plots, or ends the
   // comparison when one is drawn.
   void BtnCompareClick();
+  // The main window closes: no question, a running report stops.
+  void CloseWithOwner();
 
   const InputChoice& Input() const { return input_; }
   // The saved report drawn over this one's plots, if any.
@@ -87,6 +91,8 @@ class ReportWindow final : public QMainWindow {
   std::optional<report::SavedReport> overlay_;
   std::string overlayName_;
   bool shownResult_ = false;
+  bool closingWithOwner_ = false;
+  int shownScheme_ = 0;  // the colour scheme the plots were drawn in
   QPushButton* btnStart_;
   QPushButton* btnSave_;
   QProgressBar* progress_;
@@ -98,7 +104,8 @@ class ReportWindow final : public QMainWindow {
   QPushButton* btnCompare_;
   QLabel* compared_;
   StationPanel* station_;
-  std::vector<QLabel*> plots_;  // one for each of report::ReportPlots()
+  QHBoxLayout* setupRow_;  // the run's conditions; empty until they land
+  PlotGrid* plots_;        // one for each of report::ReportPlots()
 };
 
 }  // namespace brevanto

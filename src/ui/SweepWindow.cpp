@@ -141,6 +141,7 @@ class SweepHandle final : public MeasureWindowHandle {
   bool HoldsRecordingMeters() override { return window_.Model().Running(); }
   bool RefreshDue() override { return window_.Model().Running(); }
   void Refresh() override { window_.RefreshTick(); }
+  bool HoldsGenerator() override { return window_.isVisible(); }
   void StatusTick() override { window_.StatusTick(); }
   void IdleTick() override { window_.IdleTick(); }
 

@@ -75,11 +75,35 @@ void CentreOnScreen(QWidget& window) {
   });
 }
 
+QSize FittedSize(const QSize& whole, const QSize& available, const QSize& frame) {
+  return whole.boundedTo(available - frame).expandedTo(QSize(1, 1));
+}
+
+void FitAndCentreOnScreen(QWidget& window) {
+  PlaceNowAndWhenFramed(window, [&window] {
+    const QRect screen = AvailableArea(window);
+    if (screen.isEmpty()) return;
+    const QSize frame = window.frameGeometry().size() - window.size();
+    window.resize(FittedSize(window.sizeHint().boundedTo(window.maximumSize()), screen.size(), frame));
+    window.move(CentredTopLeft(screen, window.size() + frame, screen));
+  });
+}
+
 void CentreOver(QWidget& window, const QWidget* owner) {
   PlaceNowAndWhenFramed(window, [&window, owner] {
     const QRect screen = AvailableArea(owner ? *owner : window);
     const QRect area = owner && owner->isVisible() ? owner->frameGeometry() : screen;
-    if (!area.isEmpty()) window.move(CentredTopLeft(area, LaidOutFrameSize(window), screen.isEmpty() ? area : screen));
+    if (area.isEmpty()) return;
+    QSize frame = LaidOutFrameSize(window);
+    // A window that may change its size takes the size it asks for, or the
+    // screen's where that is smaller (not the two thirds of a screen Qt
+    // gives a window of its own accord).
+    if (!screen.isEmpty() && window.minimumSize() != window.maximumSize()) {
+      const QSize border = frame - window.size();
+      window.resize(FittedSize(window.sizeHint(), screen.size(), border).expandedTo(window.minimumSizeHint()));
+      frame = window.size() + border;
+    }
+    window.move(CentredTopLeft(area, frame, screen.isEmpty() ? area : screen));
   });
 }
 

@@ -22,6 +22,16 @@ QPoint CentredTopLeft(const QRect& area, const QSize& frame, const QRect& screen
 // the window is centred again then, from that frame.
 void CentreOnScreen(QWidget& window);
 
+// The size a window of `whole` size (its contents unscrolled) takes on a
+// screen of `available` size whose desktop adds `frame` round it: the whole
+// size where it fits, else as much as fits along each axis.
+QSize FittedSize(const QSize& whole, const QSize& available, const QSize& frame);
+
+// Sizes `window` to its size hint, or to the screen's available area where
+// that is smaller (the window then scrolls its contents), and centres it on
+// the screen; again once the desktop has framed it.
+void FitAndCentreOnScreen(QWidget& window);
+
 // Centres `window` over `owner` (on the owner's screen), or on its screen
 // when there is no owner or the owner is hidden; again once framed, as above.
 void CentreOver(QWidget& window, const QWidget* owner);

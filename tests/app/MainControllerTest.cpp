@@ -12,6 +12,18 @@
 namespace brevanto::test {
 namespace {
 
+// One measurement window that holds the generator while the test says so.
+class HoldingWindows final : public MeasureWindowSet {
+ public:
+  struct Window final : MeasureTimerHooks {
+    bool HoldsGenerator() override { return Holds; }
+    bool Holds = false;
+  } Only;
+  size_t Count() override { return 1; }
+  MeasureTimerHooks& Line(size_t) override { return Only; }
+  void Show(size_t) override { Only.Holds = true; }
+};
+
 uint32_t LittleEndianAt(const std::string& path, int offset) {
   std::ifstream in(path, std::ios::binary);
   in.seekg(offset);
@@ -101,31 +113,42 @@ TEST_F(AppTest, ClosingFinishesARunningRecordingAndClosesEveryDevice) {
 TEST_F(AppTest, TypedFrequencyMovesTheBarWithoutTheBarOverridingIt) {
   Create();
   Window().LabEditFr1Change("1000");
+  EXPECT_EQ(State().FreqL, 10.0f) << "nothing plays before the typing is done";
+  Window().LabEditFr1Done();
   EXPECT_EQ(State().FreqL, 1000.0f);
   EXPECT_EQ(View().FreqBar1.Position, 61);
   EXPECT_FALSE(Window().FreqEditGuarded());
 
-  Window().LabEditFr2Change("25000");
-  EXPECT_EQ(State().FreqR, 25000.0f) << "typed frequencies are kept exactly, beyond the bar's range too";
+  Window().LabEditFr2Change("21999");
+  Window().LabEditFr2Done();
+  EXPECT_EQ(State().FreqR, 21999.0f) << "typed frequencies are kept exactly, beyond the bar's range too";
   EXPECT_EQ(View().FreqBar2.Position, 275);
 }
 
-TEST_F(AppTest, RefusedFrequencyTextKeepsTheFrequencyUntilTheRefreshWritesItBack) {
+TEST_F(AppTest, RefusedFrequencyTextIsMarkedAndKeepsTheFrequencyUntilMendedOrTheBarMoves) {
   Create();
   Window().LabEditFr1Change("1000");
-  for (const char* text : {"abc", "-5", ""}) {
-    EXPECT_THROW(Window().LabEditFr1Change(text), std::invalid_argument) << text;
+  Window().LabEditFr1Done();
+  for (const char* text : {"abc", "-5", "", "25000"}) {
+    Window().LabEditFr1Change(text);
+    Window().LabEditFr1Done();
+    Window().Timer100msTimer();
+    EXPECT_FALSE(View().FreqProblem1.empty()) << text;
+    EXPECT_EQ(View().FreqEdit1.Text, text);
     EXPECT_EQ(State().FreqL, 1000.0f);
     EXPECT_EQ(View().FreqBar1.Position, 61);
   }
-  // The refused text leaves the bars ignored ...
-  Window().TrBarFr1Change(100);
-  EXPECT_EQ(State().FreqL, 1000.0f);
-  // ... until the refresh shows the frequency again, which clears the guard.
-  Window().Timer100msTimer();
-  EXPECT_EQ(View().FreqEdit1.Text, "1000");
+  Window().LabEditFr1Change("2000");
+  EXPECT_TRUE(View().FreqProblem1.empty());
+  Window().LabEditFr1Done();
+  EXPECT_EQ(State().FreqL, 2000.0f);
+
+  Window().LabEditFr1Change("x");
   Window().TrBarFr1Change(100);
   EXPECT_EQ(State().FreqL, 2640.0f);
+  EXPECT_TRUE(View().FreqProblem1.empty());
+  Window().Timer100msTimer();
+  EXPECT_EQ(View().FreqEdit1.Text, "2640");
 }
 
 TEST_F(AppTest, PulseBarsSetShiftAndWidthsInFrames) {
@@ -170,6 +193,7 @@ TEST_F(AppTest, ModeButtonsResetWhatTheyOwn) {
 TEST_F(AppTest, ChoosingThePlaybackDeviceAgainReopensItAtPhaseZero) {
   Create();
   Window().LabEditFr2Change("23");  // 2.3 cycles a block: the phase moves 0.6 pi a block
+  Window().LabEditFr2Done();
   const double twoBlocks = 1.2 * std::numbers::pi;
   Window().BtnWOutOpenClick();
   EXPECT_EQ(View().Playback.OpenButton.Caption, "Close");
@@ -223,6 +247,73 @@ TEST_F(AppTest, FolderCommandsFollowTheOutputFolder) {
   Window().BtnRecordClick();
   Window().BrowseForOutputFolder();
   EXPECT_EQ(desktop_.BrowseStarts.size(), 1u) << "no folder dialog while recording";
+}
+
+// A measurement sets its own mode, frequencies and volume; the user's come
+// back when it lets the generator go, and the mode buttons show what plays.
+TEST_F(AppTest, TheGeneratorComesBackAfterAMeasurementAndTheButtonsShowWhatPlays) {
+  Create();
+  HoldingWindows windows;
+  Window().SetMeasureWindows(&windows);
+  Window().BtnWOutOpenClick();
+  Window().LabEditFr1Change("1000");
+  Window().LabEditFr1Done();
+  Window().LabEditFr2Change("3000");
+  Window().LabEditFr2Done();
+  Window().TrBarVolumeChange(40000);
+  Window().Timer100msTimer();
+  WaveOut& out = workbench_->Out();
+
+  const struct {
+    const char* Name;
+    bool ByMenu;  // opened from the menu with a mode, or a run that starts in its window
+  } cases[] = {{"localization", true}, {"report", false}};
+  for (const auto& c : cases) {
+    if (c.ByMenu) {
+      MeasureWindowEntry entry;
+      entry.Mode = GeneratorMode::Pulses;
+      Window().MeasureMenuClick(entry, 0);
+    } else {
+      windows.Only.Holds = true;
+      auto lock = workbench_->GetEngine().Lock();
+      SetGeneratorMode(State(), GeneratorMode::Pulses);
+    }
+    {
+      auto lock = workbench_->GetEngine().Lock();
+      State().FreqL = State().FreqR = 10;
+      out.SetPlaybackVolume(State(), 20000);
+    }
+    Window().Timer100msTimer();
+    EXPECT_TRUE(View().PulseButton.Checked && !View().SineButton.Checked) << c.Name;
+    EXPECT_TRUE(View().ShiftBar.Enabled && !View().FreqBar1.Enabled) << c.Name;
+    EXPECT_EQ(State().FreqL, 10.0f) << c.Name << ": kept while measuring";
+
+    windows.Only.Holds = false;
+    Window().Timer100msTimer();
+    EXPECT_TRUE(State().SineMode()) << c.Name;
+    EXPECT_TRUE(View().SineButton.Checked && !View().PulseButton.Checked) << c.Name;
+    EXPECT_EQ(State().FreqL, 1000.0f) << c.Name;
+    EXPECT_EQ(State().FreqR, 3000.0f) << c.Name;
+    EXPECT_EQ(View().FreqEdit2.Text, "3000") << c.Name;
+    EXPECT_EQ(out.GetPlaybackVolume(State()), 40000) << c.Name;
+    EXPECT_EQ(View().VolumeBar.Position, 40000) << c.Name;
+  }
+  Window().SetMeasureWindows(nullptr);
+}
+
+TEST_F(AppTest, WithoutAProgramToOpenThemTheManualAndFolderAreNamedForTheUser) {
+  Create();
+  desktop_.ViewerFound = false;
+  Window().menuHelpContentsClick();
+  Window().ExploreOutputFolder();
+  ASSERT_EQ(desktop_.Opened.size(), 2u);
+  ASSERT_EQ(prompter_.Messages.size(), 2u);
+  EXPECT_EQ(prompter_.Messages[0], "No program was found to open the manual. Open it by hand:\n" + desktop_.Opened[0]);
+  EXPECT_EQ(prompter_.Messages[1],
+            "No program was found to open the output folder. Open it by hand:\n" + desktop_.Opened[1]);
+  desktop_.ViewerFound = true;
+  Window().menuHelpContentsClick();
+  EXPECT_EQ(prompter_.Messages.size(), 2u);
 }
 
 }  // namespace

@@ -11,7 +11,9 @@ namespace {
 TEST_F(AppTest, LevelMeterShowsDbWithOneDecimalAndAmplitudesWithout) {
   Create();
   Window().LabEditFr1Change("1000");
+  Window().LabEditFr1Done();
   Window().LabEditFr2Change("440");
+  Window().LabEditFr2Done();
   Window().BtnAIn2OpenClick();  // closed: the recording column keeps its floor
   Run(1000);
   EXPECT_EQ(View().MeterGen1.Text, "0.0");  // full scale is about -0.0002 dB
@@ -42,6 +44,7 @@ TEST_F(AppTest, LevelMeterUsesTheLocaleDecimalSeparator) {
 TEST_F(AppTest, RecordingLevelsFollowTheLoopbackWhilePlaying) {
   Create();
   Window().LabEditFr1Change("1000");
+  Window().LabEditFr1Done();
   Window().BtnWOutOpenClick();
   Run(1500);
   // The loopback cable has -3 dB of gain; its filters leave 1 kHz alone.
@@ -68,7 +71,9 @@ TEST_F(AppTest, VolumeReadsZeroPercentWithThePlaybackDeviceClosed) {
 TEST_F(AppTest, ZeroHertzHoldsThatChannelsPhaseAtZero) {
   Create();
   Window().LabEditFr1Change("0");
+  Window().LabEditFr1Done();
   Window().LabEditFr2Change("25");
+  Window().LabEditFr2Done();
   State().PhaseL = 1.5f;
   Run(500);
   EXPECT_EQ(State().PhaseL, 0.0f);
@@ -78,6 +83,7 @@ TEST_F(AppTest, ZeroHertzHoldsThatChannelsPhaseAtZero) {
 TEST_F(AppTest, TheBarsFrequencyReachesTheEditAtTheNextRefresh) {
   Create();
   Window().LabEditFr1Change("1000");
+  Window().LabEditFr1Done();
   Window().TrBarFr1Change(62);
   Window().TrBarFr1Change(61);
   EXPECT_EQ(State().FreqL, 980.0f);

@@ -23,6 +23,7 @@ TEST(ThreadedMainWindow, HandlersAndTimersRunBesideTheTicker) {
   ASSERT_TRUE(workbench.Ticking());
 
   window.LabEditFr1Change("1000");
+  window.LabEditFr1Done();
   window.BtnWOutOpenClick();
   window.RBtnSourceClick(0);
   window.BtnRecordClick();

@@ -142,6 +142,30 @@ void WriteEncoder(const std::string& folder, const std::string& body) {
   chmod((folder + "/lame").c_str(), 0755);
 }
 
+TEST(Mp3Convert, SaysWhatItMadeAndAsksBeforeReplacingAnMp3) {
+  TempDir bin, music;
+  WriteEncoder(bin.Path(), "printf '%01500d' 0 > \"$6\"\n");
+  PathPrefix path(bin.Path());
+  ScriptedPrompter prompter;
+  Mp3Converter window;
+  window.FormShow(music / "take.wav");
+  ASSERT_TRUE(window.Convert(music / "take.wav", music.Path(), prompter));
+  EXPECT_EQ(window.LabelText(), "take.wav to take.mp3: converting...");
+  ASSERT_TRUE(WaitUntil([&] { return !window.Busy(); }));
+  EXPECT_TRUE(window.LabelText().starts_with("Made take.mp3, 2 kB, in ")) << window.LabelText();
+  EXPECT_TRUE(prompter.Questions.empty());
+
+  prompter.Answers = {false};
+  EXPECT_FALSE(window.Convert(music / "take.wav", music.Path(), prompter));
+  ASSERT_EQ(prompter.Questions.size(), 1u);
+  EXPECT_EQ(prompter.Questions[0], "take.mp3 already exists in " + music.Path() + ".\nReplace it?");
+  EXPECT_FALSE(window.Busy());
+  prompter.Answers = {true};
+  EXPECT_TRUE(window.Convert(music / "take.wav", music.Path(), prompter));
+  ASSERT_TRUE(WaitUntil([&] { return !window.Busy(); }));
+  EXPECT_TRUE(prompter.Messages.empty());
+}
+
 // An empty or relative PATH entry names the folder the encoder runs in: a
 // "lame" placed in the output folder must never run.
 TEST(Mp3Convert, EncoderIsFoundOnlyInAbsolutePathFolders) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 namespace brevanto {
 namespace {
 
@@ -166,6 +168,50 @@ TEST(CanvasTest, TextIsDrawnBelowAndRightOfItsTopLeftCorner) {
 }
 
 // A picture handed out must not change when the canvas draws on.
+// At scale 2 each pixel of the plain picture becomes its 2 x 2 block, for
+// the shapes that have no slope; a sloped line stays one scaled pen wide.
+TEST(CanvasTest, ScaledCanvasCoversTheBlocksOfThePlainPicturesPixels) {
+  const auto draw = [](Canvas& c) {
+    c.SetPenColor(0xFF0000);
+    c.SetBrushColor(0x0000FF);
+    c.Rectangle(2, 3, 20, 15);
+    c.SetPenColor(0x00FF00);
+    c.MoveTo(1, 18);
+    c.LineTo(28, 18);
+    c.SetPenWidth(2);
+    c.MoveTo(25, 2);
+    c.LineTo(25, 19);
+    c.SetPenWidth(1);
+    c.SetPenStyle(PenStyle::Dot);
+    c.MoveTo(4, 8);
+    c.LineTo(18, 8);
+  };
+  Canvas plain(30, 20), sharp(30, 20, 2);
+  draw(plain);
+  draw(sharp);
+  EXPECT_EQ(sharp.Width(), 30);
+  EXPECT_EQ(sharp.Image().size(), QSize(60, 40));
+  EXPECT_EQ(sharp.Image().devicePixelRatio(), 2.0);
+  const QImage& big = sharp.Image();
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 30; ++x) {
+      for (int k = 0; k < 4; ++k) {
+        ASSERT_EQ(big.pixel(2 * x + k % 2, 2 * y + k / 2) & 0xFFFFFF, plain.Pixel(x, y)) << x << "," << y;
+      }
+    }
+  }
+
+  Canvas slope(30, 20, 2);
+  slope.SetPenColor(0x000000);
+  slope.MoveTo(0, 0);
+  slope.LineTo(20, 10);
+  for (int x = 0; x < 40; ++x) {
+    int column = 0;
+    for (int y = 0; y < 40; ++y) column += (slope.Image().pixel(x, y) & 0xFFFFFF) == 0;
+    EXPECT_EQ(column, 2) << "column " << x;
+  }
+}
+
 TEST(CanvasTest, ImageHandedOutIsNotChangedByLaterDrawing) {
   Canvas canvas(10, 10);
   const QImage before = canvas.Image();

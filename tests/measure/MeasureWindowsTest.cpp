@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTest>
 
 #include "MeasureWindowsFixture.h"
 #include "TempDir.h"
@@ -65,6 +66,38 @@ TEST(MeasureWindowsLayout, CaptionsSizesControlsAndMenus) {
                           static_cast<QWidget*>(&mp3)}) {
     EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
   }
+}
+
+TEST(MeasureWindowsKeys, EscapeClosesEachWindowAndTheRunningSweepAsksFirst) {
+  MeasureWindowsFixture m;
+  const auto escape = [](QWidget& window) {
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Escape);
+  };
+  m.windows.ShowWindow<AveragingWindow>();
+  escape(m.windows.Window<AveragingWindow>());
+  EXPECT_FALSE(m.windows.Window<AveragingWindow>().isVisible());
+  m.windows.ShowWindow<LocalizationWindow>();
+  escape(m.windows.Window<LocalizationWindow>());
+  EXPECT_FALSE(m.windows.Window<LocalizationWindow>().isVisible());
+  m.windows.ShowWindow<ConvertMp3Window>();
+  escape(m.windows.Window<ConvertMp3Window>());
+  EXPECT_FALSE(m.windows.Window<ConvertMp3Window>().isVisible());
+
+  m.OpenPlayback();
+  m.OpenRecording(MeasureWindowsFixture::Loopback);
+  SweepWindow& sweep = m.windows.Window<SweepWindow>();
+  m.windows.ShowWindow<SweepWindow>();
+  sweep.BtnStartClick();
+  ASSERT_TRUE(sweep.Model().Running());
+  m.prompter.Answers = {false};
+  escape(sweep);
+  EXPECT_EQ(m.prompter.Questions.size(), 1u);
+  EXPECT_TRUE(sweep.isVisible());
+  m.prompter.Answers = {true};
+  escape(sweep);
+  EXPECT_FALSE(sweep.isVisible());
 }
 
 TEST(MeasureWindowsExport, BitmapIsThePlotAsLastDrawn) {

@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -21,6 +22,7 @@
 #include "TempDir.h"
 #include "engine/StallWatch.h"
 #include "report/ReportJson.h"
+#include "report/ReportPlots.h"
 #include "store/StationModel.h"
 
 namespace brevanto::test {
@@ -253,6 +255,142 @@ TEST(ReportWindow, StopOrCloseWhileAnalysingDropsTheReport) {
   ASSERT_TRUE(window.Model().Result());
   EXPECT_FALSE(window.Model().Result()->Refusal);
   EXPECT_EQ(StepText(window), "Done");
+}
+
+// The least window fits a 1024 x 600 screen with its title bar, every button
+// on it; the plots shrink to one column there and stand two a row at their
+// own size where there is room.
+TEST(ReportWindow, FitsASmallScreenWithEveryButtonOnItAndThePlotsShrunk) {
+  MeasureWindowsFixture m;
+  m.windows.ShowWindow<ReportWindow>();
+  ReportWindow& window = m.windows.Window<ReportWindow>();
+  const QSize least = window.minimumSizeHint();
+  EXPECT_LE(least.width(), 1024);
+  EXPECT_LE(least.height(), 560);
+  auto* plots = window.findChild<PlotGrid*>("Plots");
+  ASSERT_TRUE(plots);
+
+  window.resize(1024, 560);
+  window.grab();  // lays the window out at its new size
+  for (QPushButton* button : window.findChildren<QPushButton*>()) {
+    if (!button->isVisibleTo(&window)) continue;
+    const QRect place(button->mapTo(&window, QPoint(0, 0)), button->size());
+    EXPECT_TRUE(window.rect().contains(place)) << button->text().toStdString();
+  }
+  EXPECT_EQ(plots->Columns(), 1);
+  EXPECT_LE(plots->CellRect(0).width(), report::PlotWidth);
+  EXPECT_LE(plots->CellRect(0).right(), plots->width());
+
+  window.resize(1900, 1000);
+  window.grab();
+  EXPECT_EQ(plots->Columns(), 2);
+  EXPECT_EQ(plots->CellRect(1).size(), QSize(report::PlotWidth, report::PlotHeight));
+}
+
+// Before any run the plots say "no data" readably on either background, and
+// follow a change of scheme at the next refresh.
+TEST(ReportWindow, EmptyPlotsReadOnEitherSchemeAndFollowItsChange) {
+  MeasureWindowsFixture m;
+  m.workbench.Display().ColorScheme = DarkScheme;
+  m.windows.ShowWindow<ReportWindow>();
+  ReportWindow& window = m.windows.Window<ReportWindow>();
+  auto* plots = window.findChild<PlotGrid*>("Plots");
+  // Pixels of the text's own colour in its box in the middle of the plot area.
+  const auto textPixels = [plots] {
+    const QImage& image = plots->Image(0);
+    int count = 0;
+    for (int y = 150; y < 172; ++y) {
+      for (int x = 275; x < 330; ++x) count += (image.pixel(x, y) & 0xFFFFFF) == 0xE0E0E0;
+    }
+    return count;
+  };
+  const auto background = [plots] { return plots->Image(0).pixel(100, 60) & 0xFFFFFF; };
+  EXPECT_EQ(background(), DarkColors.Background);
+  EXPECT_GT(textPixels(), 10) << "no data must stand out from the dark background";
+
+  m.workbench.Display().ColorScheme = LightScheme;
+  window.Refresh();
+  EXPECT_EQ(background(), LightColors.Background);
+}
+
+// Run once more by ctest at QT_SCALE_FACTOR=2, where the plots of the report
+// and sweep windows must be drawn at 2x rather than pixel-doubled.
+TEST(ReportWindow, PlotsAreDrawnAtTheScreensPixelRatio) {
+  MeasureWindowsFixture m;
+  m.windows.ShowWindow<ReportWindow>();
+  ReportWindow& window = m.windows.Window<ReportWindow>();
+  const int scale = CanvasScaleFor(window);
+  if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
+    EXPECT_EQ(scale, 2);
+  }
+  const QImage& plot = window.findChild<PlotGrid*>("Plots")->Image(0);
+  EXPECT_EQ(plot.size(), QSize(report::PlotWidth * scale, report::PlotHeight * scale));
+  EXPECT_EQ(plot.devicePixelRatio(), scale);
+
+  m.windows.ShowWindow<SweepWindow>();
+  const QPixmap sweep = m.windows.Window<SweepWindow>().Plot().pixmap();
+  EXPECT_EQ(sweep.size(), QSize(MeasureImageWidth * scale, MeasureImageHeight * scale));
+  EXPECT_EQ(sweep.devicePixelRatio(), scale);
+}
+
+// The pointer over a plot reads its frequency and level in a label beside
+// it; a click pins the reading, a second click on it takes it off.
+TEST(ReportWindow, PlotsReadUnderThePointerAndPinAReadingOnAClick) {
+  MeasureWindowsFixture m;
+  m.windows.ShowWindow<ReportWindow>();
+  ReportWindow& window = m.windows.Window<ReportWindow>();
+  window.resize(1600, 900);
+  window.grab();
+  auto* plots = window.findChild<PlotGrid*>("Plots");
+  const QPoint middle = plots->CellRect(0).center();
+  QTest::mouseMove(plots, middle);
+  EXPECT_TRUE(plots->HoverText().isEmpty()) << "an empty plot reads nothing";
+
+  const TempDir dir;
+  report::Report saved;
+  saved.Curves.push_back({"response", "Response", report::Channel::Left, "dB", {{20, -3}, {20000, 3}}});
+  { std::ofstream(dir / "b.json") << report::ReportJson(saved, {"Out", "In", "today"}); }
+  m.dialog.openAnswer = dir / "b.json";
+  window.BtnCompareClick();
+  ASSERT_TRUE(window.Overlay()) << (m.prompter.Messages.empty() ? "" : m.prompter.Messages.back());
+  QTest::mouseMove(plots, middle + QPoint(1, 0));
+  EXPECT_TRUE(plots->HoverText().endsWith(" dB")) << plots->HoverText().toStdString();
+  EXPECT_TRUE(plots->HoverText().contains("Hz, ")) << plots->HoverText().toStdString();
+
+  QTest::mouseClick(plots, Qt::LeftButton, {}, middle);
+  ASSERT_EQ(plots->Pins().size(), 1u);
+  EXPECT_EQ(plots->Pins()[0].Index, 0u);
+  QTest::mouseClick(plots, Qt::LeftButton, {}, middle + QPoint(1, 1));
+  EXPECT_TRUE(plots->Pins().empty());
+}
+
+TEST(ReportWindow, EscapeClosesItAskingFirstWhileARunWouldBeLost) {
+  MeasureWindowsFixture m;
+  m.OpenPlayback();
+  m.OpenRecording(MeasureWindowsFixture::Loopback);
+  m.windows.ShowWindow<ReportWindow>();
+  ReportWindow& window = m.windows.Window<ReportWindow>();
+  const auto escape = [&window] {
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Escape);
+  };
+  escape();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(m.prompter.Questions.empty()) << "nothing to lose, nothing asked";
+
+  m.windows.ShowWindow<ReportWindow>();
+  window.BtnStartClick();
+  m.Run(1000);
+  m.prompter.Answers = {false};
+  escape();
+  EXPECT_EQ(m.prompter.Questions.size(), 1u);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(window.Model().Running());
+  m.prompter.Answers = {true};
+  escape();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_FALSE(window.Model().Running());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "ReportFixture.h"
 #include "audio/Biquad.h"
+#include "report/Grades.h"
 
 namespace brevanto::test {
 namespace {
@@ -49,6 +50,12 @@ TEST(AnalysisCurves, ResponseFollowsTheCableWithinATenthOfADecibelFrom40HzTo15kH
         ++checked;
       }
       EXPECT_GT(checked, 200);
+      // Each of the two rows is graded on its own figure.
+      for (const char* row : {"response_plus", "response_minus"}) {
+        const report::Figure* f = r.Find(row, c);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->Rating, report::GradeOf("response", std::abs(f->Value))) << row << " " << f->Value;
+      }
     }
   }
 }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QImage>
+
 #include <string>
 #include <vector>
 
@@ -47,10 +50,15 @@ TEST(ReportHtml, EachPageEscapesItsTextsAndShowsEveryFigure) {
         "<td>Brevanto " BREVANTO_VERSION "</td>",
         "<p class=\"warning\">Input clips: &lt;script&gt;alert(1)&lt;/script&gt; &amp; more</p>",
         "<tr><td>THD at 1 kHz, -3 dBFS</td><td>left</td><td class=\"n\">-96.25</td><td>dB</td><td>very "
-        "good</td><td><code>thd_db_left</code></td></tr>",
-        "<td>right</td><td class=\"n\">-0.000123457</td><td>dB</td><td>poor</td><td><code>thd_db_right</code>",
-        "<tr><td>Noise &lt;A-weighted&gt;</td><td>left</td><td class=\"n\">-101.5</td><td>dBFS(A)</td>",
-        "<td class=\"n\">3</td><td></td><td></td><td><code>glitches_left</code>", "<h2>Plots</h2>"},
+        "good</td><td class=\"key\"><code>thd_db_left</code></td></tr>",
+        // Each unit read to its own precision, never as "-0.000123457".
+        "<td>right</td><td class=\"n\">0.00</td><td>dB</td><td>poor</td><td class=\"key\"><code>thd_db_right</code>",
+        "<tr><td>Noise &lt;A-weighted&gt;</td><td>left</td><td class=\"n\">-101.50</td><td>dBFS(A)</td>",
+        "<td class=\"n\">3</td><td></td><td></td><td class=\"key\"><code>glitches_left</code>", "<h2>Plots</h2>",
+        // On paper: the head row on every sheet, no keys, two plots a row
+        // drawn at twice their size.
+        "<thead><tr><th>Figure</th>", "@media print{", ".key{display:none}", "<div class=\"plots\">",
+        "width=\"560\" height=\"320\" src=\"data:image/png;base64,"},
        {"<script>", "<b>", "Noise <A", "Mic > line"}},
       {"Refused",
        refused,
@@ -66,9 +74,14 @@ TEST(ReportHtml, EachPageEscapesItsTextsAndShowsEveryFigure) {
     EXPECT_TRUE(page.ends_with("</body>\n</html>\n"));
     for (const std::string& shown : c.Shown) EXPECT_NE(page.find(shown), std::string::npos) << shown;
     for (const std::string& absent : c.Absent) EXPECT_EQ(page.find(absent), std::string::npos) << absent;
-    EXPECT_EQ(Count(page, "<td><code>"), c.Report.Refusal ? 0 : c.Report.Figures.size());
+    EXPECT_EQ(Count(page, "<td class=\"key\"><code>"), c.Report.Refusal ? 0 : c.Report.Figures.size());
     EXPECT_EQ(Count(page, "<p class=\"warning\">"), c.Report.Warnings.size() + (c.Report.Refusal ? 1 : 0));
     EXPECT_EQ(Count(page, "src=\"data:image/png;base64,"), c.Report.Refusal ? 0u : report::ReportPlots().size());
+    if (c.Report.Refusal) continue;
+    const size_t start = page.find("base64,") + 7;
+    const QImage plot = QImage::fromData(
+        QByteArray::fromBase64(QByteArray::fromStdString(page.substr(start, page.find('"', start) - start))), "PNG");
+    EXPECT_EQ(plot.size(), QSize(2 * report::PlotWidth, 2 * report::PlotHeight));
   }
 }
 

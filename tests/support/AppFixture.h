@@ -29,7 +29,10 @@ class RecordingDesktop final : public Desktop {
     BrowseStarts.push_back(start);
     return PickedFolder;
   }
-  void OpenWithViewer(const std::string& path) override { Opened.push_back(path); }
+  bool OpenWithViewer(const std::string& path) override {
+    Opened.push_back(path);
+    return ViewerFound;
+  }
   std::string FindProgram(const std::string&) override { return InstalledProgram; }
   void StartProgram(const std::string& program, const std::vector<std::string>& arguments) override {
     Started.push_back(program);
@@ -38,6 +41,7 @@ class RecordingDesktop final : public Desktop {
 
   std::optional<std::string> PickedFolder;
   std::string InstalledProgram;
+  bool ViewerFound = true;
   std::vector<std::string> BrowseStarts, Opened, Started;
 };
 

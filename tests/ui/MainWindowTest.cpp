@@ -6,6 +6,8 @@
 #include <QHelpEvent>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -50,7 +52,12 @@ class MainWindowTest : public AppTest {
   QAction* Item(const char* name) { return window_.findChild<QAction*>(name); }
   void TypeInto(QLineEdit* edit, const QString& text) {
     edit->selectAll();
+    if (text.isEmpty()) QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClicks(edit, text);
+  }
+  void Enter(QLineEdit* edit, const QString& text) {
+    TypeInto(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
   }
   bool Shows(QLabel* picture, StatusPicture expected) {
     return picture->pixmap().cacheKey() == StatusPixmap(expected).cacheKey();
@@ -61,7 +68,7 @@ class MainWindowTest : public AppTest {
 };
 
 TEST_F(MainWindowTest, TypedFrequencyAndTheBarMeetAtTheNextRefresh) {
-  TypeInto(window_.LabEditFr1, "1000");
+  Enter(window_.LabEditFr1, "1000");
   EXPECT_EQ(State().FreqL, 1000.0f);
   EXPECT_EQ(window_.TrBarFr1->value(), 61);
 
@@ -80,15 +87,40 @@ TEST_F(MainWindowTest, TypedFrequencyAndTheBarMeetAtTheNextRefresh) {
   }
 }
 
-TEST_F(MainWindowTest, TextThatIsNoNumberIsReportedAndChangesNothing) {
+TEST_F(MainWindowTest, AFrequencyPlaysOnlyOnceTypedAndARefusedOneIsMarkedWithoutABox) {
+  // Typed key by key, 1000 plays none of 1, 10 and 100 on the way, and the
+  // refresh leaves the text being typed alone.
   TypeInto(window_.LabEditFr1, "1000");
-  TypeInto(window_.LabEditFr1, "abc");
-  ASSERT_FALSE(prompter_.Messages.empty());
-  EXPECT_EQ(prompter_.Messages.back(), "'abc' is not a valid integer value");
+  window_.RunRefresh();
+  EXPECT_EQ(State().FreqL, 10.0f);
+  EXPECT_EQ(window_.LabEditFr1->text(), "1000");
+  QTest::keyClick(window_.LabEditFr1, Qt::Key_Return);
   EXPECT_EQ(State().FreqL, 1000.0f);
   EXPECT_EQ(window_.TrBarFr1->value(), 61);
+
+  for (const char* text : {"1k", "", "30000", "-5", "22051"}) {
+    Enter(window_.LabEditFr1, text);
+    window_.RunRefresh();
+    EXPECT_EQ(State().FreqL, 1000.0f) << text;
+    EXPECT_EQ(window_.LabEditFr1->text(), text) << "the refused text stays to be mended";
+    EXPECT_TRUE(window_.LabEditFr1->property("refused").toBool()) << text;
+    EXPECT_FALSE(window_.LabEditFr1->toolTip().isEmpty()) << text;
+  }
+  EXPECT_TRUE(prompter_.Messages.empty());
+  EXPECT_EQ(window_.LabEditFr1->toolTip(), "'22051' is not a valid frequency: enter 0 to 22050 Hz");
+
+  Enter(window_.LabEditFr1, "22050");
+  EXPECT_EQ(State().FreqL, 22050.0f);
+  EXPECT_FALSE(window_.LabEditFr1->property("refused").toBool());
+  EXPECT_TRUE(window_.LabEditFr1->toolTip().isEmpty());
+
+  // The bar's frequency replaces a refused text.
+  TypeInto(window_.LabEditFr1, "abc");
+  window_.TrBarFr1->setValue(61);
   window_.RunRefresh();
-  EXPECT_EQ(window_.LabEditFr1->text(), "1000");
+  EXPECT_EQ(State().FreqL, 980.0f);
+  EXPECT_EQ(window_.LabEditFr1->text(), "980");
+  EXPECT_FALSE(window_.LabEditFr1->property("refused").toBool());
 }
 
 TEST_F(MainWindowTest, PulseShiftBarCountsFrames) {
@@ -140,9 +172,9 @@ TEST_F(MainWindowTest, MeasurementItemsKeepTheirPlacesInTheMenus) {
   const auto items = [this](const QString& title) {
     std::vector<std::string> texts;
     for (QAction* menu : window_.menuBar()->actions()) {
-      if (menu->text() != title) continue;
+      if (QString(menu->text()).remove('&') != title) continue;
       for (QAction* item : menu->menu()->actions())
-        texts.push_back(item->isSeparator() ? "-" : item->text().toStdString());
+        texts.push_back(item->isSeparator() ? "-" : QString(item->text()).remove('&').toStdString());
     }
     return texts;
   };
@@ -184,15 +216,34 @@ TEST_F(MainWindowTest, EachMeasurementItemAsksForItsDevicesAndSetsItsMode) {
   }
 }
 
-TEST_F(MainWindowTest, OpensPlacedFromItsLaidOutSize) {
-  // The offscreen screen (800 x 800) is narrower than the window: its left
-  // edge stays on the screen, and it is centred from its real height. Placed
-  // from the default size it had before its layout, it opened at (80, 160).
+TEST_F(MainWindowTest, OnASmallScreenTheWindowFitsAndScrollsItsPanels) {
+  // The offscreen screen (800 x 800) is narrower than the panels: the window
+  // takes the screen's width, centred from its real height, and scrolls; on a
+  // screen with room it would take its whole size, panels where they were.
   const QRect screen = window_.screen()->availableGeometry();
   const QSize frame = window_.frameGeometry().size();
-  ASSERT_GE(frame.width(), 1336);
+  EXPECT_EQ(frame.width(), screen.width());
   ASSERT_LT(frame.height(), screen.height());
   EXPECT_EQ(window_.pos(), QPoint(screen.left(), screen.top() + (screen.height() - frame.height()) / 2));
+  EXPECT_GE(window_.sizeHint().width(), 1336);
+  EXPECT_EQ(window_.maximumSize(), window_.sizeHint());
+
+  window_.show();
+  auto* scroll = window_.findChild<QScrollArea*>("ClientScroll");
+  ASSERT_TRUE(scroll);
+  EXPECT_EQ(scroll->widget()->size(), QSize(1336, 691));
+  EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
+  // Panel 2's Open button, off the screen, comes into view.
+  scroll->ensureWidgetVisible(window_.Panels[2].BtnAInOpen);
+  const QRect button(window_.Panels[2].BtnAInOpen->mapTo(&window_, QPoint(0, 0)), window_.Panels[2].BtnAInOpen->size());
+  EXPECT_TRUE(window_.rect().contains(button));
+}
+
+TEST(WindowPlacement, FitsAWindowToTheScreenAlongEachAxis) {
+  const QSize frame(2, 30);
+  EXPECT_EQ(FittedSize({1336, 712}, {1600, 1000}, frame), QSize(1336, 712));
+  EXPECT_EQ(FittedSize({1336, 712}, {1280, 720}, frame), QSize(1278, 690));
+  EXPECT_EQ(FittedSize({1336, 712}, {1024, 768}, frame), QSize(1022, 712));
 }
 
 TEST(WindowPlacement, CentresTheFrameAndKeepsItsTopLeftOnScreen) {
@@ -287,6 +338,46 @@ TEST_F(MainWindowTest, VerticalScaleBarsMoveTheWayTheyAreDrawn) {
     EXPECT_EQ(bar->value(), 6);
   }
   EXPECT_EQ(Display().WaveAmpScale[1], 50) << "the handler saw the key";
+}
+
+TEST_F(MainWindowTest, VolumeBarMovesByWholePercentsFromKeysWheelAndGroove) {
+  QTest::mouseClick(window_.BtnWOutOpen, Qt::LeftButton);
+  ASSERT_TRUE(State().PlaybackOpen);
+  QSlider* bar = window_.TrBarVolume;
+  bar->setValue(VolumeBarMax);
+  const auto percent = [this] {
+    window_.RunRefresh();
+    return window_.LabGetVolume->text();
+  };
+  for (int i = 0; i < 20; ++i) QTest::keyClick(bar, Qt::Key_Left);
+  EXPECT_EQ(percent(), "80%");
+  for (int i = 0; i < 3; ++i) QTest::keyClick(bar, Qt::Key_PageDown);
+  EXPECT_EQ(percent(), "50%");
+  const QPointF centre = QRectF(bar->rect()).center();
+  for (int i = 0; i < 10; ++i) {
+    QWheelEvent down(centre, bar->mapToGlobal(centre), {}, {0, -120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                     false);
+    QApplication::sendEvent(bar, &down);
+  }
+  EXPECT_EQ(percent(), "40%");
+  // A click on the groove left of the handle: ten percent down.
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(3, bar->height() / 2));
+  EXPECT_EQ(percent(), "30%");
+  QTest::keyClick(bar, Qt::Key_Right);
+  EXPECT_EQ(percent(), "31%");
+}
+
+TEST_F(MainWindowTest, KeysForHelpQuitAndTheMenus) {
+  EXPECT_EQ(window_.menuHelpContents->shortcut(), QKeySequence(QKeySequence::HelpContents));
+  EXPECT_EQ(window_.menuExit->shortcut(), QKeySequence(QKeySequence::Quit));
+  for (QAction* menu : window_.menuBar()->actions()) {
+    EXPECT_TRUE(menu->text().contains('&')) << menu->text().toStdString() << " has no access letter";
+  }
+  window_.show();
+  window_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+  QTest::keyClick(&window_, Qt::Key_F1);
+  EXPECT_EQ(desktop_.Opened.size(), 1u) << "F1 opens the manual";
 }
 
 TEST_F(MainWindowTest, OutputFolderTooltipIsTheWholePath) {
