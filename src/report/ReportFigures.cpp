@@ -56,19 +56,19 @@ std::optional<double> ImdN(const Findings& f) {
   return From(f.Imd, [](const ImdFindings& i) { return i.ImdN; });
 }
 
-double Seconds(int64_t frames) { return static_cast<double>(frames) / ReportRate; }
+double Seconds(int64_t frames, const Findings& f) { return static_cast<double>(frames) / f.Rate; }
 
 // The latency at the run's start: a capture clock running off moved it by
 // the time the sweep measured it.
 std::optional<double> LatencyMs(const Findings& f) {
   if (!f.Sweep) return std::nullopt;
-  const double drift = f.Tone ? f.Tone->ClockPpm * 1e-6 * Seconds(f.LatencyAtFrame) : 0;
-  return 1000.0 * (Seconds(f.Sweep->LatencyFrames) - drift);
+  const double drift = f.Tone ? f.Tone->ClockPpm * 1e-6 * Seconds(f.LatencyAtFrame, f) : 0;
+  return 1000.0 * (Seconds(f.Sweep->LatencyFrames, f) - drift);
 }
 // How far the latency moved over the whole stimulus.
 std::optional<double> LatencyDriftMs(const Findings& f) {
   if (!f.Sweep || !f.Tone) return std::nullopt;
-  return 1000.0 * f.Tone->ClockPpm * 1e-6 * Seconds(StimulusFrames());
+  return 1000.0 * f.Tone->ClockPpm * 1e-6 * Seconds(StimulusFrames(f.Rate), f);
 }
 std::optional<double> Glitches(const Findings& f) {
   return From(f.Tone, [](const ToneFindings& t) { return static_cast<double>(t.GlitchSeconds.size()); });
@@ -120,6 +120,8 @@ const FigureDef Definitions[] = {
      [](const ChannelSummary& c) { return Decibels(ThdN(c.Findings)); }},
     {"noise", "Noise level, A-weighted", "dBFS(A)", "noise",
      [](const ChannelSummary& c) { return Plain(c.Findings.NoiseDbfs); }},
+    {"noise_unweighted", "Noise level, unweighted, 20 Hz to 20 kHz", "dBFS", "",
+     [](const ChannelSummary& c) { return Plain(c.Findings.NoiseUnweightedDbfs); }},
     {"dynamic_range", "Dynamic range (AES17), A-weighted", "dB(A)", "dynamic_range",
      [](const ChannelSummary& c) { return Plain(c.Findings.DynamicRangeDb); }},
     {"imd_pct", "IMD (SMPTE 60 Hz + 7 kHz 4:1), against 7 kHz", "%", "imd",
@@ -182,7 +184,7 @@ void AddCurves(Report& r, Channel c, const ChannelFindings& f) {
   }
 }
 
-std::string Format(const char* pattern, auto... values) {
+std::string Printf(const char* pattern, auto... values) {
   char text[256];
   std::snprintf(text, sizeof text, pattern, values...);
   return text;
@@ -193,31 +195,31 @@ void AddWarnings(Report& r, Channel c, const ChannelSummary& s) {
   const double peak = s.Levels.PeakDbfs;
   if (peak > ClippingDbfs) {
     r.Warnings.push_back({WarningKind::Clipping, c,
-                          Format("The %s input peaks at %.1f dBFS and may clip: turn the playback or recording "
+                          Printf("The %s input peaks at %.1f dBFS and may clip: turn the playback or recording "
                                  "volume down.",
                                  side.c_str(), peak)});
   } else if (peak < TooLowDbfs) {
     r.Warnings.push_back({WarningKind::TooLow, c,
-                          Format("The %s input peaks at only %.1f dBFS, too low to trust the noise figures: turn "
+                          Printf("The %s input peaks at only %.1f dBFS, too low to trust the noise figures: turn "
                                  "the playback or recording volume up.",
                                  side.c_str(), peak)});
   }
   if (s.Findings.Tone && !s.Findings.Tone->GlitchSeconds.empty()) {
     const auto& at = s.Findings.Tone->GlitchSeconds;
     r.Warnings.push_back({WarningKind::Glitches, c,
-                          Format("%zu glitch%s on the %s channel (lost, repeated or added samples, or clicks), the "
+                          Printf("%zu glitch%s on the %s channel (lost, repeated or added samples, or clicks), the "
                                  "first %.2f s into the test: the figures may be wrong.",
                                  at.size(), at.size() == 1 ? "" : "es", side.c_str(), at.front())});
   }
   for (const std::string& segment : s.Findings.Missing) {
     r.Warnings.push_back({WarningKind::ShortCapture, c,
-                          Format("The recording ended before \"%s\" came back on the %s channel: its figures are "
+                          Printf("The recording ended before \"%s\" came back on the %s channel: its figures are "
                                  "missing.",
                                  segment.c_str(), side.c_str())});
   }
   for (const std::string& segment : s.Findings.Silent) {
     r.Warnings.push_back({WarningKind::NothingBack, c,
-                          Format("Nothing came back on the %s channel during \"%s\": its figures are missing.",
+                          Printf("Nothing came back on the %s channel during \"%s\": its figures are missing.",
                                  side.c_str(), segment.c_str())});
   }
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "report/ReportFormat.h"
+
 namespace brevanto::report {
 
 enum class Channel { Left, Right };
@@ -101,6 +103,8 @@ struct StreamFigures {
 struct Report {
   // Nothing came back: no figures, only this message.
   std::optional<std::string> Refusal;
+  // What the stimulus was played and the loop recorded at.
+  Format Measured{};
   // The streams' buffering, when the devices have buffers and tell how
   // long frames wait in them; the latency figures then include those waits.
   std::optional<StreamFigures> PlaybackStream, RecordingStream;
