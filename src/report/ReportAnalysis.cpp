@@ -267,8 +267,7 @@ Report AnalyzeChannels(const Stimulus& stimulus, Channels2 capture, int64_t capt
     const auto answer = all.subspan(std::min(all.size(), static_cast<size_t>(std::max<int64_t>(captureOffset, 0))));
     channels[c].Levels = {check.Levels[swapped ? 1 - c : c].ToneDbfs, PeakDbfs(answer)};
   }
-  Report r = ComposeReport(channels);
-  r.Measured = stimulus.Of;
+  Report r = ComposeReport(channels, stimulus.Of);
   for (Warning& w : PathWarnings(channels, swapped)) r.Warnings.push_back(std::move(w));
   return r;
 }

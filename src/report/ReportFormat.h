@@ -22,9 +22,10 @@ struct Format {
   bool operator==(const Format&) const = default;
   // "44100 Hz, 16-bit", "96000 Hz, 24-bit", "192000 Hz, 32-bit float".
   std::string Text() const;
+  // As the command line and the files name it: "s16", "s24", "s32", "f32".
+  std::string Name() const;
 };
 // Throws std::invalid_argument for a rate outside LowestRate..HighestRate or
 // bits the report cannot make.
 void CheckFormat(const Format& format);
-
 }  // namespace brevanto::report

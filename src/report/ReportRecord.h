@@ -29,9 +29,14 @@ struct Figure {
   // Why the figure is no measurement (e.g. "glitch at 9.60 s"): its Value is
   // then NaN and it has no grade. Empty for a measurement.
   std::string Invalid = {};
+  // Set when the figure lies below what the format and the analysis
+  // resolve: the bound, which Value then holds too (so that limits and plots
+  // read a number on the safe side), and the texts write as "< bound".
+  std::optional<double> Below = {};
 
   std::string Key() const;  // "thd_db_left"
-  // The value as the text lines write it, or "not measured: " and the reason.
+  // The value as the text lines write it, "< " and the bound, or
+  // "not measured: " and the reason.
   std::string ValueText(int digits = 6, std::string_view point = ".") const;
 };
 

@@ -165,6 +165,8 @@ std::string Format::Text() const {
   return std::to_string(Rate) + " Hz, " + std::to_string(Float ? 32 : Bits) + "-bit" + (Float ? " float" : "");
 }
 
+std::string Format::Name() const { return Float ? "f32" : "s" + std::to_string(Bits); }
+
 void CheckFormat(const Format& format) {
   if (format.Rate < LowestRate || format.Rate > HighestRate) {
     throw std::invalid_argument("the report runs at " + std::to_string(LowestRate) + " to " +

@@ -12,12 +12,14 @@
 #include <cstdlib>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <vector>
 
 #include "report/BandPower.h"
 #include "report/ReportAnalysis.h"
+#include "report/ReportFigures.h"
 #include "report/ReportStimulus.h"
 
 namespace brevanto::test {
@@ -216,6 +218,58 @@ TEST(ReportAt96k, TheResponseReachesPastTheAudioBandAndFindsTheLowPassCorner) {
   const double read = below->Value + t * (above->Value - below->Value);
   EXPECT_NEAR(read, LowPassDb(CornerHz) - LowPassDb(1000), 0.5);
   EXPECT_NEAR(LowPassDb(CornerHz), -3, 0.02) << "the loop's own corner";
+}
+
+// A loop that gives back exactly what it was played, late: its silence is
+// the stimulus's own (none or dither), and neither that nor the missing
+// crosstalk and distortion is a level the report can state.
+TEST(ReportFloors, ABitExactLoopGivesBoundsNotFloorConstants) {
+  // At 24 bits the silence holds the stimulus's dither, half an LSB RMS,
+  // which is a level: -145.3 dBFS in the band at 96 kHz.
+  struct Case {
+    Format Of;
+    std::optional<double> NoiseBound;
+  };
+  for (const Case& c : {Case{Format{}, -110}, Case{Format{96000, 24}, {}}, Case{Format{48000, 32, true}, -150}}) {
+    SCOPED_TRACE(c.Of.Text());
+    const report::Stimulus s = report::MakeStimulus(c.Of);
+    const size_t late = 2 * 100;
+    report::Report r;
+    if (!s.Samples.empty()) {
+      std::vector<int16_t> capture(late + s.Samples.size() + late);
+      std::copy(s.Samples.begin(), s.Samples.end(), capture.begin() + late);
+      r = report::Analyze(s, capture);
+    } else if (!s.Wide.empty()) {
+      std::vector<int32_t> capture(late + s.Wide.size() + late);
+      std::copy(s.Wide.begin(), s.Wide.end(), capture.begin() + late);
+      r = report::Analyze(s, capture);
+    } else {
+      std::vector<float> capture(late + s.Floats.size() + late);
+      std::copy(s.Floats.begin(), s.Floats.end(), capture.begin() + late);
+      r = report::Analyze(s, capture);
+    }
+    ASSERT_FALSE(r.Refusal) << *r.Refusal;
+    EXPECT_EQ(r.Measured, c.Of);
+    for (const report::Figure& f : r.Figures) {
+      if (f.Name == "dynamic_range") continue;
+      EXPECT_GE(f.Value, -150) << f.Key() << " is a floor constant, not a figure";
+    }
+    for (const char* name : {"noise", "noise_unweighted"}) {
+      const report::Figure* noise = r.Find(name, report::Channel::Left);
+      ASSERT_TRUE(noise);
+      EXPECT_EQ(noise->Below, c.NoiseBound) << name;
+      if (c.NoiseBound) {
+        EXPECT_EQ(noise->ValueText(), "< " + report::FigureNumber(*c.NoiseBound)) << name;
+      }
+    }
+    if (!c.NoiseBound) {
+      EXPECT_NEAR(r.Find("noise_unweighted", report::Channel::Left)->Value, -145.3, 0.5);
+    }
+    const report::Figure* crosstalk = r.Find("crosstalk_1khz", report::Channel::Right);
+    ASSERT_TRUE(crosstalk);
+    EXPECT_EQ(crosstalk->Below, report::AnalysisFloorDb);
+    EXPECT_EQ(crosstalk->Rating, report::Grade::Excellent);
+  }
 }
 
 }  // namespace
