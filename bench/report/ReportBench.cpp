@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
+
 #include "ReportFixture.h"
 #include "report/ChannelAnalysis.h"
 #include "report/ReportAnalysis.h"
@@ -38,6 +40,35 @@ void BM_PrepareDeconvolution(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(report::SweepDeconvolver(played));
 }
 BENCHMARK(BM_PrepareDeconvolution)->Unit(benchmark::kMillisecond);
+
+// The analysis at 24 bits and a rate, on a loop that gives back what it was
+// played 5 ms late with a little noise: its time should grow about linearly
+// with the rate. Peak memory: run one rate alone under /usr/bin/time -v.
+struct WideLoop {
+  report::Stimulus Played;
+  std::vector<int32_t> Capture;
+};
+
+const WideLoop& LoopAt(int rate) {
+  static std::map<int, WideLoop> loops;
+  if (auto at = loops.find(rate); at != loops.end()) return at->second;
+  WideLoop loop{report::MakeStimulus({rate, 24}), {}};
+  const auto late = static_cast<size_t>(2 * (rate / 200));
+  loop.Capture.assign(2 * static_cast<size_t>(report::CaptureFrames(rate)), 0);
+  uint32_t noise = 1;
+  for (size_t i = 0; i < loop.Capture.size(); ++i) {
+    noise = noise * 1664525u + 1013904223u;
+    const int32_t played = i >= late && i - late < loop.Played.Wide.size() ? loop.Played.Wide[i - late] : 0;
+    loop.Capture[i] = played / 2 + (static_cast<int32_t>(noise >> 28) - 8) * 256;
+  }
+  return loops.emplace(rate, std::move(loop)).first->second;
+}
+
+void BM_AnalyzeAtRate(benchmark::State& state) {
+  const WideLoop& loop = LoopAt(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(report::Analyze(loop.Played, loop.Capture));
+}
+BENCHMARK(BM_AnalyzeAtRate)->Arg(44100)->Arg(96000)->Arg(192000)->Unit(benchmark::kMillisecond);
 
 void BM_MakeStimulus(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(report::MakeStimulus());

@@ -48,14 +48,14 @@ std::vector<double> BlackmanHarris(int n) {
   return w;
 }
 
-PowerSpectrum AveragedPowerSpectrum(std::span<const double> x, int length) {
+PowerSpectrum AveragedPowerSpectrum(std::span<const double> x, int length, int rate) {
   const int n = std::min<int>(length, static_cast<int>(x.size()));
   PowerSpectrum p;
   if (n < 16) return p;
   const std::vector<double> w = BlackmanHarris(n);
   const double sum = std::accumulate(w.begin(), w.end(), 0.0);
   const double sumSquares = std::inner_product(w.begin(), w.end(), w.begin(), 0.0);
-  p.BinHz = static_cast<double>(ReportRate) / n;
+  p.BinHz = static_cast<double>(rate) / n;
   p.NoiseBandwidth = n * sumSquares / (sum * sum);
   p.Power.assign(static_cast<size_t>(n / 2 + 1), 0.0);
 

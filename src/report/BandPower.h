@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "report/ReportRecord.h"
+#include "report/ReportStimulus.h"
 
 namespace brevanto::report {
 
@@ -35,7 +36,7 @@ struct PowerSpectrum {
 // Averaged over half-overlapping segments of `length` points (fewer when
 // the signal is shorter), each with its mean removed and a 4-term
 // Blackman-Harris window, whose far leakage stays below -92 dB.
-PowerSpectrum AveragedPowerSpectrum(std::span<const double> x, int length);
+PowerSpectrum AveragedPowerSpectrum(std::span<const double> x, int length, int rate = ReportRate);
 
 enum class Weighting { Flat, A };
 double BandMeanSquare(const PowerSpectrum& p, double lowHz, double highHz, Weighting w);

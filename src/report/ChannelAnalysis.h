@@ -49,12 +49,14 @@ struct ImdFindings {
 };
 
 struct ChannelFindings {
+  int Rate = ReportRate;  // of the capture, frames per second
   std::optional<SweepResult> Sweep;
   // The stimulus frame at which the sweep's latency holds: a capture clock
   // running off moves the latency as the run goes on.
   int64_t LatencyAtFrame = 0;
   std::optional<ToneFindings> Tone;
-  std::optional<double> NoiseDbfs;  // A-weighted
+  std::optional<double> NoiseDbfs;            // A-weighted
+  std::optional<double> NoiseUnweightedDbfs;  // in the same band, flat
   PowerSpectrum NoiseSpectrum;
   std::optional<double> DcOffset;  // the mean while the output is silent, full scale 1
   std::optional<double> DynamicRangeDb;
@@ -65,7 +67,7 @@ struct ChannelFindings {
 };
 
 // `self` is the channel measured, `other` the opposite one (for crosstalk);
-// `sweep` is the segment in which `self` alone is driven.
+// `sweep` is the segment in which `self` alone is driven; the rate is `d`'s.
 ChannelFindings AnalyzeChannel(const CapturedChannel& self, const CapturedChannel& other, const SweepDeconvolver& d,
                                const Segment& sweep);
 

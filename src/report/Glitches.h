@@ -9,10 +9,12 @@
 #include <span>
 #include <vector>
 
+#include "report/ReportStimulus.h"
+
 namespace brevanto::report {
 
 // Indices in `x` (full scale 1) where glitches start; breaks less than 10 ms
 // apart count as one. `hz` is the tone's measured frequency.
-std::vector<int64_t> FindGlitches(std::span<const double> x, double hz);
+std::vector<int64_t> FindGlitches(std::span<const double> x, double hz, int rate = ReportRate);
 
 }  // namespace brevanto::report

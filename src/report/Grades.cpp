@@ -11,18 +11,24 @@ namespace {
 // deviation from 1 kHz, the glitches by count; the rest as measured. IMD+N
 // is measured against the 7 kHz tone, 14 dB below the THD tone, so the
 // same noise reads 14 dB worse there.
+//
+// The levels are those of current converters: 120-127 dB of dynamic range
+// for an ADC, 130-140 dB for a DAC, THD+N near -115 dB. "Excellent" noise
+// and dynamic range take a 24-bit-class path: a perfect 16-bit loop reaches
+// 100.1 dB(A) of dynamic range and, with its undithered stimulus, -95.7 dB
+// of THD+N, which are "very good".
 constexpr std::array<GradeLimits, 11> Table{{
     {"latency", "ms", false, 5, 10, 20, 50},
     {"clock", "ppm", false, 10, 25, 50, 100},
     {"glitches", "", false, 0, 0, 0, 0},
     {"response", "dB", false, 0.1, 0.3, 1, 3},
-    {"thd", "dB", false, -90, -80, -70, -50},
-    {"thdn", "dB", false, -85, -75, -65, -45},
-    {"noise", "dBFS(A)", false, -100, -90, -80, -70},
-    {"dynamic_range", "dB(A)", true, 100, 90, 80, 70},
-    {"imd", "dB", false, -90, -80, -70, -50},
-    {"imdn", "dB", false, -70, -60, -50, -35},
-    {"crosstalk", "dB", false, -90, -80, -70, -50},
+    {"thd", "dB", false, -110, -100, -85, -60},
+    {"thdn", "dB", false, -105, -95, -80, -60},
+    {"noise", "dBFS(A)", false, -115, -100, -90, -80},
+    {"dynamic_range", "dB(A)", true, 115, 100, 90, 80},
+    {"imd", "dB", false, -110, -100, -85, -60},
+    {"imdn", "dB", false, -91, -81, -66, -46},
+    {"crosstalk", "dB", false, -110, -95, -80, -60},
 }};
 
 }  // namespace

@@ -15,7 +15,6 @@ constexpr double EdgeDb = -3;
 constexpr double DownDb = -20;
 // An edge this steep falls from EdgeDb to DownDb within half an octave.
 const double SteepWithin = std::sqrt(2.0);
-constexpr double Nyquist = ReportRate / 2.0;
 
 // Numbers in the warnings, written alike in every locale: Qt sets the
 // process's locale from the environment, and "7,9 kHz" in one file and
@@ -37,7 +36,7 @@ double Crossing(const CurvePoint& a, const CurvePoint& b, double db) {
 
 // The largest impulse a sweep made in one input.
 double Strongest(const SweepDeconvolver& d, const CapturedChannel& input, SegmentKind sweep) {
-  const auto window = input.AtMost(FindSegment(sweep).Start - SweepDeconvolver::Lead, d.WindowFrames(), 0);
+  const auto window = input.AtMost(FindSegment(sweep, d.Rate()).Start - d.Lead(), d.WindowFrames(), 0);
   return window ? d.ImpulsePeak(*window) : 0;
 }
 
@@ -83,7 +82,7 @@ std::vector<Warning> PathWarnings(const std::array<ChannelSummary, 2>& channels,
     if (const auto edge = f.Sweep ? SteepEdgeHz(f.Sweep->Response) : std::nullopt) {
       warnings.push_back({WarningKind::BandLimited, c,
                           "The " + Side(c) + " channel's response falls off steeply above " + Kilohertz(*edge) +
-                              ", well below the " + Kilohertz(Nyquist) +
+                              ", well below the " + Kilohertz(f.Rate / 2.0) +
                               " the rate allows: a sound server or driver may be resampling through a lower rate."});
     }
     if (f.DcOffset && Db(std::abs(*f.DcOffset)) > DcOffsetDbfs) {

@@ -30,16 +30,34 @@ constexpr double ClippedDbfs = -0.1;
 // The tone's arrival is found in chunks of 10 ms, which hold ten whole
 // cycles of it: the first chunk from which it stays within 20 dB of its
 // strongest for ArrivalChunks chunks (or to the end of what was kept).
-constexpr int64_t ChunkFrames = ReportRate / 100;
+int64_t ChunkFrames(int rate) { return rate / 100; }
 constexpr double ArrivedBelowStrongest = 0.1;
 constexpr int64_t ArrivalChunks = 20;
 // The levels are taken from the stretch of the tone that has come back on
-// any loop the analysis measures.
-constexpr int64_t LevelFrames = ReportRate / 2;
+// any loop the analysis measures: half a second.
+int64_t LevelFrames(int rate) { return rate / 2; }
 
-std::vector<double> Deinterleave(std::span<const int16_t> capture, size_t channel) {
-  std::vector<double> x(capture.size() / 2);
-  for (size_t n = 0; n < x.size(); ++n) x[n] = capture[2 * n + channel] / FullScale;
+// Sample values at full scale 1.
+double Value(int16_t v) { return v / FullScale; }
+double Value(int32_t v) { return v / WideFullScale; }
+double Value(float v) { return v; }
+
+// Both channels of an interleaved capture, each at full scale 1.
+struct Channels2 {
+  std::vector<double> Left, Right;
+  std::vector<double>& operator[](size_t c) { return c == 0 ? Left : Right; }
+  size_t Frames() const { return Left.size(); }
+};
+
+template <typename Sample>
+Channels2 Deinterleave(std::span<const Sample> capture) {
+  Channels2 x;
+  x.Left.resize(capture.size() / 2);
+  x.Right.resize(capture.size() / 2);
+  for (size_t n = 0; n < x.Left.size(); ++n) {
+    x.Left[n] = Value(capture[2 * n]);
+    x.Right[n] = Value(capture[2 * n + 1]);
+  }
   return x;
 }
 
@@ -57,8 +75,15 @@ struct Received {
   std::optional<int64_t> ArrivalFrame;  // from the first stimulus frame, to a chunk
 };
 
-Received Receive(std::span<const double> x) {
-  const PowerSpectrum p = AveragedPowerSpectrum(x, 8192);
+// 8192 points at 44.1 kHz; as many milliseconds at other rates.
+int LevelTransform(int rate) {
+  int n = 1024;
+  while (rate / static_cast<double>(n) > 5.4) n *= 2;
+  return n;
+}
+
+Received Receive(std::span<const double> x, int rate) {
+  const PowerSpectrum p = AveragedPowerSpectrum(x, LevelTransform(rate), rate);
   const double tone = BandMeanSquare(p, ToneHz - ToneBandHz, ToneHz + ToneBandHz, Weighting::Flat);
   const double band = BandMeanSquare(p, BandLowHz, BandHighHz, Weighting::Flat);
   double harmonics = 0;
@@ -74,24 +99,22 @@ Received Receive(std::span<const double> x) {
 }
 
 // The 1 kHz amplitude of each chunk of `x`.
-std::vector<double> ToneByChunk(std::span<const double> x) {
-  static const auto [cosine, sine] = [] {
-    std::array<double, ChunkFrames> c{}, s{};
-    for (int64_t n = 0; n < ChunkFrames; ++n) {
-      const double phase = 2 * std::numbers::pi * ToneHz * static_cast<double>(n) / ReportRate;
-      c[static_cast<size_t>(n)] = std::cos(phase);
-      s[static_cast<size_t>(n)] = std::sin(phase);
-    }
-    return std::pair{c, s};
-  }();
+std::vector<double> ToneByChunk(std::span<const double> x, int rate) {
+  const auto chunk = static_cast<size_t>(ChunkFrames(rate));
+  std::vector<double> cosine(chunk), sine(chunk);
+  for (size_t n = 0; n < chunk; ++n) {
+    const double phase = 2 * std::numbers::pi * ToneHz * static_cast<double>(n) / rate;
+    cosine[n] = std::cos(phase);
+    sine[n] = std::sin(phase);
+  }
   std::vector<double> amplitude;
-  for (size_t at = 0; at + ChunkFrames <= x.size(); at += ChunkFrames) {
+  for (size_t at = 0; at + chunk <= x.size(); at += chunk) {
     double re = 0, im = 0;
-    for (size_t n = 0; n < ChunkFrames; ++n) {
+    for (size_t n = 0; n < chunk; ++n) {
       re += x[at + n] * cosine[n];
       im += x[at + n] * sine[n];
     }
-    amplitude.push_back(2 * std::hypot(re, im) / ChunkFrames);
+    amplitude.push_back(2 * std::hypot(re, im) / static_cast<double>(chunk));
   }
   return amplitude;
 }
@@ -99,8 +122,8 @@ std::vector<double> ToneByChunk(std::span<const double> x) {
 // Where the tone, which plays on from the stimulus's first frame, starts to
 // come back in `x` (from the first stimulus frame on); none when it never
 // rises above NothingDbfs.
-std::optional<int64_t> ArrivalFrame(std::span<const double> x) {
-  const std::vector<double> a = ToneByChunk(x);
+std::optional<int64_t> ArrivalFrame(std::span<const double> x, int rate) {
+  const std::vector<double> a = ToneByChunk(x, rate);
   if (a.empty()) return std::nullopt;
   const double strongest = *std::max_element(a.begin(), a.end());
   if (Db(strongest) < NothingDbfs) return std::nullopt;
@@ -108,7 +131,7 @@ std::optional<int64_t> ArrivalFrame(std::span<const double> x) {
     const size_t end = std::min(a.size(), k + static_cast<size_t>(ArrivalChunks));
     if (std::all_of(a.begin() + static_cast<long>(k), a.begin() + static_cast<long>(end),
                     [&](double v) { return v >= ArrivedBelowStrongest * strongest; })) {
-      return static_cast<int64_t>(k) * ChunkFrames;
+      return static_cast<int64_t>(k) * ChunkFrames(rate);
     }
   }
   return std::nullopt;
@@ -120,7 +143,7 @@ std::string Fixed(double value, int decimals) {
   return text;
 }
 
-std::string Seconds(int64_t frames) { return Fixed(static_cast<double>(frames) / ReportRate, 2) + " s"; }
+std::string Seconds(int64_t frames, int rate) { return Fixed(static_cast<double>(frames) / rate, 2) + " s"; }
 
 // What came back on one channel when it is not the tone the report needs,
 // and what to do about it; nothing when the tone came back well, or when
@@ -130,10 +153,10 @@ struct Finding {
   bool operator==(const Finding&) const = default;
 };
 
-std::optional<Finding> FindingOf(const Received& r) {
-  if (r.ArrivalFrame && *r.ArrivalFrame > MaxLatencyFrames) {
-    return Finding{"comes back " + Seconds(*r.ArrivalFrame) + " after it was played",
-                   "the report measures loops of up to " + Seconds(MaxLatencyFrames)};
+std::optional<Finding> FindingOf(const Received& r, int rate) {
+  if (r.ArrivalFrame && *r.ArrivalFrame > MaxLatencyFramesAt(rate)) {
+    return Finding{"comes back " + Seconds(*r.ArrivalFrame, rate) + " after it was played",
+                   "the report measures loops of up to " + Seconds(MaxLatencyFramesAt(rate), rate)};
   }
   if (!r.Nothing || !r.ArrivalFrame || r.Levels.ToneDbfs < NothingDbfs) return std::nullopt;
   const bool clipped = r.Levels.PeakDbfs >= ClippedDbfs;
@@ -152,8 +175,8 @@ std::optional<Finding> FindingOf(const Received& r) {
       "turn the playback volume down, and check what lies between the output and the input"};
 }
 
-std::string RefusalText(const std::array<Received, 2>& r) {
-  const std::optional<Finding> found[2] = {FindingOf(r[0]), FindingOf(r[1])};
+std::string RefusalText(const std::array<Received, 2>& r, int rate) {
+  const std::optional<Finding> found[2] = {FindingOf(r[0], rate), FindingOf(r[1], rate)};
   const bool nothing[2] = {r[0].Nothing && !found[0], r[1].Nothing && !found[1]};
   const char* const side[2] = {"the left channel", "the right channel"};
   std::string text;
@@ -175,29 +198,28 @@ std::string RefusalText(const std::array<Received, 2>& r) {
   return text;
 }
 
-}  // namespace
-
-LoopCheck CheckLoop(std::span<const int16_t> capture, int64_t captureOffset) {
+// The check on both channels of the capture, from the offset on.
+LoopCheck CheckChannels(const Channels2& capture, int64_t captureOffset, int rate) {
   // The levels come from the tone after the longest latency measured; the
   // arrival is looked for up to the check's end, past that latency, so that
   // a loop slower than it is named as such.
   const int64_t first = captureOffset;
-  const int64_t frames = LoopCheckFrames();
+  const int64_t frames = LoopCheckFrames(rate);
   LoopCheck check;
-  if (first < 0 || 2 * (first + frames) > static_cast<int64_t>(capture.size())) {
+  if (first < 0 || first + frames > static_cast<int64_t>(capture.Frames())) {
     check.Refusal = "The recording does not hold the loop check: it started too late or stopped too early.";
     return check;
   }
-  const auto stretch = capture.subspan(static_cast<size_t>(2 * first), static_cast<size_t>(2 * frames));
   std::array<Received, 2> received;
   for (size_t c = 0; c < 2; ++c) {
-    const std::vector<double> x = Deinterleave(stretch, c);
-    const std::span<const double> all(x);
-    received[c] = Receive(all.subspan(static_cast<size_t>(MaxLatencyFrames), static_cast<size_t>(LevelFrames)));
-    received[c].ArrivalFrame = ArrivalFrame(all);
+    const auto all = std::span<const double>(c == 0 ? capture.Left : capture.Right)
+                         .subspan(static_cast<size_t>(first), static_cast<size_t>(frames));
+    received[c] = Receive(
+        all.subspan(static_cast<size_t>(MaxLatencyFramesAt(rate)), static_cast<size_t>(LevelFrames(rate))), rate);
+    received[c].ArrivalFrame = ArrivalFrame(all, rate);
     check.Levels[c] = received[c].Levels;
   }
-  if (std::string refusal = RefusalText(received); !refusal.empty()) {
+  if (std::string refusal = RefusalText(received, rate); !refusal.empty()) {
     check.Refusal = std::move(refusal);
   } else if (received[0].ArrivalFrame && received[1].ArrivalFrame) {
     check.ArrivalFrames = std::max(*received[0].ArrivalFrame, *received[1].ArrivalFrame);
@@ -205,41 +227,71 @@ LoopCheck CheckLoop(std::span<const int16_t> capture, int64_t captureOffset) {
   return check;
 }
 
-Report Analyze(const Stimulus& stimulus, std::span<const int16_t> capture, int64_t captureOffset) {
-  const LoopCheck check = CheckLoop(capture, captureOffset);
+// Only the loop check's stretch is converted: a player calls this while
+// the capture is still growing.
+template <typename Sample>
+LoopCheck CheckLoopOf(std::span<const Sample> capture, int64_t captureOffset, int rate) {
+  const auto end = std::min<size_t>(capture.size() / 2,
+                                    static_cast<size_t>(std::max<int64_t>(captureOffset, 0) + LoopCheckFrames(rate)));
+  return CheckChannels(Deinterleave(capture.first(2 * end)), captureOffset, rate);
+}
+
+Report AnalyzeChannels(const Stimulus& stimulus, Channels2 capture, int64_t captureOffset) {
+  const int rate = stimulus.Of.Rate;
+  const LoopCheck check = CheckChannels(capture, captureOffset, rate);
   if (check.Refusal) {
     Report refused;
     refused.Refusal = check.Refusal;
     return refused;
   }
-  if (stimulus.Frames() != StimulusFrames()) throw std::invalid_argument("Analyze: not the report's stimulus");
-  const Segment& sweepLeft = FindSegment(SegmentKind::SweepLeft);
-  const std::vector<double> played =
-      Deinterleave(std::span<const int16_t>(stimulus.Samples)
-                       .subspan(static_cast<size_t>(2 * sweepLeft.Start), static_cast<size_t>(2 * sweepLeft.Frames)),
-                   0);
-  const SweepDeconvolver deconvolver(played);
+  if (stimulus.Frames() != StimulusFrames(rate)) throw std::invalid_argument("Analyze: not the report's stimulus");
+  const Segment& sweepLeft = FindSegment(SegmentKind::SweepLeft, rate);
+  std::vector<double> played(static_cast<size_t>(sweepLeft.Frames));
+  for (size_t n = 0; n < played.size(); ++n) played[n] = stimulus.At(2 * (static_cast<size_t>(sweepLeft.Start) + n));
+  const SweepDeconvolver deconvolver(played, rate);
 
   // Crossed channels are measured by the channel played, so that each
   // figure is still the one its key names.
-  const CapturedChannel recorded[] = {{Deinterleave(capture, 0), captureOffset},
-                                      {Deinterleave(capture, 1), captureOffset}};
+  const CapturedChannel recorded[] = {{std::move(capture.Left), captureOffset},
+                                      {std::move(capture.Right), captureOffset}};
   const bool swapped = ChannelsSwapped(deconvolver, recorded[0], recorded[1]);
   const CapturedChannel& left = recorded[swapped ? 1 : 0];
   const CapturedChannel& right = recorded[swapped ? 0 : 1];
   const CapturedChannel* const captured[] = {&left, &right};
   std::array<ChannelSummary, 2> channels;
   for (size_t c = 0; c < 2; ++c) {
-    const Segment& sweep = FindSegment(c == 0 ? SegmentKind::SweepLeft : SegmentKind::SweepRight);
+    const Segment& sweep = FindSegment(c == 0 ? SegmentKind::SweepLeft : SegmentKind::SweepRight, rate);
     channels[c].Findings = AnalyzeChannel(*captured[c], *captured[1 - c], deconvolver, sweep);
     // What was recorded before the stimulus played is not the loop's answer.
     const std::span<const double> all = captured[c]->All();
     const auto answer = all.subspan(std::min(all.size(), static_cast<size_t>(std::max<int64_t>(captureOffset, 0))));
     channels[c].Levels = {check.Levels[swapped ? 1 - c : c].ToneDbfs, PeakDbfs(answer)};
   }
-  Report r = ComposeReport(channels);
+  Report r = ComposeReport(channels, stimulus.Of);
   for (Warning& w : PathWarnings(channels, swapped)) r.Warnings.push_back(std::move(w));
   return r;
+}
+
+}  // namespace
+
+LoopCheck CheckLoop(std::span<const int16_t> capture, int64_t captureOffset, int rate) {
+  return CheckLoopOf(capture, captureOffset, rate);
+}
+LoopCheck CheckLoop(std::span<const int32_t> capture, int64_t captureOffset, int rate) {
+  return CheckLoopOf(capture, captureOffset, rate);
+}
+LoopCheck CheckLoop(std::span<const float> capture, int64_t captureOffset, int rate) {
+  return CheckLoopOf(capture, captureOffset, rate);
+}
+
+Report Analyze(const Stimulus& stimulus, std::span<const int16_t> capture, int64_t captureOffset) {
+  return AnalyzeChannels(stimulus, Deinterleave(capture), captureOffset);
+}
+Report Analyze(const Stimulus& stimulus, std::span<const int32_t> capture, int64_t captureOffset) {
+  return AnalyzeChannels(stimulus, Deinterleave(capture), captureOffset);
+}
+Report Analyze(const Stimulus& stimulus, std::span<const float> capture, int64_t captureOffset) {
+  return AnalyzeChannels(stimulus, Deinterleave(capture), captureOffset);
 }
 
 }  // namespace brevanto::report

@@ -56,19 +56,19 @@ std::optional<double> ImdN(const Findings& f) {
   return From(f.Imd, [](const ImdFindings& i) { return i.ImdN; });
 }
 
-double Seconds(int64_t frames) { return static_cast<double>(frames) / ReportRate; }
+double Seconds(int64_t frames, const Findings& f) { return static_cast<double>(frames) / f.Rate; }
 
 // The latency at the run's start: a capture clock running off moved it by
 // the time the sweep measured it.
 std::optional<double> LatencyMs(const Findings& f) {
   if (!f.Sweep) return std::nullopt;
-  const double drift = f.Tone ? f.Tone->ClockPpm * 1e-6 * Seconds(f.LatencyAtFrame) : 0;
-  return 1000.0 * (Seconds(f.Sweep->LatencyFrames) - drift);
+  const double drift = f.Tone ? f.Tone->ClockPpm * 1e-6 * Seconds(f.LatencyAtFrame, f) : 0;
+  return 1000.0 * (Seconds(f.Sweep->LatencyFrames, f) - drift);
 }
 // How far the latency moved over the whole stimulus.
 std::optional<double> LatencyDriftMs(const Findings& f) {
   if (!f.Sweep || !f.Tone) return std::nullopt;
-  return 1000.0 * f.Tone->ClockPpm * 1e-6 * Seconds(StimulusFrames());
+  return 1000.0 * f.Tone->ClockPpm * 1e-6 * Seconds(StimulusFrames(f.Rate), f);
 }
 std::optional<double> Glitches(const Findings& f) {
   return From(f.Tone, [](const ToneFindings& t) { return static_cast<double>(t.GlitchSeconds.size()); });
@@ -92,12 +92,19 @@ Reading Crosstalk(const Findings& f, size_t i) {
   return Plain(From(f.Sweep, [i](const SweepResult& s) { return s.Crosstalk[i]; }));
 }
 
+// What bounds a figure from below, if anything: the format's noise floor
+// (ratios to the -3 dBFS tone, or to the 7 kHz tone 14 dB below it, when the
+// figure holds noise), or the analysis's floor.
+enum class Floor { None, Noise, NoiseAgainstTone, NoiseAgainstImd, Analysis };
+
 struct FigureDef {
   const char* Name;
   const char* Caption;
   const char* Unit;
   const char* Rule;  // the grade table's row; "" for no grade
   Reading (*Read)(const ChannelSummary&);
+  Floor Bound = Floor::None;
+  bool InPercent = false;
 };
 
 // The order of the report's table, the command line's lines and the files.
@@ -114,30 +121,34 @@ const FigureDef Definitions[] = {
      [](const ChannelSummary& c) { return Response(c.Findings, true); }},
     {"response_minus", "Response below 1 kHz, 40 Hz to 15 kHz", "dB", "response",
      [](const ChannelSummary& c) { return Response(c.Findings, false); }},
-    {"thd_pct", "THD at 1 kHz, -3 dBFS", "%", "thd", [](const ChannelSummary& c) { return Percent(Thd(c.Findings)); }},
-    {"thd_db", "THD at 1 kHz, -3 dBFS", "dB", "thd", [](const ChannelSummary& c) { return Decibels(Thd(c.Findings)); }},
+    {"thd_pct", "THD at 1 kHz, -3 dBFS", "%", "thd", [](const ChannelSummary& c) { return Percent(Thd(c.Findings)); },
+     Floor::Analysis, true},
+    {"thd_db", "THD at 1 kHz, -3 dBFS", "dB", "thd", [](const ChannelSummary& c) { return Decibels(Thd(c.Findings)); },
+     Floor::Analysis},
     {"thdn_pct", "THD+N at 1 kHz, -3 dBFS", "%", "thdn",
-     [](const ChannelSummary& c) { return Percent(ThdN(c.Findings)); }},
+     [](const ChannelSummary& c) { return Percent(ThdN(c.Findings)); }, Floor::NoiseAgainstTone, true},
     {"thdn_db", "THD+N at 1 kHz, -3 dBFS", "dB", "thdn",
-     [](const ChannelSummary& c) { return Decibels(ThdN(c.Findings)); }},
+     [](const ChannelSummary& c) { return Decibels(ThdN(c.Findings)); }, Floor::NoiseAgainstTone},
     {"noise", "Noise level, A-weighted", "dBFS(A)", "noise",
-     [](const ChannelSummary& c) { return Plain(c.Findings.NoiseDbfs); }},
+     [](const ChannelSummary& c) { return Plain(c.Findings.NoiseDbfs); }, Floor::Noise},
+    {"noise_unweighted", "Noise level, unweighted, 20 Hz to 20 kHz", "dBFS", "",
+     [](const ChannelSummary& c) { return Plain(c.Findings.NoiseUnweightedDbfs); }, Floor::Noise},
     {"dynamic_range", "Dynamic range (AES17), A-weighted", "dB(A)", "dynamic_range",
      [](const ChannelSummary& c) { return Plain(c.Findings.DynamicRangeDb); }},
     {"imd_pct", "IMD (SMPTE 60 Hz + 7 kHz 4:1), against 7 kHz", "%", "imd",
-     [](const ChannelSummary& c) { return Percent(Imd(c.Findings)); }},
+     [](const ChannelSummary& c) { return Percent(Imd(c.Findings)); }, Floor::Analysis, true},
     {"imd_db", "IMD (SMPTE 60 Hz + 7 kHz 4:1), against 7 kHz", "dB", "imd",
-     [](const ChannelSummary& c) { return Decibels(Imd(c.Findings)); }},
+     [](const ChannelSummary& c) { return Decibels(Imd(c.Findings)); }, Floor::Analysis},
     {"imdn_pct", "IMD+N (SMPTE 60 Hz + 7 kHz 4:1), against 7 kHz", "%", "imdn",
-     [](const ChannelSummary& c) { return Percent(ImdN(c.Findings)); }},
+     [](const ChannelSummary& c) { return Percent(ImdN(c.Findings)); }, Floor::NoiseAgainstImd, true},
     {"imdn_db", "IMD+N (SMPTE 60 Hz + 7 kHz 4:1), against 7 kHz", "dB", "imdn",
-     [](const ChannelSummary& c) { return Decibels(ImdN(c.Findings)); }},
+     [](const ChannelSummary& c) { return Decibels(ImdN(c.Findings)); }, Floor::NoiseAgainstImd},
     {"crosstalk_100hz", "Crosstalk at 100 Hz", "dB", "crosstalk",
-     [](const ChannelSummary& c) { return Crosstalk(c.Findings, 0); }},
+     [](const ChannelSummary& c) { return Crosstalk(c.Findings, 0); }, Floor::Analysis},
     {"crosstalk_1khz", "Crosstalk at 1 kHz", "dB", "crosstalk",
-     [](const ChannelSummary& c) { return Crosstalk(c.Findings, 1); }},
+     [](const ChannelSummary& c) { return Crosstalk(c.Findings, 1); }, Floor::Analysis},
     {"crosstalk_10khz", "Crosstalk at 10 kHz", "dB", "crosstalk",
-     [](const ChannelSummary& c) { return Crosstalk(c.Findings, 2); }},
+     [](const ChannelSummary& c) { return Crosstalk(c.Findings, 2); }, Floor::Analysis},
 };
 
 // The figures read from the tone's last second, which a glitch there
@@ -154,6 +165,25 @@ std::string NotMeasured(const FigureDef& d, const ChannelSummary& c) {
   char at[32];
   const auto written = std::to_chars(at, at + sizeof at, *tone->ThdGlitchSeconds, std::chars_format::fixed, 2);
   return "glitch at " + std::string(at, written.ptr) + " s";
+}
+
+// The bound in dB below which `d` is no number, if any.
+std::optional<double> FloorOf(const FigureDef& d, const Format& format) {
+  // The tone plays at -3 dBFS; the IMD's 7 kHz tone at a fifth of it.
+  const double imdCarrierDbfs = ImdPeakDbfs - Db(ImdRatio + 1);
+  switch (d.Bound) {
+    case Floor::None:
+      return std::nullopt;
+    case Floor::Noise:
+      return NoiseFloorDbfs(format);
+    case Floor::NoiseAgainstTone:
+      return std::max(NoiseFloorDbfs(format) - ToneDbfs, AnalysisFloorDb);
+    case Floor::NoiseAgainstImd:
+      return std::max(NoiseFloorDbfs(format) - imdCarrierDbfs, AnalysisFloorDb);
+    case Floor::Analysis:
+      return AnalysisFloorDb;
+  }
+  return std::nullopt;
 }
 
 constexpr int SpectrumPointsPerOctave = 48;
@@ -184,7 +214,7 @@ void AddCurves(Report& r, Channel c, const ChannelFindings& f) {
   }
 }
 
-std::string Format(const char* pattern, auto... values) {
+std::string Printf(const char* pattern, auto... values) {
   char text[256];
   std::snprintf(text, sizeof text, pattern, values...);
   return text;
@@ -195,36 +225,45 @@ void AddWarnings(Report& r, Channel c, const ChannelSummary& s) {
   const double peak = s.Levels.PeakDbfs;
   if (peak > ClippingDbfs) {
     r.Warnings.push_back({WarningKind::Clipping, c,
-                          Format("The %s input peaks at %.1f dBFS and may clip: turn the playback or recording "
+                          Printf("The %s input peaks at %.1f dBFS and may clip: turn the playback or recording "
                                  "volume down.",
                                  side.c_str(), peak)});
   } else if (peak < TooLowDbfs) {
     r.Warnings.push_back({WarningKind::TooLow, c,
-                          Format("The %s input peaks at only %.1f dBFS, too low to trust the noise figures: turn "
+                          Printf("The %s input peaks at only %.1f dBFS, too low to trust the noise figures: turn "
                                  "the playback or recording volume up.",
                                  side.c_str(), peak)});
   }
   if (s.Findings.Tone && !s.Findings.Tone->GlitchSeconds.empty()) {
     const auto& at = s.Findings.Tone->GlitchSeconds;
     r.Warnings.push_back({WarningKind::Glitches, c,
-                          Format("%zu glitch%s on the %s channel (lost, repeated or added samples, or clicks), the "
+                          Printf("%zu glitch%s on the %s channel (lost, repeated or added samples, or clicks), the "
                                  "first %.2f s into the test: the figures may be wrong.",
                                  at.size(), at.size() == 1 ? "" : "es", side.c_str(), at.front())});
   }
   for (const std::string& segment : s.Findings.Missing) {
     r.Warnings.push_back({WarningKind::ShortCapture, c,
-                          Format("The recording ended before \"%s\" came back on the %s channel: its figures are "
+                          Printf("The recording ended before \"%s\" came back on the %s channel: its figures are "
                                  "missing.",
                                  segment.c_str(), side.c_str())});
   }
   for (const std::string& segment : s.Findings.Silent) {
     r.Warnings.push_back({WarningKind::NothingBack, c,
-                          Format("Nothing came back on the %s channel during \"%s\": its figures are missing.",
+                          Printf("Nothing came back on the %s channel during \"%s\": its figures are missing.",
                                  side.c_str(), segment.c_str())});
   }
 }
 
 }  // namespace
+
+double NoiseFloorDbfs(const Format& format) {
+  // A float stream's silence is exact, and its steps shrink with the
+  // signal: only the analysis bounds it.
+  if (format.Float) return AnalysisFloorDb;
+  // Rounding noise of one step over the band, against a full-scale sine.
+  const double roundingDbfs = -6.0206 * format.Bits - 1.7609;
+  return std::max(std::floor((roundingDbfs - 10) / 10) * 10, AnalysisFloorDb);
+}
 
 std::vector<std::string> FigureNames() {
   std::vector<std::string> names;
@@ -238,13 +277,20 @@ std::vector<std::string> CurveNames() {
           "step",     "noise_spectrum", "tone_spectrum"};
 }
 
-Report ComposeReport(const std::array<ChannelSummary, 2>& channels) {
+Report ComposeReport(const std::array<ChannelSummary, 2>& channels, const Format& format) {
   Report r;
+  r.Measured = format;
   for (const FigureDef& d : Definitions) {
+    const std::optional<double> floor = FloorOf(d, format);
     for (Channel c : Channels) {
       const Reading reading = d.Read(channels[static_cast<size_t>(c)]);
       if (!reading) continue;
       Figure f{d.Name, d.Caption, c, reading->first, d.Unit, GradeOf(d.Rule, reading->second)};
+      if (floor && reading->second < *floor) {
+        f.Value = d.InPercent ? 100 * std::pow(10.0, *floor / 20) : *floor;
+        f.Below = f.Value;
+        f.Rating = GradeOf(d.Rule, *floor);
+      }
       if (std::string why = NotMeasured(d, channels[static_cast<size_t>(c)]); !why.empty()) {
         f.Value = std::numeric_limits<double>::quiet_NaN();
         f.Rating = Grade::None;

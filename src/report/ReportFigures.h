@@ -23,7 +23,17 @@ struct ChannelSummary {
 constexpr double ClippingDbfs = -0.5;
 constexpr double TooLowDbfs = -40;
 
-Report ComposeReport(const std::array<ChannelSummary, 2>& channels);
+// The lowest levels (dBFS) and ratios (dB) the report states as numbers
+// for a format; anything lower is given as a bound. Noise has no processing
+// gain over the format's own rounding: 10 dB below a step's rounding noise
+// (rounded down to 10 dB) is digital silence, not a level. The distortion
+// products and crosstalk come from long transforms that resolve far below
+// that, to the analysis's own floor.
+double NoiseFloorDbfs(const Format& format);
+constexpr double AnalysisFloorDb = -150;
+
+// `format`: what the loop was measured at, for the bounds above.
+Report ComposeReport(const std::array<ChannelSummary, 2>& channels, const Format& format = {});
 
 // The names of every figure a report can hold, in its order ("thd_db", ...),
 // those a full-scale voltage adds (InputCalibration.h) last.

@@ -114,6 +114,7 @@ std::string ReportHtml(const Report& r, const ReportContext& context) {
        << ".warning{color:#a00}" << PlotsStyle() << "\n</style>\n</head>\n<body>\n"
        << "<h1>Sound card report</h1>\n<table>\n<tr><th>Playback</th><td>" << HtmlEscaped(context.PlaybackDevice)
        << "</td></tr>\n<tr><th>Recording</th><td>" << HtmlEscaped(context.RecordingDevice) << "</td></tr>\n"
+       << "<tr><th>Format</th><td>" << HtmlEscaped(r.Measured.Text()) << "</td></tr>\n"
        << StreamRows(r) << TraceRows(context.Trace);
   if (!context.CalibrationFile.empty()) {
     html << "<tr><th>Calibration</th><td>" << HtmlEscaped(context.CalibrationFile) << "</td></tr>\n";

@@ -27,6 +27,8 @@ nlohmann::ordered_json ReportJsonObject(const Report& r, const ReportContext& co
   j["date"] = context.Date;
   j["playback_device"] = context.PlaybackDevice;
   j["recording_device"] = context.RecordingDevice;
+  j["rate"] = r.Measured.Rate;
+  j["format"] = r.Measured.Name();
   if (!context.CalibrationFile.empty()) j["calibration_file"] = context.CalibrationFile;
   if (context.FullScaleVolts) j["full_scale_volts"] = *context.FullScaleVolts;
   j["serial"] = TextOrNull(context.Trace.Serial);
@@ -49,6 +51,9 @@ nlohmann::ordered_json ReportJsonObject(const Report& r, const ReportContext& co
     if (!f.Invalid.empty()) {
       figure["value"] = nullptr;
       figure["invalid"] = f.Invalid;
+    } else if (f.Below) {
+      figure["value"] = nullptr;
+      figure["below"] = *f.Below;
     }
     j["figures"].push_back(std::move(figure));
   }

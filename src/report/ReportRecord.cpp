@@ -56,7 +56,8 @@ std::string_view WarningCode(WarningKind k) {
 std::string Figure::Key() const { return Name + "_" + std::string(ChannelName(Of)); }
 
 std::string Figure::ValueText(int digits, std::string_view point) const {
-  return Invalid.empty() ? FigureNumber(Value, digits, point) : "not measured: " + Invalid;
+  if (!Invalid.empty()) return "not measured: " + Invalid;
+  return Below ? "< " + FigureNumber(*Below, digits, point) : FigureNumber(Value, digits, point);
 }
 
 std::string FigureNumber(double value, int digits, std::string_view point) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "report/ReportFormat.h"
+
 namespace brevanto::report {
 
 enum class Channel { Left, Right };
@@ -27,9 +29,14 @@ struct Figure {
   // Why the figure is no measurement (e.g. "glitch at 9.60 s"): its Value is
   // then NaN and it has no grade. Empty for a measurement.
   std::string Invalid = {};
+  // Set when the figure lies below what the format and the analysis
+  // resolve: the bound, which Value then holds too (so that limits and plots
+  // read a number on the safe side), and the texts write as "< bound".
+  std::optional<double> Below = {};
 
   std::string Key() const;  // "thd_db_left"
-  // The value as the text lines write it, or "not measured: " and the reason.
+  // The value as the text lines write it, "< " and the bound, or
+  // "not measured: " and the reason.
   std::string ValueText(int digits = 6, std::string_view point = ".") const;
 };
 
@@ -101,6 +108,8 @@ struct StreamFigures {
 struct Report {
   // Nothing came back: no figures, only this message.
   std::optional<std::string> Refusal;
+  // What the stimulus was played and the loop recorded at.
+  Format Measured{};
   // The streams' buffering, when the devices have buffers and tell how
   // long frames wait in them; the latency figures then include those waits.
   std::optional<StreamFigures> PlaybackStream, RecordingStream;

@@ -12,8 +12,6 @@ namespace brevanto::report {
 
 namespace {
 
-// Each gated response is transformed at this length: 2.7 Hz bins.
-constexpr int GateLength = 16384;
 constexpr int CurvePointsPerOctave = 24;
 constexpr double PhaseLowHz = 12;
 
@@ -24,23 +22,46 @@ struct Gate {
   int64_t Before, After, Fall;
 };
 
-// The linear response's gate holds 200 ms: a 20 Hz high-pass has died away
-// to -77 dB by then.
-constexpr Gate LinearGate{441, 8820, 2205};
-constexpr int64_t HarmonicBefore = 220;
-constexpr int64_t HarmonicAfterMost = 4410;
+int64_t Ms(int64_t milliseconds, int rate) { return milliseconds * rate / 1000; }
 
-double HarmonicLeadFrames(int k) { return SweepTimeConstant() * std::log(k) * ReportRate; }
+// The gates and transforms at one rate, their times the same at every rate.
+struct Timing {
+  explicit Timing(int rate)
+      : Rate(rate),
+        Linear{Ms(10, rate), Ms(200, rate), Ms(50, rate)},
+        HarmonicBefore(Ms(5, rate)),
+        HarmonicAfterMost(Ms(100, rate)),
+        GateLength(TransformFor(rate)),
+        BinHz(static_cast<double>(rate) / GateLength) {}
 
-// Gate k (1: the linear response, k > 1: harmonic k). A harmonic's gate ends
-// where the next one toward the linear response begins.
-Gate GateFor(int k) {
-  if (k == 1) return LinearGate;
-  const int64_t before = k == 2 ? LinearGate.Before : HarmonicBefore;
-  const int64_t room = std::llround(HarmonicLeadFrames(k) - HarmonicLeadFrames(k - 1)) - before;
-  const int64_t after = std::min(HarmonicAfterMost, room);
-  return {HarmonicBefore, after, after / 4};
-}
+  // Each gated response is transformed with bins of 2.7 Hz or finer: 16384
+  // points at 44.1 kHz.
+  static int TransformFor(int rate) {
+    int n = 1024;
+    while (rate / static_cast<double>(n) > 2.7) n *= 2;
+    return n;
+  }
+
+  double HarmonicLeadFrames(int k) const { return SweepTimeConstant() * std::log(k) * Rate; }
+
+  // Gate k (1: the linear response, k > 1: harmonic k). A harmonic's gate
+  // ends where the next one toward the linear response begins.
+  Gate For(int k) const {
+    if (k == 1) return Linear;
+    const int64_t before = k == 2 ? Linear.Before : HarmonicBefore;
+    const int64_t room = std::llround(HarmonicLeadFrames(k) - HarmonicLeadFrames(k - 1)) - before;
+    const int64_t after = std::min(HarmonicAfterMost, room);
+    return {HarmonicBefore, after, after / 4};
+  }
+
+  int Rate;
+  // The linear response's gate holds 200 ms: a 20 Hz high-pass has died
+  // away to -77 dB by then.
+  Gate Linear;
+  int64_t HarmonicBefore, HarmonicAfterMost;
+  int GateLength;
+  double BinHz;
+};
 
 double GateWeight(int64_t i, const Gate& g) {
   auto rise = [](double x) { return 0.5 - 0.5 * std::cos(std::numbers::pi * x); };
@@ -49,14 +70,14 @@ double GateWeight(int64_t i, const Gate& g) {
   return fromEnd < g.Fall ? rise(static_cast<double>(fromEnd) / g.Fall) : 1.0;
 }
 
-Spectrum GatedSpectrum(const std::vector<double>& y, int64_t start, const Gate& g) {
+Spectrum GatedSpectrum(const std::vector<double>& y, int64_t start, const Gate& g, int length) {
   std::vector<double> piece(static_cast<size_t>(g.Before + g.After), 0.0);
   for (int64_t i = 0; i < static_cast<int64_t>(piece.size()); ++i) {
     const int64_t at = start - g.Before + i;
     if (at >= 0 && at < static_cast<int64_t>(y.size()))
       piece[static_cast<size_t>(i)] = y[static_cast<size_t>(at)] * GateWeight(i, g);
   }
-  return ForwardTransform(piece, GateLength);
+  return ForwardTransform(piece, length);
 }
 
 std::vector<double> Magnitudes(const Spectrum& bins) {
@@ -65,14 +86,12 @@ std::vector<double> Magnitudes(const Spectrum& bins) {
   return magnitudes;
 }
 
-std::vector<double> GatedMagnitudes(const std::vector<double>& y, int64_t start, const Gate& g) {
-  return Magnitudes(GatedSpectrum(y, start, g));
+std::vector<double> GatedMagnitudes(const std::vector<double>& y, int64_t start, const Gate& g, int length) {
+  return Magnitudes(GatedSpectrum(y, start, g, length));
 }
 
-constexpr double BinHz = static_cast<double>(ReportRate) / GateLength;
-
-double MagnitudeAt(const std::vector<double>& m, double hz) {
-  const double position = hz / BinHz;
+double MagnitudeAt(const std::vector<double>& m, double hz, double binHz) {
+  const double position = hz / binHz;
   const auto i = std::min(static_cast<size_t>(position), m.size() - 2);
   const double frac = position - static_cast<double>(i);
   return m[i] * (1 - frac) + m[i + 1] * frac;
@@ -83,18 +102,19 @@ double MagnitudeAt(const std::vector<double>& m, double hz) {
 struct Transfer {
   const std::vector<double>& Measured;
   const std::vector<double>& Reference;
+  double BinHz;
   double At(double hz) const {
-    const double r = MagnitudeAt(Reference, hz);
-    return r > 0 ? MagnitudeAt(Measured, hz) / r : 0;
+    const double r = MagnitudeAt(Reference, hz, BinHz);
+    return r > 0 ? MagnitudeAt(Measured, hz, BinHz) / r : 0;
   }
 };
 
 // The other channel against the driven one, by power within a sixth of an
 // octave each side of `hz`.
-double CrosstalkAt(const std::vector<double>& other, const std::vector<double>& driven, double hz) {
+double CrosstalkAt(const std::vector<double>& other, const std::vector<double>& driven, double hz, double binHz) {
   const double edge = std::exp2(1.0 / 6);
-  const auto first = static_cast<size_t>(std::ceil(hz / edge / BinHz));
-  const auto last = std::min(static_cast<size_t>(std::floor(hz * edge / BinHz)), driven.size() - 1);
+  const auto first = static_cast<size_t>(std::ceil(hz / edge / binHz));
+  const auto last = std::min(static_cast<size_t>(std::floor(hz * edge / binHz)), driven.size() - 1);
   double o = 0, d = 0;
   for (size_t k = first; k <= last; ++k) {
     o += other[k] * other[k];
@@ -117,13 +137,14 @@ std::complex<double> Shaping(double hz) {
 
 // The response curve against 1 kHz and its extremes within the figure's
 // range: both ends and every bin between them.
-void AddResponse(const Transfer& linear, SweepResult& r) {
+void AddResponse(const Transfer& linear, double topHz, SweepResult& r) {
   const double atKiloHertz = linear.At(1000);
-  for (double hz : LogFrequencies(BandLowHz, SweepEndHz, CurvePointsPerOctave)) {
+  const double binHz = linear.BinHz;
+  for (double hz : LogFrequencies(BandLowHz, topHz, CurvePointsPerOctave)) {
     r.Response.push_back({hz, Db(linear.At(hz) / atKiloHertz)});
   }
   std::vector<double> range = {ResponseLowHz, ResponseHighHz};
-  for (double hz = std::ceil(ResponseLowHz / BinHz) * BinHz; hz < ResponseHighHz; hz += BinHz) range.push_back(hz);
+  for (double hz = std::ceil(ResponseLowHz / binHz) * binHz; hz < ResponseHighHz; hz += binHz) range.push_back(hz);
   for (double hz : range) {
     const double db = Db(linear.At(hz) / atKiloHertz);
     r.ResponsePlus = std::max(r.ResponsePlus, db);
@@ -134,15 +155,15 @@ void AddResponse(const Transfer& linear, SweepResult& r) {
 // Both gates start the same number of frames ahead of their peaks, so the
 // ratio of the gated spectra is the loop's transfer function with the
 // latency's whole frames removed.
-void AddPhase(const Spectrum& measured, const Spectrum& reference, SweepResult& r) {
+void AddPhase(const Spectrum& measured, const Spectrum& reference, int rate, SweepResult& r) {
   Spectrum transfer(measured.size());
   for (size_t k = 0; k < transfer.size(); ++k) {
     if (std::abs(reference[k]) > 0) transfer[k] = measured[k] / reference[k];
   }
   // At its bottom, the deconvolution's own high-pass leaves the octave below
   // 20 Hz measured down to about 12 Hz.
-  LoopPhaseResult p = LoopPhase(transfer, ReportRate, PhaseLowHz, SweepEndHz,
-                                LogFrequencies(BandLowHz, SweepEndHz, CurvePointsPerOctave));
+  const double top = SweepTopHz(rate);
+  LoopPhaseResult p = LoopPhase(transfer, rate, PhaseLowHz, top, LogFrequencies(BandLowHz, top, CurvePointsPerOctave));
   r.DelayFrames = static_cast<double>(r.LatencyFrames) + p.DelayFrames;
   r.Phase = std::move(p.Phase);
   r.GroupDelay = std::move(p.GroupDelay);
@@ -152,11 +173,11 @@ void AddPhase(const Spectrum& measured, const Spectrum& reference, SweepResult& 
 
 // Harmonic k of a fundamental at f lies at k f; only harmonics the sweep
 // reached count.
-void AddHarmonics(const std::vector<Transfer>& transfers, SweepResult& r) {
-  for (double hz : LogFrequencies(BandLowHz, SweepEndHz / 2, CurvePointsPerOctave)) {
+void AddHarmonics(const std::vector<Transfer>& transfers, double topHz, SweepResult& r) {
+  for (double hz : LogFrequencies(BandLowHz, topHz / 2, CurvePointsPerOctave)) {
     const double fundamental = transfers[0].At(hz);
     double harmonics = 0;
-    for (int k = 2; k <= HighestHarmonic && k * hz <= SweepEndHz; ++k) {
+    for (int k = 2; k <= HighestHarmonic && k * hz <= topHz; ++k) {
       const double h = transfers[static_cast<size_t>(k - 1)].At(k * hz);
       harmonics += h * h;
       if (k == 2) r.Second.push_back({hz, Db(h / fundamental)});
@@ -178,13 +199,13 @@ int64_t PeakIn(const std::vector<double>& y, int64_t first, int64_t last) {
 // Around its peak an upright response rises further than it dips; one
 // upside down dips further. A response that rings as far either way has no
 // sign to tell.
-constexpr int64_t PolarityFrames = ReportRate / 1000;
 constexpr double PolarityMargin = 1.5;
 
-int PolarityAt(const std::vector<double>& y, int64_t peak, double referenceSign) {
+int PolarityAt(const std::vector<double>& y, int64_t peak, double referenceSign, int rate) {
   double up = 0, down = 0;
-  const int64_t first = std::max<int64_t>(peak - PolarityFrames, 0);
-  const int64_t last = std::min<int64_t>(peak + PolarityFrames, static_cast<int64_t>(y.size()) - 1);
+  const int64_t reach = Ms(1, rate);
+  const int64_t first = std::max<int64_t>(peak - reach, 0);
+  const int64_t last = std::min<int64_t>(peak + reach, static_cast<int64_t>(y.size()) - 1);
   for (int64_t i = first; i <= last; ++i) {
     const double v = referenceSign * y[static_cast<size_t>(i)];
     up = std::max(up, v);
@@ -196,9 +217,11 @@ int PolarityAt(const std::vector<double>& y, int64_t peak, double referenceSign)
 
 }  // namespace
 
-SweepDeconvolver::SweepDeconvolver(std::span<const double> sweep)
-    : sweepFrames_(static_cast<int64_t>(sweep.size())),
-      windowFrames_(Lead + sweepFrames_ + MaxLatencyFrames + LinearGate.After),
+SweepDeconvolver::SweepDeconvolver(std::span<const double> sweep, int rate)
+    : rate_(rate),
+      lead_(Ms(10, rate)),
+      sweepFrames_(static_cast<int64_t>(sweep.size())),
+      windowFrames_(lead_ + sweepFrames_ + MaxLatencyFramesAt(rate) + Timing(rate).Linear.After),
       transformLength_(FastLength(static_cast<int>(windowFrames_ + sweepFrames_))) {
   // The sweep's spectral inverse, kept finite where the sweep has nothing,
   // shaped and moved on by the sweep's length so that the responses land
@@ -211,22 +234,24 @@ SweepDeconvolver::SweepDeconvolver(std::span<const double> sweep)
   for (size_t k = 0; k < x.size(); ++k) {
     const double cycles = static_cast<double>(k) / transformLength_;
     const auto later = std::polar(1.0, -2 * std::numbers::pi * cycles * static_cast<double>(sweepFrames_));
-    inverse_[k] = Shaping(cycles * ReportRate) * std::conj(x[k]) / (std::norm(x[k]) + floor) * later;
+    inverse_[k] = Shaping(cycles * rate) * std::conj(x[k]) / (std::norm(x[k]) + floor) * later;
   }
 
   std::vector<double> played(static_cast<size_t>(windowFrames_), 0.0);
-  std::copy(sweep.begin(), sweep.end(), played.begin() + Lead);
+  std::copy(sweep.begin(), sweep.end(), played.begin() + lead_);
   reference_ = Deconvolve(played);
   referencePeak_ = PeakIn(reference_, 0, static_cast<int64_t>(reference_.size()) - 1);
-  referenceLinear_ = GatedSpectrum(reference_, referencePeak_, LinearGate);
+  const Timing t(rate);
+  referenceLinear_ = GatedSpectrum(reference_, referencePeak_, t.Linear, t.GateLength);
   referenceMagnitudes_[0] = Magnitudes(referenceLinear_);
   for (int k = 2; k <= HighestHarmonic; ++k) {
-    referenceMagnitudes_[static_cast<size_t>(k - 1)] = GatedMagnitudes(reference_, referencePeak_, GateFor(k));
+    referenceMagnitudes_[static_cast<size_t>(k - 1)] =
+        GatedMagnitudes(reference_, referencePeak_, t.For(k), t.GateLength);
   }
 }
 
 int64_t SweepDeconvolver::HeldFramesNeeded(int64_t latencyFrames) const {
-  return Lead + latencyFrames + sweepFrames_ + LinearGate.After;
+  return lead_ + latencyFrames + sweepFrames_ + Timing(rate_).Linear.After;
 }
 
 std::vector<double> SweepDeconvolver::Deconvolve(std::span<const double> window) const {
@@ -239,38 +264,41 @@ std::vector<double> SweepDeconvolver::Deconvolve(std::span<const double> window)
 
 std::optional<SweepResult> SweepDeconvolver::Analyze(std::span<const double> driven,
                                                      std::span<const double> other) const {
+  const Timing t(rate_);
   const std::vector<double> y = Deconvolve(driven);
-  const int64_t peak = PeakIn(y, referencePeak_ - Lead, referencePeak_ + MaxLatencyFrames);
+  const int64_t peak = PeakIn(y, referencePeak_ - lead_, referencePeak_ + MaxLatencyFramesAt(rate_));
   std::array<std::vector<double>, HighestHarmonic> measured;
-  const Spectrum linear = GatedSpectrum(y, peak, LinearGate);
+  const Spectrum linear = GatedSpectrum(y, peak, t.Linear, t.GateLength);
   measured[0] = Magnitudes(linear);
   for (int k = 2; k <= HighestHarmonic; ++k) {
-    const int64_t start = peak - std::llround(HarmonicLeadFrames(k));
-    measured[static_cast<size_t>(k - 1)] = GatedMagnitudes(y, start, GateFor(k));
+    const int64_t start = peak - std::llround(t.HarmonicLeadFrames(k));
+    measured[static_cast<size_t>(k - 1)] = GatedMagnitudes(y, start, t.For(k), t.GateLength);
   }
   std::vector<Transfer> transfers;
-  for (size_t k = 0; k < measured.size(); ++k) transfers.push_back({measured[k], referenceMagnitudes_[k]});
+  for (size_t k = 0; k < measured.size(); ++k) transfers.push_back({measured[k], referenceMagnitudes_[k], t.BinHz});
   if (!(transfers[0].At(1000) > 0)) return std::nullopt;
 
   SweepResult r;
   r.LatencyFrames = peak - referencePeak_;
-  r.Polarity = PolarityAt(y, peak, reference_[static_cast<size_t>(referencePeak_)] < 0 ? -1 : 1);
-  AddResponse(transfers[0], r);
-  AddHarmonics(transfers, r);
-  AddPhase(linear, referenceLinear_, r);
+  r.Polarity = PolarityAt(y, peak, reference_[static_cast<size_t>(referencePeak_)] < 0 ? -1 : 1, rate_);
+  const double top = SweepTopHz(rate_);
+  AddResponse(transfers[0], top, r);
+  AddHarmonics(transfers, top, r);
+  AddPhase(linear, referenceLinear_, rate_, r);
   // The other channel ends where the gate does: the next sweep, which
   // drives that channel, must leave no trace in it.
   std::vector<double> alone(other.begin(), other.end());
-  const auto end = std::clamp<int64_t>(Lead + r.LatencyFrames + sweepFrames_ + LinearGate.After, 0, alone.size());
+  const auto end = std::clamp<int64_t>(lead_ + r.LatencyFrames + sweepFrames_ + t.Linear.After, 0, alone.size());
   std::fill(alone.begin() + end, alone.end(), 0.0);
-  const std::vector<double> crossing = GatedMagnitudes(Deconvolve(alone), peak, LinearGate);
-  for (size_t i = 0; i < CrosstalkHz.size(); ++i) r.Crosstalk[i] = CrosstalkAt(crossing, measured[0], CrosstalkHz[i]);
+  const std::vector<double> crossing = GatedMagnitudes(Deconvolve(alone), peak, t.Linear, t.GateLength);
+  for (size_t i = 0; i < CrosstalkHz.size(); ++i)
+    r.Crosstalk[i] = CrosstalkAt(crossing, measured[0], CrosstalkHz[i], t.BinHz);
   return r;
 }
 
 double SweepDeconvolver::ImpulsePeak(std::span<const double> window) const {
   const std::vector<double> y = Deconvolve(window);
-  const int64_t peak = PeakIn(y, referencePeak_ - Lead, referencePeak_ + MaxLatencyFrames);
+  const int64_t peak = PeakIn(y, referencePeak_ - lead_, referencePeak_ + MaxLatencyFramesAt(rate_));
   return std::abs(y[static_cast<size_t>(peak)] / reference_[static_cast<size_t>(referencePeak_)]);
 }
 

@@ -22,6 +22,7 @@
 
 #include "report/FftwTransforms.h"
 #include "report/ReportRecord.h"
+#include "report/ReportStimulus.h"
 
 namespace brevanto::report {
 
@@ -54,13 +55,14 @@ struct SweepResult {
 
 class SweepDeconvolver {
  public:
-  // `sweep`: the sweep as played (full scale 1), one channel.
-  explicit SweepDeconvolver(std::span<const double> sweep);
+  // `sweep`: the sweep as played (full scale 1), one channel, at `rate`.
+  explicit SweepDeconvolver(std::span<const double> sweep, int rate = ReportRate);
 
-  // Capture frames analysed per sweep, from Lead frames before the sweep's
-  // first frame would come back over a loop without latency. The latency may
-  // be found from -Lead to MaxLatencyFrames.
-  static constexpr int64_t Lead = 441;
+  int Rate() const { return rate_; }
+  // Capture frames analysed per sweep, from Lead() frames (10 ms) before the
+  // sweep's first frame would come back over a loop without latency. The
+  // latency may be found from -Lead() to MaxLatencyFramesAt(Rate()).
+  int64_t Lead() const { return lead_; }
   int64_t WindowFrames() const { return windowFrames_; }
   // Frames of the window a capture must hold for the response of a loop of
   // that latency to lie wholly within it.
@@ -78,7 +80,8 @@ class SweepDeconvolver {
  private:
   std::vector<double> Deconvolve(std::span<const double> window) const;
 
-  int64_t sweepFrames_, windowFrames_;
+  int rate_;
+  int64_t lead_, sweepFrames_, windowFrames_;
   int transformLength_;
   Spectrum inverse_;
   std::vector<double> reference_;

@@ -17,7 +17,7 @@ namespace {
 // that rounding cannot build up over a long stretch.
 class Rotor {
  public:
-  explicit Rotor(double hz) : w_(2 * std::numbers::pi * hz / ReportRate), step_(std::polar(1.0, w_)) {}
+  Rotor(double hz, int rate) : w_(2 * std::numbers::pi * hz / rate), step_(std::polar(1.0, w_)) {}
   std::complex<double> Next() {
     if (n_ % 1024 == 0) z_ = std::polar(1.0, w_ * static_cast<double>(n_));
     const std::complex<double> now = z_;
@@ -63,11 +63,11 @@ std::vector<double> Solve(std::vector<double> a, std::vector<double> b) {
 // frequency.
 class SineBasis {
  public:
-  explicit SineBasis(std::span<const double> hz) : hz_(hz.begin(), hz.end()) { Restart(); }
+  SineBasis(std::span<const double> hz, int rate) : hz_(hz.begin(), hz.end()), rate_(rate) { Restart(); }
   size_t Size() const { return 1 + 2 * hz_.size(); }
   void Restart() {
     rotors_.clear();
-    for (double f : hz_) rotors_.emplace_back(f);
+    for (double f : hz_) rotors_.emplace_back(f, rate_);
   }
   void Next(std::vector<double>& out) {
     out[0] = 1;
@@ -80,6 +80,7 @@ class SineBasis {
 
  private:
   std::vector<double> hz_;
+  int rate_;
   std::vector<Rotor> rotors_;
 };
 
@@ -94,21 +95,22 @@ double WrapPhase(double p) { return std::remainder(p, 2 * std::numbers::pi); }
 
 }  // namespace
 
-ToneMeter::ToneMeter(std::span<const double> x) : weighted_(BlackmanHarris(static_cast<int>(x.size()))) {
+ToneMeter::ToneMeter(std::span<const double> x, int rate)
+    : weighted_(BlackmanHarris(static_cast<int>(x.size()))), rate_(rate) {
   windowSum_ = std::accumulate(weighted_.begin(), weighted_.end(), 0.0);
   for (size_t n = 0; n < x.size(); ++n) weighted_[n] *= x[n];
 }
 
 double ToneMeter::Amplitude(double hz) const {
   if (windowSum_ <= 0) return 0;
-  Rotor rotor(-hz);
+  Rotor rotor(-hz, rate_);
   std::complex<double> sum = 0;
   for (double v : weighted_) sum += v * rotor.Next();
   return 2 * std::abs(sum) / windowSum_;
 }
 
-std::vector<double> RemoveSines(std::span<const double> x, std::span<const double> hz) {
-  SineBasis basis(hz);
+std::vector<double> RemoveSines(std::span<const double> x, std::span<const double> hz, int rate) {
+  SineBasis basis(hz, rate);
   const size_t m = basis.Size();
   std::vector<double> gram(m * m, 0.0), moments(m, 0.0), b(m);
   for (double v : x) {
@@ -131,15 +133,15 @@ std::vector<double> RemoveSines(std::span<const double> x, std::span<const doubl
   return residual;
 }
 
-double MeasureFrequency(std::span<const double> x, double nominalHz) {
+double MeasureFrequency(std::span<const double> x, double nominalHz, int rate) {
   // Blocks of whole periods of the nominal tone, so that its harmonics and
   // its mirror image cancel within each block.
   const double periods = std::ceil(0.01 * nominalHz);
-  const auto block = static_cast<size_t>(std::lround(periods * ReportRate / nominalHz));
+  const auto block = static_cast<size_t>(std::lround(periods * rate / nominalHz));
   const size_t blocks = x.size() / block;
   if (blocks < 3) return nominalHz;
   std::vector<double> phases;
-  Rotor rotor(-nominalHz);
+  Rotor rotor(-nominalHz, rate);
   for (size_t b = 0; b < blocks; ++b) {
     std::complex<double> sum = 0;
     for (size_t n = b * block; n < (b + 1) * block; ++n) sum += x[n] * rotor.Next();
@@ -163,7 +165,7 @@ double MeasureFrequency(std::span<const double> x, double nominalHz) {
     }
   }
   const double advance = sum / used;
-  return nominalHz + advance / (2 * std::numbers::pi) * ReportRate / static_cast<double>(block);
+  return nominalHz + advance / (2 * std::numbers::pi) * rate / static_cast<double>(block);
 }
 
 }  // namespace brevanto::report

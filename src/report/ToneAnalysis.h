@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "report/ReportStimulus.h"
+
 namespace brevanto::report {
 
 // Amplitudes of components of one stretch of signal, each from the
@@ -14,22 +16,23 @@ namespace brevanto::report {
 // components more than a few bins away.
 class ToneMeter {
  public:
-  explicit ToneMeter(std::span<const double> x);
+  explicit ToneMeter(std::span<const double> x, int rate = ReportRate);
   double Amplitude(double hz) const;
 
  private:
   std::vector<double> weighted_;
   double windowSum_ = 0;
+  int rate_;
 };
 
 // `x` less its least-squares fit by a constant and one sine (amplitude and
 // phase free) at each of `hz`.
-std::vector<double> RemoveSines(std::span<const double> x, std::span<const double> hz);
+std::vector<double> RemoveSines(std::span<const double> x, std::span<const double> hz, int rate = ReportRate);
 
 // The frequency of the tone near `nominalHz` (within a few Hz) in `x`, from
 // the slope of its phase over the whole stretch. Phase steps that a lost or
 // added sample or a click makes in one place are left out, so a glitch does
 // not pass for a clock offset.
-double MeasureFrequency(std::span<const double> x, double nominalHz);
+double MeasureFrequency(std::span<const double> x, double nominalHz, int rate = ReportRate);
 
 }  // namespace brevanto::report

@@ -121,7 +121,7 @@ TEST(AnalysisRefusal, NothingComingBackIsRefusedNamingTheChannel) {
 TEST(AnalysisRefusal, ACaptureEndingBeforeTheLoopCheckIsRefused) {
   const std::vector<int16_t> capture = RunLoop(DefaultCable(), TheStimulus(), report::LoopCheckFrames() - 1);
   EXPECT_TRUE(report::Analyze(TheStimulus(), capture).Refusal);
-  EXPECT_TRUE(report::Analyze(TheStimulus(), {}).Refusal);
+  EXPECT_TRUE(report::Analyze(TheStimulus(), std::span<const int16_t>{}).Refusal);
 }
 
 TEST(AnalysisRefusal, ALoopGoingSilentAfterTheCheckLeavesOnlyTheLevelsAndSaysSo) {

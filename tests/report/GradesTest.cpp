@@ -14,10 +14,21 @@ TEST(Grades, ALimitEarnsItsGradeAndTheDirectionFollowsTheFigure) {
     Grade Expected;
   };
   const Case cases[] = {
-      {"thd", -95, Grade::Excellent},     {"thd", -90, Grade::Excellent},     {"thd", -89.9, Grade::VeryGood},
-      {"thd", -60, Grade::Average},       {"thd", -20, Grade::Poor},          {"dynamic_range", 101, Grade::Excellent},
-      {"dynamic_range", 85, Grade::Good}, {"dynamic_range", 60, Grade::Poor}, {"glitches", 0, Grade::Excellent},
-      {"glitches", 1, Grade::Poor},       {"level", -3, Grade::None},
+      {"thd", -115, Grade::Excellent},
+      {"thd", -110, Grade::Excellent},
+      {"thd", -109.9, Grade::VeryGood},
+      {"thd", -60, Grade::Average},
+      {"thd", -20, Grade::Poor},
+      {"dynamic_range", 124, Grade::Excellent},  // a current ADC
+      {"dynamic_range", 85, Grade::Average},
+      {"dynamic_range", 60, Grade::Poor},
+      // The best a 16-bit loop reads is no better than very good.
+      {"dynamic_range", 100.1, Grade::VeryGood},
+      {"thdn", -95.7, Grade::VeryGood},
+      {"noise", -101, Grade::VeryGood},
+      {"glitches", 0, Grade::Excellent},
+      {"glitches", 1, Grade::Poor},
+      {"level", -3, Grade::None},
   };
   for (const Case& c : cases) EXPECT_EQ(report::GradeOf(c.Rule, c.Value), c.Expected) << c.Rule << " " << c.Value;
 }

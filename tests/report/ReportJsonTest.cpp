@@ -41,6 +41,10 @@ TEST(ReportJson, EachReportReadsBackWithItsKeysValuesAndTexts) {
   glitched.Rating = report::Grade::None;
   glitched.Invalid = "glitch at 9.60 s";
   whole.Figures.push_back(glitched);
+  report::Figure bounded{"noise", "Noise level, A-weighted", Channel::Left, -150, "dBFS(A)", report::Grade::Excellent};
+  bounded.Below = -150;
+  whole.Figures.push_back(bounded);
+  whole.Measured = {96000, 24};
   whole.Glitches = {{Channel::Left, 4.5}};
   whole.Curves = {{"response", "Frequency response", Channel::Left, "dB", {{20, -0.5}, {1000, 0}, {20000, -1.25}}}};
   report::Report odd;
@@ -64,7 +68,9 @@ TEST(ReportJson, EachReportReadsBackWithItsKeysValuesAndTexts) {
          EXPECT_FALSE(j.contains("refusal"));
          EXPECT_EQ(j["playback_device"], "Card \"A\" \\ out");
          EXPECT_EQ(j["recording_device"], "Card <B>\tin");
-         ASSERT_EQ(j["figures"].size(), 3u);
+         EXPECT_EQ(j["rate"], 96000);
+         EXPECT_EQ(j["format"], "s24");
+         ASSERT_EQ(j["figures"].size(), 4u);
          EXPECT_EQ(j["figures"][0], json({{"key", "thd_db_left"},
                                           {"name", "thd_db"},
                                           {"channel", "left"},
@@ -79,6 +85,10 @@ TEST(ReportJson, EachReportReadsBackWithItsKeysValuesAndTexts) {
          EXPECT_EQ(j["figures"][2]["invalid"], "glitch at 9.60 s");
          EXPECT_EQ(j["figures"][2]["grade"], "");
          EXPECT_FALSE(j["figures"][0].contains("invalid"));
+         // One below what the format resolves gives the bound instead.
+         EXPECT_EQ(j["figures"][3]["value"], nullptr);
+         EXPECT_EQ(j["figures"][3]["below"], -150);
+         EXPECT_FALSE(j["figures"][0].contains("below"));
          // Each warning by its code, its channel null when it is about both.
          EXPECT_EQ(j["warnings"], json::parse(R"([
            {"code":"clipping","channel":"right","text":"The right input clips at \"0 dBFS\"."},
@@ -95,6 +105,8 @@ TEST(ReportJson, EachReportReadsBackWithItsKeysValuesAndTexts) {
        [](const json& j) {
          EXPECT_TRUE(j["figures"][0]["value"].is_null());
          EXPECT_TRUE(j["figures"][1]["value"].is_null());
+         EXPECT_EQ(j["rate"], 44100);
+         EXPECT_EQ(j["format"], "s16");
          EXPECT_EQ(j["playback_device"], "Karte \xEF\xBF\xBD\xEF\xBF\xBD");
          EXPECT_EQ(j["warnings"], json::array());
          EXPECT_EQ(j["glitches"], json::array());
@@ -112,8 +124,9 @@ TEST(ReportJson, EachReportReadsBackWithItsKeysValuesAndTexts) {
     std::vector<std::string> keys;
     const nlohmann::ordered_json inOrder = nlohmann::ordered_json::parse(file);
     for (const auto& item : inOrder.items()) keys.push_back(item.key());
-    std::vector<std::string> expected = {"program", "version",  "date", "playback_device", "recording_device",
-                                         "serial",  "operator", "lot",  "station"};
+    std::vector<std::string> expected = {"program",          "version", "date",   "playback_device",
+                                         "recording_device", "rate",    "format", "serial",
+                                         "operator",         "lot",     "station"};
     if (c.Report.Refusal) expected.push_back("refusal");
     expected.insert(expected.end(),
                     {"buffer_frames", "period_frames", "streams", "figures", "warnings", "glitches", "curves"});
