@@ -40,6 +40,13 @@ bool IsDecibels(std::string_view unit) { return unit.starts_with("dB"); }
 
 std::string PeopleNumber(const Figure& f, std::string_view point) {
   if (!f.Invalid.empty()) return "not measured: " + f.Invalid;
+  if (f.Below) {
+    // Below what the format resolves: the bound, at the unit's precision.
+    Figure bound = f;
+    bound.Below.reset();
+    bound.Value = *f.Below;
+    return "< " + PeopleNumber(bound, point);
+  }
   const double v = f.Value;
   if (!std::isfinite(v)) return FigureNumber(v, 6, point);
   std::string number;

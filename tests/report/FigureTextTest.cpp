@@ -34,6 +34,9 @@ TEST(FigureText, DecimalSeparatorAndFiguresThatAreNoMeasurement) {
   Figure glitched{"x", "X", Channel::Left, std::nan(""), "dB", Grade::None};
   glitched.Invalid = "a glitch";
   EXPECT_EQ(PeopleText(glitched), "not measured: a glitch");
+  Figure floor{"x", "X", Channel::Left, -150, "dB", Grade::None};
+  floor.Below = -150;
+  EXPECT_EQ(PeopleText(floor, ","), "< -150,00 dB");
 }
 
 }  // namespace
