@@ -4,8 +4,7 @@
 // is taken where the program meets the device layer: from the moment the
 // playback stream took the click from its queue to the moment the capture
 // stream handed it back, so it holds the streams' own buffering, the sound
-// server's and the loop's, exact to about a period (10 ms on a card, 50 ms
-// on a sound server's device).
+// server's and the loop's, exact to about a period (10 ms).
 //
 //   audio_loop_latency [PCM [CLICKS]]     (default: pulse, 10)
 //   audio_loop_latency --frames           the streams' buffer and period on a
@@ -146,7 +145,7 @@ int main(int argc, char** argv) {
     const auto frames = [](unsigned micros) {
       return static_cast<unsigned long long>(micros) * brevanto::SampleRateHz / 1000000;
     };
-    std::printf("%llu %llu\n", frames(brevanto::StreamBufferMicros), frames(brevanto::ServerStreamPeriodMicros));
+    std::printf("%llu %llu\n", frames(brevanto::StreamBufferMicros), frames(brevanto::StreamPeriodMicros));
     return 0;
   }
   const int clicks = argc > 2 ? std::atoi(argv[2]) : 10;

@@ -36,18 +36,10 @@ struct AlsaDeviceEntry {
 // woken every period and keeps the buffer topped up.
 constexpr unsigned StreamBufferMicros = 150000;
 constexpr unsigned StreamPeriodMicros = 10000;
-// A sound server's device (an ALSA I/O plugin: pulse, pipewire, jack) has no
-// interrupt behind its period: each period is a message through the server,
-// waking the server, the plugin's thread and the I/O thread. Periods of 10 ms
-// cost those three 3 to 4% of a core on a stream pair, periods of a third of
-// the buffer a third of that (25 ms periods: two thirds), with the same
-// buffer against a late wake-up.
-constexpr unsigned ServerStreamPeriodMicros = 50000;
-// Capture on such a device wakes the thread with a period's audio already
-// waiting, which a short buffer would leave little room beside; a capture
-// buffer holds audio only until the thread comes, so a longer one costs no
-// latency and gives back the slack against a late wake-up.
-constexpr unsigned ServerCaptureBufferMicros = 300000;
+// A sound server's device (an ALSA I/O plugin: pulse, pipewire, jack) runs
+// the same 10 ms periods, though each is a message through the server: with
+// 50 ms periods the playing and recording times it tells are placed only to
+// within a period, and the report's capture came out 40 ms off its stimulus.
 
 class AlsaDeviceLayer final : public DeviceLayer {
  public:
