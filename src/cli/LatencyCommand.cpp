@@ -38,10 +38,7 @@ int RunLatency(const CliOptions& options, CliIo& io) {
     auto lock = session.GetEngine().Lock();
     SilenceGenerator(session.GetEngine().State());
   }
-  session.OpenPlayback(options.PlaybackDevice(), options.VolumePercent);
-  session.OpenRecording(options.RecordingDevice());
-  session.StartTick();
-  session.Settle();
+  session.StartMeasuring(options.PlaybackDevice(), options.RecordingDevice(), options.VolumePercent);
 
   LatencyRun run(session.GetEngine(), options.Count);
   if (const auto refused = run.Start()) throw RunError(*refused);

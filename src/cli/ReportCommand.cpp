@@ -140,10 +140,7 @@ int RunReport(const CliOptions& options, CliIo& io) {
     auto lock = session.GetEngine().Lock();
     SilenceGenerator(session.GetEngine().State());
   }
-  session.OpenPlayback(options.PlaybackDevice(), options.VolumePercent);
-  session.OpenRecording(options.RecordingDevice());
-  session.StartTick();
-  session.Settle();
+  session.StartMeasuring(options.PlaybackDevice(), options.RecordingDevice(), options.VolumePercent);
 
   const DeviceTrouble before = TroubleSoFar(session);
   ReportRun run(session.Bench());

@@ -47,23 +47,10 @@ std::string FollowLinks(const std::string& path) {
   Fail("Can not write ", path, ELOOP);
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 // Writes and closes `fd`; false with errno set on failure. `sync`: flushed
 // to the disk first, so that after a crash a renamed file is complete.
 bool WriteAndClose(int fd, std::string_view bytes, bool sync) {
-  bool ok = WriteAll(fd, bytes) && (!sync || ::fsync(fd) == 0);
+  bool ok = WriteAll(fd, bytes.data(), bytes.size()) && (!sync || ::fsync(fd) == 0);
   const int err = errno;
   ok = ::close(fd) == 0 && ok;
   if (!ok && errno == 0) errno = err;
@@ -120,7 +107,7 @@ void WriteStandardOutput(std::string_view bytes) {
   // What the program has printed before goes first.
   std::cout.flush();
   std::fflush(stdout);
-  if (!WriteAll(STDOUT_FILENO, bytes)) Fail("Can not write ", "to standard output", errno);
+  if (!WriteAll(STDOUT_FILENO, bytes.data(), bytes.size())) Fail("Can not write ", "to standard output", errno);
 }
 
 void CheckNewFile(const std::string& path, const std::string& target) {
@@ -138,6 +125,21 @@ void CheckNewFile(const std::string& path, const std::string& target) {
 }
 
 }  // namespace
+
+bool WriteAll(int fd, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
 
 void WriteOutputFile(const std::string& path, std::string_view bytes) {
   if (path == StandardOutputPath) return WriteStandardOutput(bytes);

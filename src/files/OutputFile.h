@@ -12,6 +12,7 @@
 //  - anything else that exists (a FIFO, a device) is written in place as a
 //    stream, never renamed over; a folder is refused.
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -31,6 +32,10 @@ inline constexpr std::string_view StandardOutputPath = "-";
 // Writes `bytes` as the whole new content of `path`, as described above.
 // Throws FileError on failure.
 void WriteOutputFile(const std::string& path, std::string_view bytes);
+
+// Writes all `size` bytes to `fd`, going on after a signal or a short
+// write; false with errno set when the system refuses.
+bool WriteAll(int fd, const void* data, size_t size);
 
 // Throws FileError with the reason when `path` could not be written by
 // WriteOutputFile (missing or unwritable folder, a name too long, a folder,

@@ -13,6 +13,7 @@
 
 #include "files/FileNames.h"
 #include "files/NumberFormat.h"
+#include "files/OutputFile.h"
 
 namespace brevanto {
 
@@ -22,20 +23,6 @@ static_assert(std::endian::native == std::endian::little);
 namespace {
 
 std::string ErrnoText(int err) { return std::strerror(err); }
-
-bool WriteAll(int fd, const void* data, size_t size) {
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(fd, p, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
 
 // The header's sizes are brought up to date this often: one second of audio.
 constexpr uint32_t HeaderCheckpointBytes = 10 * BlockBytes;

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "files/OutputFile.h"
+
 namespace brevanto {
 
 namespace {
@@ -50,20 +52,6 @@ bool PwriteAll(int fd, const void* data, size_t size, off_t offset) {
     if (n >= 0) errno = EIO;
     if (errno != EINTR) return false;
   }
-}
-
-bool WriteAll(int fd, const void* data, size_t size) {
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(fd, p, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
