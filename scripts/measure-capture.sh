@@ -48,21 +48,8 @@ mkdir -p "$XDG_CONFIG_HOME"
 printf 'XDG_MUSIC_DIR="%s"\n' "$work/music" >"$XDG_CONFIG_HOME/user-dirs.dirs"
 ticks=$(getconf CLK_TCK)
 
-# One line per thread: tid, name, CPU ticks (user + system), minor faults;
-# and "all" for the whole process.
-sample() {
-  local pid=$1 stat
-  for stat in /proc/"$pid"/task/*/stat; do
-    local tid=${stat%/stat}
-    tid=${tid##*/}
-    local name
-    name=$(cat "/proc/$pid/task/$tid/comm" 2>/dev/null) || continue
-    # After the name's closing parenthesis: minflt is the 8th field, utime
-    # and stime the 12th and 13th.
-    sed 's/^.*) //' "$stat" 2>/dev/null | awk -v t="$tid" -v n="${name// /_}" '{ print t, n, $12 + $13, $8 }'
-  done
-  sed 's/^.*) //' /proc/"$pid"/stat | awk '{ print "all all", $12 + $13, $8 }'
-}
+# sample PID: CPU ticks and faults by thread (scripts/thread-cpu.sh).
+source scripts/thread-cpu.sh
 
 # measure LABEL [--play]: one run of the window; appends "LABEL program
 # window tick alsa client other faults" to $work/figures.
