@@ -151,11 +151,7 @@ bool SineSweep::RefreshTick() {
   // and giving up stay the status timer's.
   const LoopTrack& loop = s.Loop;
   if (!synced_ || loop.Marker != LoopMarkerState::Found || loop.Breaks != breaks_) return false;
-  if (loop.CaptureBlocks - 1 < FirstCaptureBlockHearing(loop, toneBlock_, HeardMarginFrames)) return false;
-  if (!HoldsToneAlone(s.AnalysisL[2], s.ToneAmpL[2]) || !HoldsToneAlone(s.AnalysisR[2], s.ToneAmpR[2]) ||
-      SilentAmidSignal(data_, s.ToneAmpL[2], s.ToneAmpR[2])) {
-    return false;
-  }
+  if (!ToneBlockArrived(loop) || !HoldsToneCleanly(s)) return false;
   deferred_ = false;
   StorePoint(s, true, true);
   return true;
@@ -181,6 +177,16 @@ void SineSweep::StorePoint(SignalState& s, bool heard, bool onRefresh) {
   pointTicks_ = 0;
 }
 
+bool SineSweep::ToneBlockArrived(const LoopTrack& loop) const {
+  return loop.CaptureBlocks - 1 >= FirstCaptureBlockHearing(loop, toneBlock_, HeardMarginFrames);
+}
+
+bool SineSweep::HoldsToneCleanly(const SlotAnalysis& analysis) const {
+  const float toneAmpL = analysis.ToneAmpL[2], toneAmpR = analysis.ToneAmpR[2];
+  return HoldsToneAlone(analysis.AnalysisL[2], toneAmpL) && HoldsToneAlone(analysis.AnalysisR[2], toneAmpR) &&
+         !SilentAmidSignal(data_, toneAmpL, toneAmpR);
+}
+
 SineSweep::Readiness SineSweep::PointReadiness(LoopTrack& loop, const SlotAnalysis& analysis) {
   ++pointTicks_;
   if (!synced_) return Readiness::Unheard;
@@ -191,14 +197,8 @@ SineSweep::Readiness SineSweep::PointReadiness(LoopTrack& loop, const SlotAnalys
     // after the marker.
     SendMarker(loop);
   } else if (loop.Marker == LoopMarkerState::Found) {
-    const int64_t first = FirstCaptureBlockHearing(loop, toneBlock_, HeardMarginFrames);
-    const int64_t latest = loop.CaptureBlocks - 1;
-    if (latest < first) return pointTicks_ > PointWaitTicks ? Readiness::Unheard : Readiness::Wait;
-    const float toneAmpL = analysis.ToneAmpL[2], toneAmpR = analysis.ToneAmpR[2];
-    if (HoldsToneAlone(analysis.AnalysisL[2], toneAmpL) && HoldsToneAlone(analysis.AnalysisR[2], toneAmpR) &&
-        !SilentAmidSignal(data_, toneAmpL, toneAmpR)) {
-      return Readiness::Heard;
-    }
+    if (!ToneBlockArrived(loop)) return pointTicks_ > PointWaitTicks ? Readiness::Unheard : Readiness::Wait;
+    if (HoldsToneCleanly(analysis)) return Readiness::Heard;
     // A block that should hold the new tone alone does not, or is silent
     // where the sweep has heard signal: the sound server shifted the loop
     // or dropped audio without telling (a hidden underrun).

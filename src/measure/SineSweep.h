@@ -94,6 +94,11 @@ class SineSweep final : public MeasureResults {
   void Start();
   void Stop();
   Readiness PointReadiness(LoopTrack& loop, const SlotAnalysis& analysis);
+  // The latest capture block began after the current tone was heard.
+  bool ToneBlockArrived(const LoopTrack& loop) const;
+  // It holds that tone alone on both channels, and not silence where the
+  // sweep has heard signal.
+  bool HoldsToneCleanly(const SlotAnalysis& analysis) const;
   void SendMarker(LoopTrack& loop);
   void StorePoint(SignalState& s, bool heard, bool onRefresh);
   void SkipUnmeasured(GeneratorState& generator) const;
