@@ -126,6 +126,15 @@ void CheckNewFile(const std::string& path, const std::string& target) {
 
 }  // namespace
 
+bool PwriteAll(int fd, const void* data, size_t size, off_t offset) {
+  for (;;) {
+    const ssize_t n = ::pwrite(fd, data, size, offset);
+    if (n == static_cast<ssize_t>(size)) return true;
+    if (n >= 0) errno = EIO;
+    if (errno != EINTR) return false;
+  }
+}
+
 bool WriteAll(int fd, const void* data, size_t size) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {

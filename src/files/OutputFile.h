@@ -12,6 +12,8 @@
 //  - anything else that exists (a FIFO, a device) is written in place as a
 //    stream, never renamed over; a folder is refused.
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -36,6 +38,9 @@ void WriteOutputFile(const std::string& path, std::string_view bytes);
 // Writes all `size` bytes to `fd`, going on after a signal or a short
 // write; false with errno set when the system refuses.
 bool WriteAll(int fd, const void* data, size_t size);
+// Writes all `size` bytes at `offset` (a header rewritten in place); false
+// with errno set when the system refuses or writes short.
+bool PwriteAll(int fd, const void* data, size_t size, off_t offset);
 
 // Throws FileError with the reason when `path` could not be written by
 // WriteOutputFile (missing or unwritable folder, a name too long, a folder,

@@ -29,15 +29,6 @@ constexpr uint32_t HeaderCheckpointBytes = 10 * BlockBytes;
 // Where the RIFF size and the data size stand in the header.
 constexpr off_t RiffSizeOffset = 4, DataSizeOffset = 40;
 
-bool PwriteAll(int fd, const void* data, size_t size, off_t offset) {
-  for (;;) {
-    const ssize_t n = ::pwrite(fd, data, size, offset);
-    if (n == static_cast<ssize_t>(size)) return true;
-    if (n >= 0) errno = EIO;
-    if (errno != EINTR) return false;
-  }
-}
-
 bool RewriteHeader(int fd, uint32_t wavDataSize) {
   const WavHeader header = BuildWavHeader(wavDataSize, SampleRateHz);
   return PwriteAll(fd, header.data(), header.size(), 0);

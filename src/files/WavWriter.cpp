@@ -45,15 +45,6 @@ uint32_t ChannelMask(uint16_t channels) {
   return channels >= 18 ? 0x3FFFF : (1u << channels) - 1;
 }
 
-bool PwriteAll(int fd, const void* data, size_t size, off_t offset) {
-  for (;;) {
-    const ssize_t n = ::pwrite(fd, data, size, offset);
-    if (n == static_cast<ssize_t>(size)) return true;
-    if (n >= 0) errno = EIO;
-    if (errno != EINTR) return false;
-  }
-}
-
 }  // namespace
 
 FormatWavHeader BuildFormatWavHeader(const WavLayout& layout, uint64_t dataBytes, uint64_t riffLimit) {
