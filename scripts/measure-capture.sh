@@ -48,8 +48,8 @@ mkdir -p "$XDG_CONFIG_HOME"
 printf 'XDG_MUSIC_DIR="%s"\n' "$work/music" >"$XDG_CONFIG_HOME/user-dirs.dirs"
 ticks=$(getconf CLK_TCK)
 
-# sample PID: CPU ticks and faults by thread (scripts/thread-cpu.sh).
-source scripts/thread-cpu.sh
+# start_xvfb, and sample PID: CPU ticks and faults by thread.
+source scripts/speed-run.sh
 
 # measure LABEL [--play]: one run of the window; appends "LABEL program
 # window tick alsa client other faults" to $work/figures.
@@ -94,17 +94,7 @@ measure() {
   tail -n 1 "$work/figures" | awk '{ printf "%-8s program %5.2f%%  window %5.2f%%  tick %5.2f%%  ALSA I/O %5.2f%%  sound server client %5.2f%%  other %5.2f%%  window faults %.1f/s\n", $1, $2, $3, $4, $5, $6, $7, $8 }'
 }
 
-Xvfb -displayfd 3 -screen 0 1400x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-  cat "$work/xvfb.log" >&2
-  exit 1
-fi
-export DISPLAY=":$(cat "$work/display")"
+start_xvfb
 
 echo "$runs runs of each, $seconds s each; CPU in % of one core (user + system)"
 for _ in $(seq "$runs"); do

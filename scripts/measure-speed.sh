@@ -35,8 +35,8 @@ mkdir -p "$XDG_CONFIG_HOME"
 printf 'XDG_MUSIC_DIR="%s"\n' "$work/music" >"$XDG_CONFIG_HOME/user-dirs.dirs"
 ticks=$(getconf CLK_TCK)
 
-# sample PID: CPU ticks and faults by thread (scripts/thread-cpu.sh).
-source scripts/thread-cpu.sh
+# start_xvfb, and sample PID: CPU ticks and faults by thread.
+source scripts/speed-run.sh
 
 # Runs the window on QT_QPA_PLATFORM=$1 and prints its figures; fails when
 # a goal is missed.
@@ -79,18 +79,7 @@ measure() {
     }' "$work/before" "$work/after"
 }
 
-# Xvfb picks a free display and writes its number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1400x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-  cat "$work/xvfb.log" >&2
-  exit 1
-fi
-export DISPLAY=":$(cat "$work/display")"
+start_xvfb
 status=0
 measure xcb "Xvfb" 3 || status=1
 measure offscreen "offscreen" 7 || status=1
