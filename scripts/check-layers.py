@@ -14,6 +14,13 @@ files and tests/support's; src/ includes nothing of theirs.
 A folder of src/ missing from LAYERS fails the check: place it there (and in
 README's Layout section) when adding it.
 
+Each measurement has one home, src/measure/NAME/, with its run, its command
+and its window side by side. Those parts sit on three levels: a file whose
+name ends in one of MEASUREMENT_PARTS belongs to that level (the command to
+cli, the window to ui), every other file of the folder to measure. The parts
+join the libraries of their levels (cmake/Measurements.cmake), so the rule
+above holds for them as for any folder.
+
 Usage: scripts/check-layers.py [TOP]   (TOP: the checkout, by default this
 script's parent folder). Exit status 0 clean, 1 with one line per violation.
 """
@@ -34,6 +41,9 @@ LAYERS = [
     ["ui", "cli"],
     ["main"],
 ]
+
+# The level of a measurement's part by how its file's name ends.
+MEASUREMENT_PARTS = {"Command": "cli", "Window": "ui", "Pictures": "ui"}
 
 # What tests/, bench/ and tools/ may include by folder besides src/'s.
 OUTSIDE_SRC_INCLUDES = {"tools"}
@@ -59,10 +69,27 @@ def why_not(folder, used):
     return f"{used} is above {folder}"
 
 
+def measurement_part(name):
+    """The level of a file in a measurement's folder: by its name's ending."""
+    stem = name.split(".")[0]
+    for ending, level in MEASUREMENT_PARTS.items():
+        if stem.endswith(ending):
+            return level
+    return "measure"
+
+
+def folder_of(parts):
+    """The layer of a path inside src/, given as its parts: its first folder,
+    or for a file of a measurement's folder the level of that part."""
+    if parts[0] == "measure" and len(parts) == 3:
+        return measurement_part(parts[2])
+    return parts[0]
+
+
 def src_folder(path, top):
-    """The layer a file under src/ belongs to: its first folder, or main."""
+    """The layer a file under src/ belongs to, or main."""
     parts = path.relative_to(top / "src").parts
-    return parts[0] if len(parts) > 1 else "main"
+    return folder_of(parts) if len(parts) > 1 else "main"
 
 
 def generated(name):
@@ -94,7 +121,7 @@ def check_src(top, known_src, problems):
             unplaced.add(folder)
             continue
         for number, bracket, name in includes(path):
-            head = name.split("/")[0]
+            head = folder_of(name.split("/"))
             if "/" not in name:
                 if bracket == '"' and not generated(name) and not (path.parent / name).is_file():
                     problems.append(f"{where}:{number}: \"{name}\" is not beside it; include it by its folder")

@@ -11,8 +11,8 @@
 #include "graph/Canvas.h"
 #include "graph/GraphState.h"
 #include "graph/PanelPlots.h"
-#include "measure/AveragePlot.h"
-#include "measure/SweepPlot.h"
+#include "measure/averaging/AveragingPlot.h"
+#include "measure/sweep/SweepPlot.h"
 
 namespace brevanto {
 

@@ -11,7 +11,7 @@
 #include "audio/DeviceLists.h"
 #include "engine/SignalState.h"
 #include "graph/DisplaySettings.h"
-#include "measure/SweepResults.h"
+#include "measure/sweep/SweepResults.h"
 
 namespace brevanto {
 

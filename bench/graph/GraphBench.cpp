@@ -14,8 +14,8 @@
 #include "graph/Canvas.h"
 #include "graph/GraphState.h"
 #include "graph/PanelPlots.h"
-#include "measure/AveragePlot.h"
-#include "measure/SweepPlot.h"
+#include "measure/averaging/AveragingPlot.h"
+#include "measure/sweep/SweepPlot.h"
 #include "tools/DemoScenes.h"
 
 namespace brevanto {

@@ -25,11 +25,11 @@ bool Faulty(const VirtualConfig& c) {
 
 // An 8th-order Butterworth low-pass as four sections: steeper than any
 // converter's gentle roll-off, as steep as a resampler's band edge.
-std::array<Biquad, 4> BandEdge(double cornerHz) {
-  std::array<Biquad, 4> sections;
+std::array<dsp::Biquad, 4> BandEdge(double cornerHz) {
+  std::array<dsp::Biquad, 4> sections;
   for (size_t k = 0; k < sections.size(); ++k) {
     const double q = 1 / (2 * std::cos((2.0 * static_cast<double>(k) + 1) * std::numbers::pi / 16));
-    sections[k] = Biquad::LowPass(cornerHz, SampleRateHz, q);
+    sections[k] = dsp::Biquad::LowPass(cornerHz, SampleRateHz, q);
   }
   return sections;
 }
@@ -43,8 +43,8 @@ void Cubic(const VirtualConfig& c, double& c2, double& c3) {
   c2 = 2 * h2 * (1 + 0.75 * c3);
 }
 
-std::shared_ptr<const SincInterpolator> SharedInterpolator() {
-  static const auto shared = std::make_shared<const SincInterpolator>();
+std::shared_ptr<const dsp::SincInterpolator> SharedInterpolator() {
+  static const auto shared = std::make_shared<const dsp::SincInterpolator>();
   return shared;
 }
 
@@ -63,14 +63,14 @@ VirtualCable::VirtualCable(const VirtualConfig& config, unsigned seed)
       band_(config.BandHz > 0),
       rate_(1 + config.RatePpm * 1e-6),
       glitchFrames_(config.GlitchS * SampleRateHz) {
-  if (config.HighPassHz > 0) hpL_ = hpR_ = Biquad::HighPass(config.HighPassHz, SampleRateHz);
-  if (config.LowPassHz > 0) lpL_ = lpR_ = Biquad::LowPass(config.LowPassHz, SampleRateHz);
+  if (config.HighPassHz > 0) hpL_ = hpR_ = dsp::Biquad::HighPass(config.HighPassHz, SampleRateHz);
+  if (config.LowPassHz > 0) lpL_ = lpR_ = dsp::Biquad::LowPass(config.LowPassHz, SampleRateHz);
   if (band_) bandL_ = bandR_ = BandEdge(config.BandHz);
   Cubic(config, c2_, c3_);
   if (config.RatePpm != 0) interpolator_ = SharedInterpolator();
   // The analog side from the latency back to the farthest the capture may
   // drift, and the interpolator's frames on either side.
-  if (faulty_) analog_.assign(static_cast<size_t>(latency_ + SlipFrames + 2 * SincInterpolator::Taps), {});
+  if (faulty_) analog_.assign(static_cast<size_t>(latency_ + SlipFrames + 2 * dsp::SincInterpolator::Taps), {});
 }
 
 int64_t VirtualCable::LongestDelay(const VirtualConfig& config) { return FramesOf(config.LatencyMs / 1000); }
@@ -102,8 +102,8 @@ StereoFrame VirtualCable::Analog(const StereoFrame& x) {
   double left = lpL_.Process(hpL_.Process(l + leak_ * r));
   double right = lpR_.Process(hpR_.Process(r + leak_ * l));
   if (band_) {
-    for (Biquad& s : bandL_) left = s.Process(left);
-    for (Biquad& s : bandR_) right = s.Process(right);
+    for (dsp::Biquad& s : bandL_) left = s.Process(left);
+    for (dsp::Biquad& s : bandR_) right = s.Process(right);
   }
   StereoFrame out{static_cast<float>(left * gain_ * leftGain_ + dc_),
                   static_cast<float>(right * gain_ * rightGain_ + dc_)};
@@ -123,7 +123,7 @@ double VirtualCable::CapturePosition(int64_t t) {
   // ahead by the latency, less the frames the interpolator needs after the
   // one it samples, since the analog side is known only up to the present.
   const double behind = static_cast<double>(n) - static_cast<double>(n + lost_) / rate_ + slip_;
-  const double least = static_cast<double>((interpolator_ ? SincInterpolator::Lookahead : 0) - latency_);
+  const double least = static_cast<double>((interpolator_ ? dsp::SincInterpolator::Lookahead : 0) - latency_);
   if (behind < least) slip_ += SlipFrames;
   if (behind > SlipFrames) slip_ -= SlipFrames;
   return static_cast<double>(first_ - latency_) + static_cast<double>(n + lost_) / rate_ - slip_;

@@ -12,9 +12,9 @@
 #include <array>
 #include <memory>
 
-#include "audio/Biquad.h"
-#include "audio/SincInterpolator.h"
 #include "audio/VirtualInput.h"
+#include "dsp/Biquad.h"
+#include "dsp/SincInterpolator.h"
 
 namespace brevanto {
 
@@ -33,7 +33,7 @@ class VirtualCable final : public VirtualInput {
 
   int64_t latency_;
   float gain_;
-  Biquad hpL_, hpR_, lpL_, lpR_;
+  dsp::Biquad hpL_, hpR_, lpL_, lpR_;
   NoiseFloor noise_;
   // The faults; none set keeps the cable's original path.
   bool faulty_;
@@ -41,7 +41,7 @@ class VirtualCable final : public VirtualInput {
   bool swap_;
   double leftGain_, rightGain_;  // each input's sign and balance, beside gain_
   double dc_;                    // in samples
-  std::array<Biquad, 4> bandL_, bandR_;
+  std::array<dsp::Biquad, 4> bandL_, bandR_;
   bool band_;
   double rate_;                      // the capture clock's rate over the output's
   double glitchFrames_;              // 0 = never
@@ -49,7 +49,7 @@ class VirtualCable final : public VirtualInput {
   int64_t first_ = -1;               // the first frame recorded
   int64_t lost_ = 0;                 // frames lost so far
   double slip_ = 0;                  // frames the capture jumped back to stay in the ring
-  std::shared_ptr<const SincInterpolator> interpolator_;
+  std::shared_ptr<const dsp::SincInterpolator> interpolator_;
 };
 
 }  // namespace brevanto

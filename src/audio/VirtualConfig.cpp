@@ -7,7 +7,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "audio/Biquad.h"
+#include "dsp/Biquad.h"
 #include "engine/SignalFormat.h"
 
 namespace brevanto {
@@ -134,8 +134,8 @@ VirtualConfig ParseVirtualConfig(const std::string& text) {
 
 double CableMagnitude(const VirtualConfig& config, double hz) {
   double m = std::pow(10.0, config.GainDb / 20);
-  if (config.HighPassHz > 0) m *= Biquad::HighPass(config.HighPassHz, SampleRateHz).Magnitude(hz, SampleRateHz);
-  if (config.LowPassHz > 0) m *= Biquad::LowPass(config.LowPassHz, SampleRateHz).Magnitude(hz, SampleRateHz);
+  if (config.HighPassHz > 0) m *= dsp::Biquad::HighPass(config.HighPassHz, SampleRateHz).Magnitude(hz, SampleRateHz);
+  if (config.LowPassHz > 0) m *= dsp::Biquad::LowPass(config.LowPassHz, SampleRateHz).Magnitude(hz, SampleRateHz);
   return m;
 }
 

@@ -5,9 +5,9 @@
 namespace brevanto {
 
 const std::vector<Command>& CommandTable() {
-  static const std::vector<Command> table = {DevicesCommand(), SweepCommand(),   AverageCommand(),
-                                             LocateCommand(),  RecordCommand(),  ReportCommand(),
-                                             LatencyCommand(), CompareCommand(), HistoryCommand()};
+  static const std::vector<Command> table = {DevicesCommand(),      SweepCommand(),   AveragingCommand(),
+                                             LocalizationCommand(), RecordCommand(),  ReportCommand(),
+                                             LatencyCommand(),      CompareCommand(), HistoryCommand()};
   return table;
 }
 

@@ -73,8 +73,8 @@ struct Command {
 
 Command DevicesCommand();
 Command SweepCommand();
-Command AverageCommand();
-Command LocateCommand();
+Command AveragingCommand();
+Command LocalizationCommand();
 Command RecordCommand();
 Command ReportCommand();
 Command CompareCommand();

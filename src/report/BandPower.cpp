@@ -5,7 +5,7 @@
 #include <numbers>
 #include <numeric>
 
-#include "report/FftwTransforms.h"
+#include "dsp/FftwTransforms.h"
 #include "report/ReportStimulus.h"
 
 namespace brevanto::report {
@@ -66,7 +66,7 @@ PowerSpectrum AveragedPowerSpectrum(std::span<const double> x, int length, int r
     const auto part = x.subspan(s * hop, static_cast<size_t>(n));
     const double mean = std::accumulate(part.begin(), part.end(), 0.0) / n;
     for (size_t i = 0; i < piece.size(); ++i) piece[i] = (part[i] - mean) * w[i];
-    const Spectrum bins = ForwardTransform(piece, n);
+    const dsp::Spectrum bins = dsp::ForwardTransform(piece, n);
     for (size_t k = 0; k < bins.size(); ++k) p.Power[k] += std::norm(bins[k]);
   }
   // Parseval with the window's power: one-sided bins count twice, except

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "report/FftwTransforms.h"
+#include "dsp/FftwTransforms.h"
 
 namespace brevanto::report {
 
@@ -82,11 +82,11 @@ std::vector<double> LogMagnitudes(const Bins& t, double lowHz, double highHz, in
 // cepstrum folded onto positive quefrencies and transformed back.
 std::vector<double> MinimumPhase(const std::vector<double>& logMagnitudes, int length) {
   std::vector<Complex> spectrum(logMagnitudes.begin(), logMagnitudes.end());
-  std::vector<double> cepstrum = InverseTransform(spectrum, length);
+  std::vector<double> cepstrum = dsp::InverseTransform(spectrum, length);
   const auto half = static_cast<size_t>(length / 2);
   for (size_t n = 1; n < half; ++n) cepstrum[n] *= 2;
   std::fill(cepstrum.begin() + static_cast<long>(half) + 1, cepstrum.end(), 0.0);
-  const Spectrum folded = ForwardTransform(cepstrum, length);
+  const dsp::Spectrum folded = dsp::ForwardTransform(cepstrum, length);
   std::vector<double> phase(folded.size());
   std::transform(folded.begin(), folded.end(), phase.begin(), [](Complex c) { return c.imag(); });
   return phase;
@@ -152,7 +152,7 @@ LoopPhaseResult LoopPhase(std::span<const Complex> transfer, int rate, double lo
                    ? transfer[k] * std::polar(1.0, 2 * Pi * hz / rate * r.DelayFrames)
                    : std::polar(std::exp(logMagnitudes[k]) * (excess.Inverted ? -1 : 1), minimumPhase[k]);
   }
-  const std::vector<double> h = InverseTransform(whole, t.Length());
+  const std::vector<double> h = dsp::InverseTransform(whole, t.Length());
   const auto at = [&h](int64_t n) {
     const auto size = static_cast<int64_t>(h.size());
     return h[static_cast<size_t>(((n % size) + size) % size)];

@@ -70,17 +70,17 @@ double GateWeight(int64_t i, const Gate& g) {
   return fromEnd < g.Fall ? rise(static_cast<double>(fromEnd) / g.Fall) : 1.0;
 }
 
-Spectrum GatedSpectrum(const std::vector<double>& y, int64_t start, const Gate& g, int length) {
+dsp::Spectrum GatedSpectrum(const std::vector<double>& y, int64_t start, const Gate& g, int length) {
   std::vector<double> piece(static_cast<size_t>(g.Before + g.After), 0.0);
   for (int64_t i = 0; i < static_cast<int64_t>(piece.size()); ++i) {
     const int64_t at = start - g.Before + i;
     if (at >= 0 && at < static_cast<int64_t>(y.size()))
       piece[static_cast<size_t>(i)] = y[static_cast<size_t>(at)] * GateWeight(i, g);
   }
-  return ForwardTransform(piece, length);
+  return dsp::ForwardTransform(piece, length);
 }
 
-std::vector<double> Magnitudes(const Spectrum& bins) {
+std::vector<double> Magnitudes(const dsp::Spectrum& bins) {
   std::vector<double> magnitudes(bins.size());
   std::transform(bins.begin(), bins.end(), magnitudes.begin(), [](auto b) { return std::abs(b); });
   return magnitudes;
@@ -155,8 +155,8 @@ void AddResponse(const Transfer& linear, double topHz, SweepResult& r) {
 // Both gates start the same number of frames ahead of their peaks, so the
 // ratio of the gated spectra is the loop's transfer function with the
 // latency's whole frames removed.
-void AddPhase(const Spectrum& measured, const Spectrum& reference, int rate, SweepResult& r) {
-  Spectrum transfer(measured.size());
+void AddPhase(const dsp::Spectrum& measured, const dsp::Spectrum& reference, int rate, SweepResult& r) {
+  dsp::Spectrum transfer(measured.size());
   for (size_t k = 0; k < transfer.size(); ++k) {
     if (std::abs(reference[k]) > 0) transfer[k] = measured[k] / reference[k];
   }
@@ -222,11 +222,11 @@ SweepDeconvolver::SweepDeconvolver(std::span<const double> sweep, int rate)
       lead_(Ms(10, rate)),
       sweepFrames_(static_cast<int64_t>(sweep.size())),
       windowFrames_(lead_ + sweepFrames_ + MaxLatencyFramesAt(rate) + Timing(rate).Linear.After),
-      transformLength_(FastLength(static_cast<int>(windowFrames_ + sweepFrames_))) {
+      transformLength_(dsp::FastLength(static_cast<int>(windowFrames_ + sweepFrames_))) {
   // The sweep's spectral inverse, kept finite where the sweep has nothing,
   // shaped and moved on by the sweep's length so that the responses land
   // after their causes.
-  const Spectrum x = ForwardTransform(sweep, transformLength_);
+  const dsp::Spectrum x = dsp::ForwardTransform(sweep, transformLength_);
   double strongest = 0;
   for (const auto& v : x) strongest = std::max(strongest, std::norm(v));
   const double floor = 1e-7 * strongest;
@@ -255,9 +255,9 @@ int64_t SweepDeconvolver::HeldFramesNeeded(int64_t latencyFrames) const {
 }
 
 std::vector<double> SweepDeconvolver::Deconvolve(std::span<const double> window) const {
-  Spectrum bins = ForwardTransform(window, transformLength_);
+  dsp::Spectrum bins = dsp::ForwardTransform(window, transformLength_);
   for (size_t k = 0; k < bins.size(); ++k) bins[k] *= inverse_[k];
-  std::vector<double> y = InverseTransform(bins, transformLength_);
+  std::vector<double> y = dsp::InverseTransform(bins, transformLength_);
   y.resize(static_cast<size_t>(windowFrames_ + sweepFrames_ - 1));
   return y;
 }
@@ -268,7 +268,7 @@ std::optional<SweepResult> SweepDeconvolver::Analyze(std::span<const double> dri
   const std::vector<double> y = Deconvolve(driven);
   const int64_t peak = PeakIn(y, referencePeak_ - lead_, referencePeak_ + MaxLatencyFramesAt(rate_));
   std::array<std::vector<double>, HighestHarmonic> measured;
-  const Spectrum linear = GatedSpectrum(y, peak, t.Linear, t.GateLength);
+  const dsp::Spectrum linear = GatedSpectrum(y, peak, t.Linear, t.GateLength);
   measured[0] = Magnitudes(linear);
   for (int k = 2; k <= HighestHarmonic; ++k) {
     const int64_t start = peak - std::llround(t.HarmonicLeadFrames(k));

@@ -20,7 +20,7 @@
 #include <span>
 #include <vector>
 
-#include "report/FftwTransforms.h"
+#include "dsp/FftwTransforms.h"
 #include "report/ReportRecord.h"
 #include "report/ReportStimulus.h"
 
@@ -83,10 +83,10 @@ class SweepDeconvolver {
   int rate_;
   int64_t lead_, sweepFrames_, windowFrames_;
   int transformLength_;
-  Spectrum inverse_;
+  dsp::Spectrum inverse_;
   std::vector<double> reference_;
   int64_t referencePeak_ = 0;
-  Spectrum referenceLinear_;  // the gated reference of the linear response
+  dsp::Spectrum referenceLinear_;  // the gated reference of the linear response
   // |spectrum| of the gated reference per gate: index 0 the linear
   // response's, k - 1 harmonic k's.
   std::array<std::vector<double>, HighestHarmonic> referenceMagnitudes_;

@@ -125,7 +125,7 @@ TEST(SweepCommandFaults, VolumeLowersThePlaybackLevel) {
   for (size_t i = 2; i < lines.size(); i += 40) EXPECT_NEAR(std::stod(Fields(lines[i])[2]), -6.0, 0.1) << lines[i];
 }
 
-TEST(AverageCommand, WritesAllBinsAndCountsBothSlots) {
+TEST(AveragingCommand, WritesAllBinsAndCountsBothSlots) {
   const TempDir dir;
   const CliResult r = RunCli({"average", "--fast", "--seconds", "2", "--freq", "1000,3000", "--csv",
                               dir / "average.csv", "--bmp", dir / "average.bmp"});
@@ -147,7 +147,7 @@ TEST(AverageCommand, WritesAllBinsAndCountsBothSlots) {
   EXPECT_EQ(ReadFile(dir / "average.bmp").size(), BmpSize);
 }
 
-TEST(AverageCommand, JsonGivesTheCountAndThePathsWritten) {
+TEST(AveragingCommand, JsonGivesTheCountAndThePathsWritten) {
   const TempDir dir;
   const CliResult r = RunCli({"average", "--fast", "--seconds", "1", "--json", "--csv", dir / "a.csv"});
   ASSERT_EQ(r.Status, 0) << r.Err;
@@ -159,9 +159,9 @@ TEST(AverageCommand, JsonGivesTheCountAndThePathsWritten) {
   EXPECT_EQ(CsvLines(ReadFile(dir / "a.csv")).size(), 1860u);
 }
 
-class LocateCommand : public ::testing::TestWithParam<double> {};
+class LocalizationCommand : public ::testing::TestWithParam<double> {};
 
-TEST_P(LocateCommand, FindsTheMicrophoneWithinOneCentimetre) {
+TEST_P(LocalizationCommand, FindsTheMicrophoneWithinOneCentimetre) {
   const double micCm = GetParam();
   const ScopedEnv virtualSetup("BREVANTO_VIRTUAL", "mic_cm=" + std::to_string(micCm) + ",room_c=343");
   const CliResult r = RunCli({"locate", "--fast", "--recording", "1", "--speed", "343"});
@@ -176,9 +176,9 @@ TEST_P(LocateCommand, FindsTheMicrophoneWithinOneCentimetre) {
   EXPECT_NEAR(xCm, 343 * 0.5 * dtMs / 10, 0.6) << r.Out;  // X = c dt / 2, shown rounded
 }
 
-INSTANTIATE_TEST_SUITE_P(Offsets, LocateCommand, ::testing::Values(-37.0, 0.0, 10.0, 62.5));
+INSTANTIATE_TEST_SUITE_P(Offsets, LocalizationCommand, ::testing::Values(-37.0, 0.0, 10.0, 62.5));
 
-TEST(LocateCommand, TakesTheStoredSpeedOfSound) {
+TEST(LocalizationCommand, TakesTheStoredSpeedOfSound) {
   const ScopedEnv virtualSetup("BREVANTO_VIRTUAL", "mic_cm=50,room_c=343");
   const StoredSettings stored({{"Sound Speed", 171.5}});  // half the room's: half the distance
   const CliResult r = RunCli({"locate", "--fast", "--recording", "1"});
@@ -189,7 +189,7 @@ TEST(LocateCommand, TakesTheStoredSpeedOfSound) {
 
 // The JSON numbers are the ones printed as text; a microphone that hears
 // nothing above its noise floor gives a delay all the same, but no pulse.
-TEST(LocateCommand, JsonSaysWhetherPulsesWereHeard) {
+TEST(LocalizationCommand, JsonSaysWhetherPulsesWereHeard) {
   {
     const ScopedEnv virtualSetup("BREVANTO_VIRTUAL", "mic_cm=30,room_c=343");
     const CliResult text = RunCli({"locate", "--fast", "--recording", "1", "--speed", "343"});
@@ -209,7 +209,7 @@ TEST(LocateCommand, JsonSaysWhetherPulsesWereHeard) {
 }
 
 // A muted microphone hears no pulse: the figures are printed, and the run fails.
-TEST(LocateCommand, NoPulseHeardFailsAndStillPrintsTheFigures) {
+TEST(LocalizationCommand, NoPulseHeardFailsAndStillPrintsTheFigures) {
   const ScopedEnv virtualSetup("BREVANTO_VIRTUAL", "gain_db=-200");
   const CliResult r = RunCli({"locate", "--fast", "--recording", "1", "--seconds", "0.5"});
   EXPECT_EQ(r.Status, ExitFailure);
@@ -368,7 +368,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A plot that can not be written (here larger than the process may write)
 // costs the plot, not the measurement's table, and says why.
-TEST(AverageCommand, FailedPlotStillWritesTheTable) {
+TEST(AveragingCommand, FailedPlotStillWritesTheTable) {
   const TempDir dir;
   rlimit saved{};
   getrlimit(RLIMIT_FSIZE, &saved);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Engine.h"
-#include "measure/SpectrumAveraging.h"
+#include "measure/averaging/SpectrumAveraging.h"
 
 namespace brevanto {
 namespace {

@@ -8,8 +8,8 @@
 #include "FileBytes.h"
 #include "TempDir.h"
 #include "files/OutputFile.h"
-#include "measure/AveragedSpectra.h"
-#include "measure/SweepResults.h"
+#include "measure/averaging/AveragedSpectra.h"
+#include "measure/sweep/SweepResults.h"
 
 namespace brevanto {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "FakeSaveDialog.h"
 #include "ScriptedPrompter.h"
-#include "measure/AveragedSpectra.h"
 #include "measure/ExportFlow.h"
-#include "measure/SweepResults.h"
+#include "measure/averaging/AveragedSpectra.h"
+#include "measure/sweep/SweepResults.h"
 
 namespace brevanto::test {
 namespace {

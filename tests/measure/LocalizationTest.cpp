@@ -2,7 +2,7 @@
 
 #include "ScriptedPrompter.h"
 #include "engine/Engine.h"
-#include "measure/Localization.h"
+#include "measure/localization/Localization.h"
 
 namespace brevanto {
 namespace {

@@ -1,8 +1,8 @@
 // The sine sweep and averaged spectrum plots of the test windows.
 #include "PlotFixture.h"
 #include "graph/PlotFrame.h"
-#include "measure/AveragePlot.h"
-#include "measure/SweepPlot.h"
+#include "measure/averaging/AveragingPlot.h"
+#include "measure/sweep/SweepPlot.h"
 
 namespace brevanto::test {
 namespace {

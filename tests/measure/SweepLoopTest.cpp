@@ -15,8 +15,8 @@
 #include "app/Workbench.h"
 #include "audio/AlsaDevices.h"
 #include "engine/Measurements.h"
-#include "measure/SineSweep.h"
-#include "measure/SweepGrid.h"
+#include "measure/sweep/SineSweep.h"
+#include "measure/sweep/SweepGrid.h"
 
 namespace brevanto::test {
 namespace {

@@ -4,7 +4,7 @@
 #include "ScriptedPrompter.h"
 #include "engine/Engine.h"
 #include "engine/LoopMarker.h"
-#include "measure/SineSweep.h"
+#include "measure/sweep/SineSweep.h"
 
 namespace brevanto {
 namespace {

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "ReportFixture.h"
-#include "audio/Biquad.h"
+#include "dsp/Biquad.h"
 #include "report/Grades.h"
 
 namespace brevanto::test {
@@ -22,8 +22,8 @@ using report::ReportRate;
 using report::WarningKind;
 
 double CableDb(const LoopModel& m, double hz) {
-  return 20 * std::log10(Biquad::HighPass(m.HighPassHz, ReportRate).Magnitude(hz, ReportRate) *
-                         Biquad::LowPass(m.LowPassHz, ReportRate).Magnitude(hz, ReportRate));
+  return 20 * std::log10(dsp::Biquad::HighPass(m.HighPassHz, ReportRate).Magnitude(hz, ReportRate) *
+                         dsp::Biquad::LowPass(m.LowPassHz, ReportRate).Magnitude(hz, ReportRate));
 }
 
 std::vector<WarningKind> Kinds(const report::Report& r, Channel c) {

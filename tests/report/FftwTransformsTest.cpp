@@ -4,16 +4,16 @@
 #include <numbers>
 #include <thread>
 
-#include "report/FftwTransforms.h"
+#include "dsp/FftwTransforms.h"
 
 namespace brevanto::test {
 namespace {
 
 TEST(FastLength, HasOnlyFactorsTwoToSeven) {
-  EXPECT_EQ(report::FastLength(1), 1);
-  EXPECT_EQ(report::FastLength(11), 12);
-  EXPECT_EQ(report::FastLength(1021), 1024);
-  EXPECT_EQ(report::FastLength(207710), 209952);  // 2^5 3^8
+  EXPECT_EQ(dsp::FastLength(1), 1);
+  EXPECT_EQ(dsp::FastLength(11), 12);
+  EXPECT_EQ(dsp::FastLength(1021), 1024);
+  EXPECT_EQ(dsp::FastLength(207710), 209952);  // 2^5 3^8
 }
 
 // Lengths nobody has planned yet, from several threads at once: each
@@ -24,9 +24,9 @@ TEST(ThreadedFftwTransforms, NewLengthsPlannedFromSeveralThreadsAtOnceAreRight) 
     for (int n = first; n < first + 40; ++n) {
       std::vector<double> x(static_cast<size_t>(n));
       for (int i = 0; i < n; ++i) x[static_cast<size_t>(i)] = std::cos(2 * std::numbers::pi * 3 * i / n);
-      const report::Spectrum bins = report::ForwardTransform(x, n);
+      const dsp::Spectrum bins = dsp::ForwardTransform(x, n);
       ok = ok && std::abs(std::abs(bins[3]) - n / 2.0) < 1e-9 * n && std::abs(bins[2]) < 1e-9 * n;
-      const std::vector<double> back = report::InverseTransform(bins, n);
+      const std::vector<double> back = dsp::InverseTransform(bins, n);
       for (int i = 0; i < n; ++i) ok = ok && std::abs(back[static_cast<size_t>(i)] - x[static_cast<size_t>(i)]) < 1e-12;
     }
   };
@@ -39,9 +39,9 @@ TEST(ThreadedFftwTransforms, NewLengthsPlannedFromSeveralThreadsAtOnceAreRight) 
 
 TEST(FftwTransforms, PadWithZerosOrCutToTheLength) {
   const std::vector<double> x = {1, 2, 3};
-  const report::Spectrum padded = report::ForwardTransform(x, 8);
+  const dsp::Spectrum padded = dsp::ForwardTransform(x, 8);
   EXPECT_DOUBLE_EQ(padded[0].real(), 6);
-  const report::Spectrum cut = report::ForwardTransform(x, 2);
+  const dsp::Spectrum cut = dsp::ForwardTransform(x, 2);
   EXPECT_DOUBLE_EQ(cut[0].real(), 3);
 }
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <random>
 
-#include "audio/Biquad.h"
-#include "audio/SincInterpolator.h"
+#include "dsp/Biquad.h"
+#include "dsp/SincInterpolator.h"
 
 namespace brevanto::test {
 
@@ -21,9 +21,9 @@ double Linear(double db) { return std::pow(10.0, db / 20); }
 std::vector<double> Cable(const LoopModel& m, const report::Stimulus& s, int channel) {
   const Polynomial poly = PolynomialFor(m);
   const double leak = Linear(m.CrosstalkDb), gain = Linear(m.GainDb);
-  Biquad hp, lp;
-  if (m.HighPassHz > 0) hp = Biquad::HighPass(m.HighPassHz, ReportRate);
-  if (m.LowPassHz > 0) lp = Biquad::LowPass(m.LowPassHz, ReportRate);
+  dsp::Biquad hp, lp;
+  if (m.HighPassHz > 0) hp = dsp::Biquad::HighPass(m.HighPassHz, ReportRate);
+  if (m.LowPassHz > 0) lp = dsp::Biquad::LowPass(m.LowPassHz, ReportRate);
   auto bend = [&](double x) { return x + poly.C2 * x * x + poly.C3 * x * x * x; };
   std::vector<double> out(static_cast<size_t>(s.Frames()));
   for (size_t n = 0; n < out.size(); ++n) {
@@ -56,7 +56,7 @@ std::vector<int64_t> LostFrames(const LoopModel& m, int64_t captureFrames) {
 }
 
 std::vector<int16_t> RunLoop(const LoopModel& m, const report::Stimulus& s, int64_t frames) {
-  static const SincInterpolator interpolator;
+  static const dsp::SincInterpolator interpolator;
   const double delay = std::round(m.LatencyMs * ReportRate / 1000);
   const double noise = Linear(m.NoiseDb);
   const std::vector<int64_t> lost = LostFrames(m, frames + 1000);

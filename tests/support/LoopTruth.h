@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "LoopModel.h"
-#include "audio/Biquad.h"
+#include "dsp/Biquad.h"
 #include "report/BandPower.h"
 
 namespace brevanto::test {
@@ -18,8 +18,8 @@ constexpr double ToneAmplitude = 0.70794578438413791;  // -3 dBFS
 
 inline double CableDb(const LoopModel& m, double hz) {
   double gain = 1;
-  if (m.HighPassHz > 0) gain *= Biquad::HighPass(m.HighPassHz, ReportRate).Magnitude(hz, ReportRate);
-  if (m.LowPassHz > 0) gain *= Biquad::LowPass(m.LowPassHz, ReportRate).Magnitude(hz, ReportRate);
+  if (m.HighPassHz > 0) gain *= dsp::Biquad::HighPass(m.HighPassHz, ReportRate).Magnitude(hz, ReportRate);
+  if (m.LowPassHz > 0) gain *= dsp::Biquad::LowPass(m.LowPassHz, ReportRate).Magnitude(hz, ReportRate);
   return 20 * std::log10(gain);
 }
 

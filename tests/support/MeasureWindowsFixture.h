@@ -17,12 +17,12 @@
 #include "TempDir.h"
 #include "app/Workbench.h"
 #include "audio/VirtualDevices.h"
-#include "ui/AveragingWindow.h"
+#include "measure/averaging/AveragingWindow.h"
+#include "measure/localization/LocalizationWindow.h"
+#include "measure/report/ReportWindow.h"
+#include "measure/sweep/SweepWindow.h"
 #include "ui/ConvertMp3Window.h"
-#include "ui/LocalizationWindow.h"
 #include "ui/MeasureWindows.h"
-#include "ui/ReportWindow.h"
-#include "ui/SweepWindow.h"
 
 namespace brevanto::test {
 

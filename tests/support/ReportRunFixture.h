@@ -12,7 +12,7 @@
 #include "app/Workbench.h"
 #include "audio/VirtualDevices.h"
 #include "measure/MeasureBench.h"
-#include "measure/ReportRun.h"
+#include "measure/report/ReportRun.h"
 
 namespace brevanto::test {
 

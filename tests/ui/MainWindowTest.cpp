@@ -18,11 +18,11 @@
 
 #include "AppFixture.h"
 #include "FakeSaveDialog.h"
-#include "ui/AveragingWindow.h"
+#include "measure/averaging/AveragingWindow.h"
+#include "measure/sweep/SweepWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/MeasureWindows.h"
 #include "ui/StatusPictures.h"
-#include "ui/SweepWindow.h"
 #include "ui/WindowPlacement.h"
 
 namespace brevanto::test {

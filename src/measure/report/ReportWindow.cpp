@@ -1,0 +1,337 @@
+#include "measure/report/ReportWindow.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <filesystem>
+#include <stdexcept>
+
+#include "report/FigureText.h"
+#include "report/ReportPlots.h"
+#include "ui/MeasureWindowStyle.h"
+#include "ui/MeasureWindowTable.h"
+
+namespace brevanto {
+
+namespace {
+
+QString ValueText(const report::Figure& f, const FormatSettings& format) {
+  return QString::fromStdString(report::PeopleText(f, format.DecimalSeparator));
+}
+
+}  // namespace
+
+ReportWindow::ReportWindow(const MeasureBench& bench, Prompter& prompter, SaveDialog& dialog,
+                           const FormatSettings& format, QWidget* owner)
+    : QMainWindow(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                             Qt::WindowCloseButtonHint),
+      run_(bench, AnalyseOnWorker()),
+      prompter_(prompter),
+      dialog_(dialog),
+      display_(bench.Display),
+      recording_(bench.Recording),
+      format_(format),
+      input_(prompter) {
+  setObjectName("ReportWindow");
+  setWindowTitle("Sound Card Report");
+  ApplyMeasureWindowLook(*this);
+  auto* client = new QWidget(this);
+  setCentralWidget(client);
+  auto* top = new QHBoxLayout;
+  btnStart_ = new QPushButton("Start", client);
+  btnStart_->setObjectName("BtnStart");
+  btnSave_ = new QPushButton("Save Report...", client);
+  btnSave_->setObjectName("BtnSave");
+  btnSave_->setEnabled(false);
+  auto* btnClose = new QPushButton("Close", client);
+  progress_ = new QProgressBar(client);
+  progress_->setRange(0, 1000);
+  progress_->setTextVisible(false);
+  step_ = new QLabel("Connect the output to the input, then Start.", client);
+  step_->setObjectName("LabStep");
+  step_->setMinimumWidth(200);
+  top->addWidget(btnStart_);
+  top->addWidget(progress_, 1);
+  top->addWidget(step_);
+  top->addWidget(btnSave_);
+  top->addWidget(btnClose);
+
+  auto* inputRow = new QHBoxLayout;
+  btnCalibration_ = new QPushButton("Calibration...", client);
+  btnCalibration_->setObjectName("BtnCalibration");
+  auto* btnNoCalibration = new QPushButton("None", client);
+  btnNoCalibration->setObjectName("BtnNoCalibration");
+  calibration_ = new QLabel(client);
+  calibration_->setObjectName("LabCalibration");
+  calibration_->setMinimumWidth(120);
+  fullScale_ = new QLineEdit(client);
+  fullScale_->setObjectName("EditFullScale");
+  fullScale_->setPlaceholderText("none");
+  fullScale_->setMaximumWidth(80);
+  btnCompare_ = new QPushButton("Compare with...", client);
+  btnCompare_->setObjectName("BtnCompare");
+  compared_ = new QLabel(client);
+  compared_->setObjectName("LabCompared");
+  inputRow->addWidget(btnCalibration_);
+  inputRow->addWidget(btnNoCalibration);
+  inputRow->addWidget(calibration_);
+  inputRow->addWidget(new QLabel("Full scale, V RMS:", client));
+  inputRow->addWidget(fullScale_);
+  inputRow->addStretch(1);
+  inputRow->addWidget(compared_);
+  inputRow->addWidget(btnCompare_);
+
+  // The conditions of the run the user sets (rate, format, channel pair,
+  // buffer sizes) go in this row, between the measuring input and the station.
+  setupRow_ = new QHBoxLayout;
+
+  table_ = new QTableWidget(0, 4, client);
+  table_->setObjectName("Summary");
+  table_->setHorizontalHeaderLabels({"Figure", "Channel", "Value", "Grade"});
+  table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  table_->verticalHeader()->hide();
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Narrower than its figures' captions: it scrolls sideways in a small window.
+  table_->setMinimumWidth(240);
+
+  station_ = new StationPanel(
+      prompter,
+      [this] {
+        return QFileDialog::getOpenFileName(this, "Limits file", QString(), "Limits files (*.txt);;All files (*)")
+            .toStdString();
+      },
+      client);
+
+  // Two plots a row where the window is wide enough, one otherwise, shrunk
+  // to the width there is; the rows beyond the window's height scroll.
+  auto* plotArea = new PlotScrollArea(client);
+  plotArea->setObjectName("PlotArea");
+  plotArea->setWidgetResizable(true);
+  // The plots always fit its width: never narrower than the least plot.
+  plotArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  plots_ = new PlotGrid(static_cast<int>(report::ReportPlots().size()), {report::PlotWidth, report::PlotHeight});
+  plots_->setObjectName("Plots");
+  plots_->SetReadout([this](size_t index, QPoint at) {
+    const report::Report empty;
+    const std::optional<report::PlotOverlay> overlay =
+        overlay_ ? std::optional<report::PlotOverlay>({overlay_->Record, "A", "B"}) : std::nullopt;
+    return report::PlotReadout(run_.Result() ? *run_.Result() : empty, report::ReportPlots().at(index), at.x(), at.y(),
+                               overlay ? &*overlay : nullptr);
+  });
+  plotArea->setWidget(plots_);
+  plotArea->setMinimumWidth(plots_->minimumSizeHint().width() + plotArea->verticalScrollBar()->sizeHint().width() +
+                            2 * plotArea->frameWidth());
+  auto* body = new QSplitter(Qt::Horizontal, client);
+  body->setObjectName("Body");
+  body->setChildrenCollapsible(false);
+  body->addWidget(table_);
+  body->addWidget(plotArea);
+  body->setStretchFactor(1, 1);
+  body->setSizes({380, 2 * report::PlotWidth + 24});
+  auto* all = new QVBoxLayout(client);
+  all->addLayout(top);
+  all->addLayout(inputRow);
+  all->addLayout(setupRow_);
+  all->addWidget(station_);
+  all->addWidget(body, 1);
+
+  connect(btnStart_, &QPushButton::clicked, this, [this] { BtnStartClick(); });
+  connect(btnSave_, &QPushButton::clicked, this, [this] { BtnSaveClick(); });
+  connect(btnClose, &QPushButton::clicked, this, [this] { close(); });
+  connect(btnCalibration_, &QPushButton::clicked, this, [this] { BtnCalibrationClick(); });
+  connect(btnNoCalibration, &QPushButton::clicked, this, [this] { BtnNoCalibrationClick(); });
+  connect(fullScale_, &QLineEdit::editingFinished, this, [this] { EditFullScaleDone(); });
+  connect(btnCompare_, &QPushButton::clicked, this, [this] { BtnCompareClick(); });
+  ShowReport();
+}
+
+void ReportWindow::Refresh() {
+  station_->Poll();
+  // The plots follow a change of the colour scheme, run or no run.
+  if (display_.ColorScheme != shownScheme_) ShowFiguresAndPlots();
+  if (!run_.Running()) return;
+  run_.Step();
+  ShowProgress();
+  if (run_.Running()) return;
+  ShowReport();
+  if (run_.Result()) station_->RunFinished(*run_.Result(), run_.Context());
+}
+
+void ReportWindow::BtnStartClick() {
+  if (run_.Running()) {
+    run_.Stop();
+    step_->setText("Stopped");
+    return ShowProgress();
+  }
+  TakeDevice();
+  if (const auto refused = run_.Start(station_->Trace())) {
+    prompter_.Message(*refused);
+  }
+  ShowProgress();
+}
+
+void ReportWindow::BtnSaveClick() {
+  RunSave(dialog_, prompter_, ReportRun::SaveFilesRequest(), [this](const std::string& path) { run_.SaveFiles(path); });
+}
+
+void ReportWindow::TakeDevice() {
+  // The device lists are the window thread's own.
+  input_.SetDevice(recording_.RecDeviceName[ReportRun::Slot]);
+  ApplyInput();
+}
+
+void ReportWindow::ApplyInput() {
+  run_.SetInputCalibration(input_.Input(), input_.CalibrationName());
+  const std::string name = input_.CalibrationName();
+  calibration_->setText(QString::fromStdString(name.empty() ? "No calibration" : name));
+  calibration_->setToolTip(QString::fromStdString(input_.CalibrationPath()));
+  fullScale_->setText(QString::fromStdString(input_.FullScaleText(format_.DecimalSeparator)));
+  ShowFiguresAndPlots();
+}
+
+void ReportWindow::BtnCalibrationClick() {
+  const auto path = dialog_.AskOpenPath("Calibration File", "Calibration files (*.txt *.cal *.frd);;All files (*)");
+  if (path && input_.ChooseCalibration(*path)) ApplyInput();
+}
+
+void ReportWindow::BtnNoCalibrationClick() {
+  input_.ChooseCalibration("");
+  ApplyInput();
+}
+
+void ReportWindow::EditFullScaleDone() {
+  input_.SetFullScale(fullScale_->text().toStdString(), format_.DecimalSeparator);
+  // A voltage refused shows the one kept again.
+  ApplyInput();
+}
+
+void ReportWindow::BtnCompareClick() {
+  if (overlay_) {
+    overlay_.reset();
+  } else {
+    const auto path = dialog_.AskOpenPath("Compare With", "Reports (*.json);;All files (*)");
+    if (!path) return;
+    try {
+      overlay_ = report::ReadSavedReport(*path);
+      overlayName_ = std::filesystem::path(*path).filename().string();
+    } catch (const std::invalid_argument& e) {
+      prompter_.Message("The report " + *path + " can not be compared: " + e.what());
+      return;
+    }
+  }
+  btnCompare_->setText(overlay_ ? "End Comparison" : "Compare with...");
+  compared_->setText(overlay_ ? QString::fromStdString("B: " + overlayName_) : QString());
+  ShowFiguresAndPlots();
+}
+
+void ReportWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!run_.Running()) TakeDevice();
+}
+
+void ReportWindow::ShowProgress() {
+  btnStart_->setText(run_.Running() ? "Stop" : "Start");
+  progress_->setValue(static_cast<int>(run_.Progress() * 1000));
+  if (run_.Running()) step_->setText(QString::fromStdString(run_.StepName()));
+  btnSave_->setEnabled(!run_.Running() && run_.Result() && !run_.Result()->Refusal);
+}
+
+void ReportWindow::ShowReport() {
+  const report::Report empty;
+  const report::Report& r = run_.Result() ? *run_.Result() : empty;
+  if (r.Refusal) {
+    step_->setText("Refused");
+    prompter_.Message(*r.Refusal);
+  } else if (run_.Result()) {
+    step_->setText(r.Warnings.empty() ? "Done" : QString("Done, %1 warning(s)").arg(r.Warnings.size()));
+    QStringList warnings;
+    for (const report::Warning& w : r.Warnings) warnings << QString::fromStdString(w.Text);
+    step_->setToolTip(warnings.join("\n"));
+  }
+  ShowFiguresAndPlots();
+  ShowProgress();
+}
+
+void ReportWindow::ShowFiguresAndPlots() {
+  const report::Report empty;
+  const report::Report& r = run_.Result() ? *run_.Result() : empty;
+  table_->setRowCount(static_cast<int>(r.Figures.size()));
+  for (int row = 0; row < static_cast<int>(r.Figures.size()); ++row) {
+    const report::Figure& f = r.Figures[static_cast<size_t>(row)];
+    const QString texts[] = {QString::fromStdString(f.Caption), QString::fromUtf8(report::ChannelName(f.Of).data()),
+                             ValueText(f, format_), QString::fromUtf8(report::GradeText(f.Rating).data())};
+    for (int column = 0; column < 4; ++column) table_->setItem(row, column, new QTableWidgetItem(texts[column]));
+  }
+  table_->resizeColumnsToContents();
+  // The scheme is the UI thread's own setting, read without the lock.
+  shownScheme_ = display_.ColorScheme;
+  const GraphState graph = MeasurePlotGraph(shownScheme_);
+  const std::optional<report::PlotOverlay> overlay =
+      overlay_ ? std::optional<report::PlotOverlay>({overlay_->Record, "A", "B"}) : std::nullopt;
+  for (size_t i = 0; i < report::ReportPlots().size(); ++i) {
+    Canvas canvas(report::PlotWidth, report::PlotHeight, CanvasScaleFor(*this));
+    report::DrawReportPlot(canvas, r, report::ReportPlots()[i], graph, overlay ? &*overlay : nullptr);
+    plots_->SetImage(i, canvas.Image());
+  }
+}
+
+void ReportWindow::CloseWithOwner() {
+  closingWithOwner_ = true;
+  close();
+  closingWithOwner_ = false;
+}
+
+void ReportWindow::closeEvent(QCloseEvent* event) {
+  if (run_.Running() && !closingWithOwner_ &&
+      !prompter_.Confirm("The report is not finished: closing stops it and drops what it measured.\nClose?")) {
+    event->ignore();
+    return;
+  }
+  run_.Stop();
+  ShowProgress();
+  event->accept();
+}
+
+namespace {
+
+// Steps on every refresh; the report plays its own stimulus, so opening
+// leaves the generator's mode as it is.
+class ReportHandle final : public MeasureWindowHandle {
+ public:
+  ReportHandle(const MeasureWindowServices& services, QWidget* owner)
+      : window_(services.Plot.Bench, services.Plot.Ask, services.Plot.Dialog, services.Plot.Format, owner) {}
+  QWidget& Widget() override { return window_; }
+  bool RefreshDue() override { return true; }
+  void Refresh() override { window_.Refresh(); }
+  // The report plays its own stimulus while it runs; the window open
+  // between runs leaves the generator to the user.
+  bool HoldsGenerator() override { return window_.Model().Running(); }
+  void CloseWithOwner() override { window_.CloseWithOwner(); }
+
+ private:
+  ReportWindow window_;
+};
+
+}  // namespace
+
+MeasureWindowLine ReportWindowLine() {
+  return {.Entry = {.MenuText = "Sound Card Report...",
+                    .ActionName = "menuSoundCardReport",
+                    .Menu = MeasureMenu::Tests,
+                    .MenuOrder = 3,
+                    .SeparatorBefore = true,
+                    .NeedsDevices = true},
+          .Icon = QStyle::SP_FileDialogInfoView,
+          .Make = [](const MeasureWindowServices& services, QWidget* owner) {
+            return std::make_unique<ReportHandle>(services, owner);
+          }};
+}
+
+}  // namespace brevanto

@@ -1,0 +1,111 @@
+#pragma once
+// The sound card report window: Start/Stop, the progress bar with the
+// step's name, then the summary table (each figure with its grade) and the
+// plots; Save Report writes the HTML page and the JSON file beside it.
+// The station row (StationPanel) names the unit, judges each run against a
+// limits file and keeps it in a store when asked.
+// The run, its report and its files live in ReportRun; this window shows
+// them and forwards the user's actions. The analysis runs on a worker
+// thread, so the window answers while it goes on and shows the report on
+// the first refresh after it is done.
+//
+// Below the buttons, the measuring input: a calibration file and the volts
+// of a full-scale sine for the recording device (InputChoice, remembered per
+// device), applied to the report shown and saved, and "Compare with...",
+// which draws a saved report's curves over this one's.
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/Prompter.h"
+#include "files/NumberFormat.h"
+#include "measure/ExportFlow.h"
+#include "measure/InputChoice.h"
+#include "measure/report/ReportRun.h"
+#include "report/SavedReport.h"
+#include "ui/PlotGrid.h"
+#include "ui/StationPanel.h"
+
+namespace brevanto {
+
+class ReportWindow final : public QMainWindow {
+  Q_OBJECT
+ public:
+  // `owner`: the main window, which the report window stays above;
+  // `format`: the decimal separator of the figures shown.
+  ReportWindow(const MeasureBench& bench, Prompter& prompter, SaveDialog& dialog, const FormatSettings& format,
+               QWidget* owner = nullptr);
+
+  ReportRun& Model() { return run_; }
+  StationPanel& Station() { return *station_; }
+
+  // The 100 ms refresh: the station's stored run or history when they are
+  // in, the run's next step, then what it shows.
+  void Refresh();
+  void BtnStartClick();
+  void BtnSaveClick();
+  // The calibration file: chosen in a dialog, or none.
+  void BtnCalibrationClick();
+  void BtnNoCalibrationClick();
+  void EditFullScaleDone();
+  // Loads a saved report to draw over this one's plots, or ends the
+  // comparison when one is drawn.
+  void BtnCompareClick();
+  // The main window closes: no question, a running report stops.
+  void CloseWithOwner();
+
+  const InputChoice& Input() const { return input_; }
+  // The saved report drawn over this one's plots, if any.
+  const std::optional<report::SavedReport>& Overlay() const { return overlay_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void ShowProgress();
+  void ShowReport();
+  // The table and the plots of the result as it stands (the input's
+  // calibration applied, the comparison drawn over).
+  void ShowFiguresAndPlots();
+  // The recording device's choice, applied to the run and shown.
+  void TakeDevice();
+  void ApplyInput();
+
+  ReportRun run_;
+  Prompter& prompter_;
+  SaveDialog& dialog_;
+  const DisplaySettings& display_;
+  const RecordingDevices& recording_;
+  FormatSettings format_;
+  InputChoice input_;
+  std::optional<report::SavedReport> overlay_;
+  std::string overlayName_;
+  bool shownResult_ = false;
+  bool closingWithOwner_ = false;
+  int shownScheme_ = 0;  // the colour scheme the plots were drawn in
+  QPushButton* btnStart_;
+  QPushButton* btnSave_;
+  QProgressBar* progress_;
+  QLabel* step_;
+  QTableWidget* table_;
+  QPushButton* btnCalibration_;
+  QLabel* calibration_;
+  QLineEdit* fullScale_;
+  QPushButton* btnCompare_;
+  QLabel* compared_;
+  StationPanel* station_;
+  QHBoxLayout* setupRow_;  // the run's conditions; empty until they land
+  PlotGrid* plots_;        // one for each of report::ReportPlots()
+};
+
+}  // namespace brevanto
