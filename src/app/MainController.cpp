@@ -57,8 +57,11 @@ void MainController::FormCreate() {
   ShowPlaybackDevices();
   format_ = LoadFormatSettings();
   view_.Caption = "Brevanto";
-  auto lock = engine_.Lock();
-  view_.StatusText = MissingFolderNotice(recorder_.Files());
+  {
+    auto lock = engine_.Lock();
+    view_.StatusText = MissingFolderNotice(recorder_.Files());
+  }
+  RestoreRemembered(ReadRememberedSettings());
 }
 
 void MainController::ShowDefaults() {
@@ -69,6 +72,7 @@ void MainController::ShowDefaults() {
 }
 
 bool MainController::FormCloseQuery() {
+  const RememberedSettings remembered = Remembered();
   {
     auto lock = engine_.Lock();
     SignalState& s = State();
@@ -79,6 +83,7 @@ bool MainController::FormCloseQuery() {
     out_.ClosePlaybackDevice(s);
   }
   workbench_.WriteStoredSettings();
+  WriteRememberedSettings(remembered, prompter_);
   return true;
 }
 
@@ -160,9 +165,17 @@ void MainController::CmbBoxAOutChange(int index) {
 
 void MainController::OpenPlaybackLocked(SignalState& s) {
   out_.OpenPlaybackDevice(s, out_.Devices().PlaybackDeviceIndex);
+  if (!s.PlaybackOpen) return;
   // The bar takes the device's own volume, and moving it applies that
-  // volume to both channels.
-  if (s.PlaybackOpen) SetVolumeBarPosition(out_.GetPlaybackVolume(s));
+  // volume to both channels; on the run's first open a remembered volume
+  // goes to the device instead.
+  if (rememberedVolume_) {
+    view_.VolumeBar.Position = *rememberedVolume_;
+    VolumeBarChangeLocked(*rememberedVolume_);
+    rememberedVolume_.reset();
+    return;
+  }
+  SetVolumeBarPosition(out_.GetPlaybackVolume(s));
 }
 
 void MainController::TrBarVolumeChange(int position) {
@@ -200,14 +213,16 @@ void MainController::FreqEditDone(int channel) {
 }
 
 void MainController::FreqEditChangeLocked(int channel, const std::string& text) {
-  SignalState& s = State();
   // Only the refresh writes a text that may be refused: a frequency a
   // measurement set beyond the edits' range, which stays as it is.
   if (!TypedFrequencyProblem(text).empty()) return;
+  SetFrequencyLocked(channel, ParseTypedFrequency(text));
+}
+
+void MainController::SetFrequencyLocked(int channel, float hz) {
   FreqEditGuard = true;
-  const float frequency = ParseTypedFrequency(text);
-  (channel == 1 ? s.FreqL : s.FreqR) = frequency;
-  SetFreqBarPosition(channel, BarPositionOfFrequency(frequency));
+  (channel == 1 ? State().FreqL : State().FreqR) = hz;
+  SetFreqBarPosition(channel, BarPositionOfFrequency(hz));
   FreqEditGuard = false;
 }
 

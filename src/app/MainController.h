@@ -10,6 +10,7 @@
 // caller shows the message and the action ends there (see RunHandler).
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "app/Desktop.h"
@@ -19,6 +20,7 @@
 #include "app/MeasureWindowEntry.h"
 #include "app/Workbench.h"
 #include "files/NumberFormat.h"
+#include "files/RememberedSettings.h"
 #include "graph/GraphState.h"
 
 namespace brevanto {
@@ -42,10 +44,21 @@ class MainController {
   // set the generator mode, and the timers skip their calls.
   void SetMeasureWindows(MeasureWindowSet* windows) { measureWindows_ = windows; }
 
-  // Life cycle.
+  // Life cycle. FormCreate ends by putting back what the last run
+  // remembered (files/RememberedSettings.h); FormCloseQuery remembers this
+  // run's.
   void FormCreate();
   bool FormCloseQuery();
   void FormDestroy();
+
+  // What is remembered of this run as it stands: the generator as the user
+  // set it (not as a measurement holds it), the devices chosen, the panels'
+  // switches and scales, the level unit and the window's place.
+  RememberedSettings Remembered();
+  // The Qt window gives its place before it closes, and takes the one the
+  // last run left (nothing when none was kept).
+  void RememberWindowPlace(const WindowPlace& place) { windowPlace_ = place; }
+  const std::optional<WindowPlace>& RememberedWindowPlace() const { return rememberedPlace_; }
 
   // Devices.
   void BtnAIn1OpenClick() { RecordingOpenClick(1); }
@@ -144,6 +157,9 @@ class MainController {
   void SetFreqEditText(int channel, const std::string& text);
   void SetFreqBarPosition(int channel, int position);
   void SetVolumeBarPosition(int position);
+  // Sets a channel's frequency and moves its bar without the bar changing it.
+  void SetFrequencyLocked(int channel, float hz);
+  void RestoreRemembered(const RememberedSettings& r);
 
   void ShowLevels(const SignalState& s, int slot, EditView& left, EditView& right);
   void ShowDeviceStatus(const SignalState& s);
@@ -178,6 +194,10 @@ class MainController {
   };
   GeneratorSetting userGenerator_;
   bool generatorHeld_ = false;
+  std::optional<WindowPlace> windowPlace_, rememberedPlace_;
+  // The remembered volume, for the playback device when it first opens
+  // (which otherwise gives the bar its own volume).
+  std::optional<int> rememberedVolume_;
 };
 
 }  // namespace brevanto

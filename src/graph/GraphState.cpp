@@ -77,6 +77,19 @@ void SetPlotScale(DisplaySettings& display, int panel, int position, PlotScale s
   }
 }
 
+int ScalePositions(PlotScale scale) {
+  switch (scale) {
+    case PlotScale::TimeScale:
+      return static_cast<int>(TimeScales.size());
+    case PlotScale::FreqSpan:
+      return static_cast<int>(FrequencySpans.size());
+    case PlotScale::WaveAmpScale:
+    case PlotScale::SpecAmpScale:
+      break;
+  }
+  return static_cast<int>(AmplitudeScales.size());
+}
+
 std::string SetLevelUnitCaptions(bool inDb) { return inDb ? "dB" : ""; }
 
 }  // namespace brevanto

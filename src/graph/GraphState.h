@@ -73,6 +73,8 @@ enum class PlotScale { TimeScale, WaveAmpScale, FreqSpan, SpecAmpScale };
 // Stores the value of one track-bar position in the panel's scale. A
 // position or panel without a value changes nothing.
 void SetPlotScale(DisplaySettings& display, int panel, int position, PlotScale scale);
+// How many positions the scale's track bar has (1 is the first).
+int ScalePositions(PlotScale scale);
 
 // Caption of the four level fields: "dB" when levels are shown in dB.
 std::string SetLevelUnitCaptions(bool inDb);

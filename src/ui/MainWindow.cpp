@@ -538,7 +538,10 @@ void MainWindow::AddMeasureItems(QMenu* menu, MeasureMenu which) {
 
 void MainWindow::Create() {
   Act([&] { controller_.FormCreate(); });
-  FitAndCentreOnScreen(*this);
+  const std::optional<WindowPlace>& place = controller_.RememberedWindowPlace();
+  if (!place || !PlaceAsRemembered(*this, QRect(place->X, place->Y, place->Width, place->Height))) {
+    FitAndCentreOnScreen(*this);
+  }
   ShowPlots();
 }
 
@@ -659,6 +662,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   if (!closed_) {
     timer100ms_.stop();
     timerStatus_.stop();
+    controller_.RememberWindowPlace({pos().x(), pos().y(), width(), height()});
     RunHandler(prompter_, [&] { controller_.FormCloseQuery(); });
     closed_ = true;
   }

@@ -89,6 +89,28 @@ void FitAndCentreOnScreen(QWidget& window) {
   });
 }
 
+QPoint KeptOnScreen(const QPoint& topLeft, const QSize& frame, const QRect& screen) {
+  const auto along = [](int start, int length, int screenStart, int screenLength) {
+    return std::clamp(start, screenStart, std::max(screenStart, screenStart + screenLength - length));
+  };
+  return {along(topLeft.x(), frame.width(), screen.left(), screen.width()),
+          along(topLeft.y(), frame.height(), screen.top(), screen.height())};
+}
+
+bool PlaceAsRemembered(QWidget& window, const QRect& place) {
+  // The title bar's middle, a little below the frame's top edge.
+  const QScreen* screen = QGuiApplication::screenAt(place.topLeft() + QPoint(place.width() / 2, 8));
+  if (!screen) return false;
+  const QRect area = screen->availableGeometry();
+  PlaceNowAndWhenFramed(window, [&window, place, area] {
+    const QSize frame = window.frameGeometry().size() - window.size();
+    const QSize wanted = place.size().boundedTo(window.maximumSize()).expandedTo(window.minimumSize());
+    window.resize(FittedSize(wanted, area.size(), frame));
+    window.move(KeptOnScreen(place.topLeft(), window.size() + frame, area));
+  });
+  return true;
+}
+
 void CentreOver(QWidget& window, const QWidget* owner) {
   PlaceNowAndWhenFramed(window, [&window, owner] {
     const QRect screen = AvailableArea(owner ? *owner : window);

@@ -32,6 +32,17 @@ QSize FittedSize(const QSize& whole, const QSize& available, const QSize& frame)
 // the screen; again once the desktop has framed it.
 void FitAndCentreOnScreen(QWidget& window);
 
+// The top-left corner of a frame of `frame` size remembered at `topLeft`,
+// moved onto `screen` as far as the frame fits (its top-left corner first).
+QPoint KeptOnScreen(const QPoint& topLeft, const QSize& frame, const QRect& screen);
+
+// Puts `window` where the user last left it: `place` is its frame's top-left
+// and its size, the size held within the window's limits and the screen,
+// and the frame kept on the screen; again once the desktop has framed it.
+// False, with the window untouched, when no screen shows the place's title
+// bar (a screen since unplugged): the caller places it its own way.
+bool PlaceAsRemembered(QWidget& window, const QRect& place);
+
 // Centres `window` over `owner` (on the owner's screen), or on its screen
 // when there is no owner or the owner is hidden; again once framed, as above.
 void CentreOver(QWidget& window, const QWidget* owner);

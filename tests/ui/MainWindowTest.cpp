@@ -262,6 +262,24 @@ TEST(WindowPlacement, CentresTheFrameAndKeepsItsTopLeftOnScreen) {
   for (const auto& c : cases) EXPECT_EQ(CentredTopLeft(c.Area, c.Frame, c.Screen), c.Expected) << c.Expected.x();
 }
 
+// A remembered place goes back onto the screen: as it was where it fits,
+// moved in where the screen has shrunk, its top-left corner first.
+TEST(WindowPlacement, KeepsARememberedFrameOnTheScreen) {
+  const QRect desktop(0, 0, 1600, 1000), paneled(0, 30, 1366, 738);
+  const struct {
+    QPoint TopLeft;
+    QSize Frame;
+    QRect Screen;
+    QPoint Expected;
+  } cases[] = {
+      {{100, 80}, {1338, 740}, desktop, {100, 80}},
+      {{400, 500}, {1338, 740}, desktop, {262, 260}},  // a smaller screen than last time
+      {{-50, 0}, {1338, 740}, paneled, {0, 30}},       // above the panel, left of the screen
+      {{200, 200}, {1400, 800}, paneled, {0, 30}},     // larger than the screen
+  };
+  for (const auto& c : cases) EXPECT_EQ(KeptOnScreen(c.TopLeft, c.Frame, c.Screen), c.Expected) << c.TopLeft.x();
+}
+
 TEST_F(MainWindowTest, ClosingEndsTheProgramWithItsMeasurementWindows) {
   FakeSaveDialog dialog;
   MeasureWindows windows({*workbench_, prompter_, FormatSettings{}, &dialog, [] { return "stamp"; }}, &window_);
