@@ -15,6 +15,8 @@ constexpr char BitmapFilter[] = "Bitmaps (*.bmp)";
 // No blank before the parenthesis, unlike the menu item: the dialog's own
 // title, not a typo.
 constexpr char BitmapTitle[] = "Save As Windows Bitmap(*.bmp)";
+constexpr char PictureTitle[] = "Save Picture";
+constexpr char PictureFilter[] = "PNG pictures (*.png)";
 
 bool Exists(const std::string& path) {
   std::error_code error;
@@ -47,6 +49,10 @@ SaveRequest CsvSaveRequest(const std::string& title, const std::string& defaultN
 
 SaveRequest BitmapSaveRequest(const std::string& defaultName) {
   return {BitmapTitle, BitmapFilter, "", defaultName, ".bmp"};
+}
+
+SaveRequest PictureSaveRequest(const std::string& defaultName) {
+  return {PictureTitle, PictureFilter, "png", defaultName, ".png"};
 }
 
 }  // namespace brevanto

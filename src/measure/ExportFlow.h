@@ -44,5 +44,7 @@ SaveOutcome RunSave(SaveDialog& dialog, Prompter& prompter, const SaveRequest& r
 // windows share.
 SaveRequest CsvSaveRequest(const std::string& title, const std::string& defaultName);
 SaveRequest BitmapSaveRequest(const std::string& defaultName);
+// A plot's picture as PNG, from any plot's context menu.
+SaveRequest PictureSaveRequest(const std::string& defaultName);
 
 }  // namespace brevanto

@@ -18,6 +18,7 @@
 #include "app/RunHandler.h"
 #include "ui/AboutWindow.h"
 #include "ui/MeasureWindowTable.h"
+#include "ui/PictureMenu.h"
 #include "ui/StatusPictures.h"
 #include "ui/WindowFont.h"
 #include "ui/WindowPlacement.h"
@@ -423,6 +424,12 @@ void MainWindow::BuildRecorderPanel(QWidget* panel) {
   connect(BtnExplorer, &QPushButton::clicked, this, [this] { Act([&] { controller_.ExploreOutputFolder(); }); });
 }
 
+void MainWindow::AddPictureMenu(PlotImageView& view, const std::string& name) {
+  new PictureMenu(view, pictureDialog_, prompter_, [&view, name](QPoint) {
+    return PictureMenu::Picture{view.Shown() ? *view.Shown() : QImage(), name};
+  });
+}
+
 void MainWindow::BuildAnalyserPanel(QWidget* panel, int index) {
   AnalyserPanel& p = Panels[index];
   QLabel* badge = Label(panel, QString::number(index), 8, 4, 16, 18);
@@ -433,6 +440,7 @@ void MainWindow::BuildAnalyserPanel(QWidget* panel, int index) {
 
   p.WaveImage = new PlotImageView(panel);
   p.WaveImage->setGeometry(30, 5, MainImageWidth, MainImageHeight);
+  AddPictureMenu(*p.WaveImage, "Waveform " + std::to_string(index));
   // Only the waveform's amplitude hint ends in a blank; both hints are the
   // window's own texts.
   p.TBarAY = Bar(panel, Qt::Vertical, 6, 40, 20, 230, 1, 7, 7, "Amplitude Scale ");
@@ -442,6 +450,7 @@ void MainWindow::BuildAnalyserPanel(QWidget* panel, int index) {
 
   p.SpectrumImage = new PlotImageView(panel);
   p.SpectrumImage->setGeometry(30, 342, MainImageWidth, MainImageHeight);
+  AddPictureMenu(*p.SpectrumImage, "Spectrum " + std::to_string(index));
   p.TBarFY = Bar(panel, Qt::Vertical, 6, 377, 20, 230, 1, 7, 7, "Amplitude Scale");
   p.TBarFX = Bar(panel, Qt::Horizontal, 30, 655, 96, 20, 1, 5, 1, "Frequency Scale");
   p.ChBoxLn = new QCheckBox("Ln", panel);

@@ -25,6 +25,7 @@
 
 #include "app/MainController.h"
 #include "ui/PlotImageView.h"
+#include "ui/QtSaveDialog.h"
 
 namespace brevanto {
 
@@ -94,6 +95,8 @@ class MainWindow : public QMainWindow {
   void BuildMeterPanel(QWidget* panel);
   void BuildRecorderPanel(QWidget* panel);
   void BuildAnalyserPanel(QWidget* panel, int index);
+  // Save Picture and Copy Picture on the plot's context menu.
+  void AddPictureMenu(PlotImageView& view, const std::string& name);
   void BuildMenu();
   void AddMeasureItems(QMenu* menu, MeasureMenu which);
   void ShowPlots();
@@ -101,6 +104,7 @@ class MainWindow : public QMainWindow {
   MainController& controller_;
   MainPlots& plots_;
   Prompter& prompter_;
+  QtSaveDialog pictureDialog_{this};  // the plots' Save Picture
   QTimer timer100ms_, timerStatus_;
   bool closed_ = false;
   int volumeWheel_ = 0;               // the wheel's turn on the volume bar short of a notch

@@ -5,6 +5,7 @@
 
 #include "graph/BitmapFile.h"
 #include "ui/MeasureWindowStyle.h"
+#include "ui/PictureMenu.h"
 #include "ui/PlotGrid.h"
 
 namespace brevanto {
@@ -18,6 +19,9 @@ MeasurePlotWindow::MeasurePlotWindow(const MeasurePlotServices& services, QWidge
       client_(new QWidget(this)),
       plot_(new MeasurePlotView(client_)) {
   ApplyMeasureWindowLook(*this);
+  new PictureMenu(*plot_, dialog_, prompter_, [this](QPoint) {
+    return PictureMenu::Picture{plot_->pixmap().toImage(), windowTitle().toStdString()};
+  });
   client_->setFixedSize(clientSize);
   setCentralWidget(client_);
 }

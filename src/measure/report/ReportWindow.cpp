@@ -17,6 +17,7 @@
 #include "report/ReportPlots.h"
 #include "ui/MeasureWindowStyle.h"
 #include "ui/MeasureWindowTable.h"
+#include "ui/PictureMenu.h"
 
 namespace brevanto {
 
@@ -124,6 +125,13 @@ ReportWindow::ReportWindow(const MeasureBench& bench, Prompter& prompter, SaveDi
         overlay_ ? std::optional<report::PlotOverlay>({overlay_->Record, "A", "B"}) : std::nullopt;
     return report::PlotReadout(run_.Result() ? *run_.Result() : empty, report::ReportPlots().at(index), at.x(), at.y(),
                                overlay ? &*overlay : nullptr);
+  });
+  new PictureMenu(*plots_, dialog_, prompter_, [this](QPoint at) {
+    for (size_t i = 0; i < report::ReportPlots().size(); ++i) {
+      if (plots_->CellRect(i).contains(at))
+        return PictureMenu::Picture{plots_->Image(i), report::ReportPlots()[i].Title};
+    }
+    return PictureMenu::Picture{};
   });
   plotArea->setWidget(plots_);
   plotArea->setMinimumWidth(plots_->minimumSizeHint().width() + plotArea->verticalScrollBar()->sizeHint().width() +
