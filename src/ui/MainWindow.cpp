@@ -19,6 +19,7 @@
 #include "ui/AboutWindow.h"
 #include "ui/MeasureWindowTable.h"
 #include "ui/PictureMenu.h"
+#include "ui/PointerReadout.h"
 #include "ui/StatusPictures.h"
 #include "ui/WindowFont.h"
 #include "ui/WindowPlacement.h"
@@ -430,6 +431,12 @@ void MainWindow::AddPictureMenu(PlotImageView& view, const std::string& name) {
   });
 }
 
+void MainWindow::AddReadout(PlotImageView& view, int panel, PanelPlot plot) {
+  new PointerReadout(view, [this, panel, plot](QPoint at) {
+    return PanelReadout(controller_.GetWorkbench().Display(), plots_.Graph(), panel, plot, at.x(), at.y());
+  });
+}
+
 void MainWindow::BuildAnalyserPanel(QWidget* panel, int index) {
   AnalyserPanel& p = Panels[index];
   QLabel* badge = Label(panel, QString::number(index), 8, 4, 16, 18);
@@ -441,6 +448,7 @@ void MainWindow::BuildAnalyserPanel(QWidget* panel, int index) {
   p.WaveImage = new PlotImageView(panel);
   p.WaveImage->setGeometry(30, 5, MainImageWidth, MainImageHeight);
   AddPictureMenu(*p.WaveImage, "Waveform " + std::to_string(index));
+  AddReadout(*p.WaveImage, index, PanelPlot::Waveform);
   // Only the waveform's amplitude hint ends in a blank; both hints are the
   // window's own texts.
   p.TBarAY = Bar(panel, Qt::Vertical, 6, 40, 20, 230, 1, 7, 7, "Amplitude Scale ");
@@ -451,6 +459,7 @@ void MainWindow::BuildAnalyserPanel(QWidget* panel, int index) {
   p.SpectrumImage = new PlotImageView(panel);
   p.SpectrumImage->setGeometry(30, 342, MainImageWidth, MainImageHeight);
   AddPictureMenu(*p.SpectrumImage, "Spectrum " + std::to_string(index));
+  AddReadout(*p.SpectrumImage, index, PanelPlot::Spectrum);
   p.TBarFY = Bar(panel, Qt::Vertical, 6, 377, 20, 230, 1, 7, 7, "Amplitude Scale");
   p.TBarFX = Bar(panel, Qt::Horizontal, 30, 655, 96, 20, 1, 5, 1, "Frequency Scale");
   p.ChBoxLn = new QCheckBox("Ln", panel);

@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include "app/MainController.h"
+#include "graph/PanelReadout.h"
 #include "ui/PlotImageView.h"
 #include "ui/QtSaveDialog.h"
 
@@ -97,6 +98,8 @@ class MainWindow : public QMainWindow {
   void BuildAnalyserPanel(QWidget* panel, int index);
   // Save Picture and Copy Picture on the plot's context menu.
   void AddPictureMenu(PlotImageView& view, const std::string& name);
+  // The label under the pointer that reads the plot's axes.
+  void AddReadout(PlotImageView& view, int panel, PanelPlot plot);
   void BuildMenu();
   void AddMeasureItems(QMenu* menu, MeasureMenu which);
   void ShowPlots();

@@ -27,15 +27,17 @@ QSize PlotScrollArea::sizeHint() const {
 }
 
 PlotGrid::PlotGrid(int count, QSize natural, QWidget* parent)
-    : QWidget(parent), natural_(natural), images_(static_cast<size_t>(count)), hover_(new QLabel(this)) {
+    : QWidget(parent),
+      natural_(natural),
+      images_(static_cast<size_t>(count)),
+      hover_(new PointerReadout(*this, [this](QPoint pos) {
+        size_t index = 0;
+        QPoint at;
+        return readout_ && PointAt(pos, index, at) ? readout_(index, at) : std::string();
+      })) {
   QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
-  setMouseTracking(true);
-  hover_->setObjectName("Readout");
-  hover_->setStyleSheet("QLabel { background: #FFFFE0; color: black; border: 1px solid #808080; padding: 1px 3px; }");
-  hover_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  hover_->hide();
 }
 
 bool PlotGrid::PointAt(QPoint pos, size_t& index, QPoint& at) const {
@@ -55,25 +57,6 @@ QPoint PlotGrid::WidgetPoint(size_t index, QPoint at) const {
   return cell.topLeft() + QPoint(at.x() * cell.width() / natural_.width(), at.y() * cell.height() / natural_.height());
 }
 
-void PlotGrid::mouseMoveEvent(QMouseEvent* event) {
-  size_t index = 0;
-  QPoint at;
-  const std::string text = readout_ && PointAt(event->position().toPoint(), index, at) ? readout_(index, at) : "";
-  if (text.empty()) {
-    hover_->hide();
-    return;
-  }
-  hover_->setText(QString::fromStdString(text));
-  hover_->adjustSize();
-  // Beside the pointer, kept inside the grid.
-  QPoint place = event->position().toPoint() + QPoint(14, 10);
-  place.setX(std::min(place.x(), width() - hover_->width()));
-  place.setY(std::min(place.y(), height() - hover_->height()));
-  hover_->move(place);
-  hover_->show();
-  hover_->raise();
-}
-
 void PlotGrid::mousePressEvent(QMouseEvent* event) {
   size_t index = 0;
   QPoint at;
@@ -88,11 +71,6 @@ void PlotGrid::mousePressEvent(QMouseEvent* event) {
     pins_.push_back({index, at});
   }
   update();
-}
-
-void PlotGrid::leaveEvent(QEvent* event) {
-  hover_->hide();
-  QWidget::leaveEvent(event);
 }
 
 void PlotGrid::ClearPins() {

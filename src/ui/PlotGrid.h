@@ -6,12 +6,13 @@
 // the rows that do not fit.
 
 #include <QImage>
-#include <QLabel>
 #include <QScrollArea>
 #include <QWidget>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "ui/PointerReadout.h"
 
 namespace brevanto {
 
@@ -47,7 +48,7 @@ class PlotGrid final : public QWidget {
   using Readout = std::function<std::string(size_t index, QPoint at)>;
   void SetReadout(Readout readout) { readout_ = std::move(readout); }
   // The label's text while the pointer is over a picture, else empty.
-  QString HoverText() const { return hover_->isVisible() ? hover_->text() : QString(); }
+  QString HoverText() const { return hover_->Text(); }
   // A click pins a marker with its reading; a click on a pinned marker
   // takes it off again.
   struct Pin {
@@ -65,9 +66,7 @@ class PlotGrid final : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
-  void leaveEvent(QEvent* event) override;
 
  private:
   // The picture under `pos` and the point there in its units, if any.
@@ -79,7 +78,7 @@ class PlotGrid final : public QWidget {
   QSize natural_;
   std::vector<QImage> images_;
   Readout readout_;
-  QLabel* hover_;
+  PointerReadout* hover_;
   std::vector<Pin> pins_;
 };
 

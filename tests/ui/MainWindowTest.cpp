@@ -123,6 +123,32 @@ TEST_F(MainWindowTest, AFrequencyPlaysOnlyOnceTypedAndARefusedOneIsMarkedWithout
   EXPECT_FALSE(window_.LabEditFr1->property("refused").toBool());
 }
 
+// The label under the pointer follows the plot's axes and the panel's
+// switches, and goes when the pointer leaves.
+TEST_F(MainWindowTest, APlotReadsItsAxesUnderThePointer) {
+  // Straight to the plot: the offscreen screen may not show panel 2.
+  const auto move = [](QWidget* view, QPoint at) {
+    QMouseEvent event(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &event);
+  };
+  PlotImageView* spectrum = window_.Panels[2].SpectrumImage;
+  const auto reading = [&] {
+    const QLabel* label = spectrum->findChild<QLabel*>("Readout");
+    return label && label->isVisible() ? label->text() : QString();
+  };
+  const GraphState& g = plots_.Graph();
+  window_.show();
+  move(spectrum, QPoint(g.PlotLeft, g.PlotTop));
+  EXPECT_EQ(reading(), "10 Hz, 0.0 dB");
+  window_.Panels[2].ChBoxLn->click();  // linear: 20 kHz across
+  move(spectrum, QPoint(g.PlotRight, g.PlotBottom));
+  EXPECT_EQ(reading(), "20.00 kHz, 0.0 %");
+  move(spectrum, QPoint(g.PlotLeft - 5, g.PlotTop));
+  EXPECT_EQ(reading(), "");
+  move(window_.Panels[2].WaveImage, QPoint(g.PlotLeft, g.PlotMiddle));
+  EXPECT_EQ(window_.Panels[2].WaveImage->findChild<QLabel*>("Readout")->text(), "0.00 ms, 0.0 %");
+}
+
 TEST_F(MainWindowTest, PulseShiftBarCountsFrames) {
   QTest::mouseClick(window_.RBtnPulse, Qt::LeftButton);
   ASSERT_TRUE(State().PulseMode());
