@@ -45,22 +45,36 @@ std::string SpectrumReadout(const DisplaySettings& display, const GraphState& g,
   const size_t p = static_cast<size_t>(panel);
   const double across = static_cast<double>(x - g.PlotLeft) / (g.PlotRight - g.PlotLeft);
   const double up = static_cast<double>(g.PlotBottom - y) / (g.PlotBottom - g.PlotTop);
-  if (display.LogSpectrum[p]) {
-    // 10 Hz to 20 kHz across, the floor to full scale up, both logarithmic.
-    const double hz = 10 * std::pow(2000.0, across);
-    const double floorDb = 20 * std::log10(static_cast<double>(LevelFloorExact) / 32767);
-    return HertzText(hz) + Format(", %.1f dB", floorDb * (1 - up), 0);
-  }
+  if (display.LogSpectrum[p])
+    return LogAxesReadout(LogAxes::For(g.PlotLeft, g.PlotTop, g.PlotRight, g.PlotBottom), x, y);
   const double hz = across * display.FreqSpan[p] * 1000;
   return HertzText(hz) + Format(", %.1f %%", up * display.SpecAmpScale[p], 0);
 }
 
+bool Outside(int left, int top, int right, int bottom, int x, int y) {
+  return x < left || x > right || y < top || y > bottom || right <= left || bottom <= top;
+}
+
 }  // namespace
+
+std::string LogAxesReadout(const LogAxes& a, int x, int y) {
+  if (Outside(a.Left, a.Top, a.Right, a.Bottom, x, y)) return {};
+  // 10 Hz to 20 kHz across, the floor to full scale up, both logarithmic.
+  const double across = static_cast<double>(x - a.Left) / (a.Right - a.Left);
+  const double up = static_cast<double>(a.Bottom - y) / (a.Bottom - a.Top);
+  const double floorDb = 20 * std::log10(static_cast<double>(LevelFloorExact) / 32767);
+  return HertzText(10 * std::pow(2000.0, across)) + Format(", %.1f dB", floorDb * (1 - up), 0);
+}
+
+std::string MeasurePlotReadout(int x, int y) {
+  GraphState g;
+  SetMeasurePlotFrame(g);
+  return LogAxesReadout(LogAxes::For(g.TestPlotLeft, g.TestPlotTop, g.TestPlotRight, g.TestPlotBottom), x, y);
+}
 
 std::string PanelReadout(const DisplaySettings& display, const GraphState& graph, int panel, PanelPlot plot, int x,
                          int y) {
-  if (panel < 1 || panel > 2 || x < graph.PlotLeft || x > graph.PlotRight || y < graph.PlotTop ||
-      y > graph.PlotBottom || graph.PlotRight <= graph.PlotLeft || graph.PlotBottom <= graph.PlotTop) {
+  if (panel < 1 || panel > 2 || Outside(graph.PlotLeft, graph.PlotTop, graph.PlotRight, graph.PlotBottom, x, y)) {
     return {};
   }
   return plot == PanelPlot::Waveform ? WaveformReadout(display, graph, panel, x, y)

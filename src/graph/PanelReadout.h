@@ -9,6 +9,7 @@
 
 #include "graph/DisplaySettings.h"
 #include "graph/GraphState.h"
+#include "graph/PlotMath.h"
 
 namespace brevanto {
 
@@ -19,5 +20,12 @@ enum class PanelPlot { Waveform, Spectrum };
 // frame. (x, y) are the plot image's pixels.
 std::string PanelReadout(const DisplaySettings& display, const GraphState& graph, int panel, PanelPlot plot, int x,
                          int y);
+
+// The same for a plot on logarithmic axes (10 Hz to 20 kHz, the level floor
+// to full scale): "1.00 kHz, -20.0 dB"; empty outside its frame.
+std::string LogAxesReadout(const LogAxes& axes, int x, int y);
+
+// The sweep's and the averaging's plot, on the measurement windows' frame.
+std::string MeasurePlotReadout(int x, int y);
 
 }  // namespace brevanto

@@ -4,9 +4,11 @@
 #include <QShowEvent>
 
 #include "graph/BitmapFile.h"
+#include "graph/PanelReadout.h"
 #include "ui/MeasureWindowStyle.h"
 #include "ui/PictureMenu.h"
 #include "ui/PlotGrid.h"
+#include "ui/PointerReadout.h"
 
 namespace brevanto {
 
@@ -22,6 +24,7 @@ MeasurePlotWindow::MeasurePlotWindow(const MeasurePlotServices& services, QWidge
   new PictureMenu(*plot_, dialog_, prompter_, [this](QPoint) {
     return PictureMenu::Picture{plot_->pixmap().toImage(), windowTitle().toStdString()};
   });
+  new PointerReadout(*plot_, [](QPoint at) { return MeasurePlotReadout(at.x(), at.y()); });
   client_->setFixedSize(clientSize);
   setCentralWidget(client_);
 }

@@ -46,5 +46,13 @@ TEST(PanelReadout, ReadsThePlotAxesUnderThePointer) {
   EXPECT_EQ(PanelReadout(display, g, 1, PanelPlot::Waveform, l, b), "0.00 ms, R -50.4 %");
 }
 
+TEST(PanelReadout, TheMeasurementPlotsReadTheirLogarithmicAxes) {
+  GraphState g;
+  SetMeasurePlotFrame(g);
+  EXPECT_EQ(MeasurePlotReadout(g.TestPlotLeft, g.TestPlotTop), "10 Hz, 0.0 dB");
+  EXPECT_EQ(MeasurePlotReadout(g.TestPlotRight, g.TestPlotBottom), "20.00 kHz, -120.0 dB");
+  EXPECT_EQ(MeasurePlotReadout(g.TestPlotRight + 1, g.TestPlotBottom), "");
+}
+
 }  // namespace
 }  // namespace brevanto::test

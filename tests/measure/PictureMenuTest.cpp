@@ -2,8 +2,11 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
 #include <filesystem>
 
 #include "MeasureWindowsFixture.h"
@@ -15,7 +18,8 @@ namespace {
 
 // Save Picture writes the plot as the window shows it, as PNG, under the
 // name the user chose; Copy Picture puts the same picture on the clipboard;
-// a path that can not be written is said, naming it.
+// a path that can not be written is said, naming it. The plot also reads
+// its axes under the pointer.
 TEST(PictureMenu, SavesAndCopiesThePlotAsShown) {
   TempDir folder;
   MeasureWindowsFixture m;
@@ -42,6 +46,15 @@ TEST(PictureMenu, SavesAndCopiesThePlotAsShown) {
   window.findChild<QAction*>("CopyPicture")->trigger();
   EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
             shown.convertToFormat(QImage::Format_RGB32));
+
+  // The plot reads its axes under the pointer.
+  auto* view = window.findChild<MeasurePlotView*>();
+  GraphState g;
+  SetMeasurePlotFrame(g);
+  QMouseEvent move(QEvent::MouseMove, QPointF(g.TestPlotLeft, g.TestPlotTop), view->mapToGlobal(QPointF(0, 0)),
+                   Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(view, &move);
+  EXPECT_EQ(view->findChild<QLabel*>("Readout")->text(), "10 Hz, 0.0 dB");
 
   const std::string nowhere = folder / "no such folder/plot.png";
   m.dialog.answer = nowhere;
