@@ -44,6 +44,21 @@ void DrawPlotFrame(Canvas& canvas, const GraphState& graph, int width, int heigh
     Line(canvas, left - i, top - std::min(i, 16), left - i, bottom + i);
   }
 
+  // A margin wider than the border (a plot with longer axis labels) takes
+  // the border's outer grey, so its labels stand on grey as everywhere else
+  // rather than on the plot's background. A plot whose margins are the
+  // border's own widths has none of these strips.
+  const auto strip = [&canvas](int x1, int y1, int x2, int y2, Rgb grey) {
+    if (x2 <= x1 || y2 <= y1) return;
+    canvas.SetPenColor(grey);
+    canvas.SetBrushColor(grey);
+    canvas.Rectangle(x1, y1, x2, y2);
+  };
+  strip(0, 0, left - 25, height, BorderGrey(25));
+  strip(left - 25, 0, width, top - 16, BorderGrey(16));
+  strip(right + 17, top - 16, width, height, BorderGrey(16));
+  strip(left - 25, bottom + 26, right + 17, height, BorderGrey(25));
+
   canvas.SetBrushStyle(BrushStyle::Clear);
   canvas.SetFontColor(Black);
 }
