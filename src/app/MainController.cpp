@@ -392,6 +392,11 @@ void MainController::ChBoxDBClick(bool checked) {
   for (EditView* e : {&view_.MeterGen1, &view_.MeterGen2, &view_.MeterRec1, &view_.MeterRec2}) e->Label = caption;
 }
 
+void MainController::AnalyserWindowClick(SpectrumWindow window) {
+  view_.AnalyserWindow = window;
+  display_.AnalyserWindow = window;
+}
+
 void MainController::TBarAXChange(int panel, int position) {
   ScaleBarChange(panel, position, &AnalyserPanelView::TimeScaleBar, PlotScale::TimeScale);
 }

@@ -96,6 +96,7 @@ class MainController {
   void ChBoxSplitClick(int panel, bool checked);
   void ChBoxLnClick(int panel, bool checked);
   void ChBoxDBClick(bool checked);
+  void AnalyserWindowClick(SpectrumWindow window);
   void TBarAXChange(int panel, int position);
   void TBarAYChange(int panel, int position);
   void TBarFXChange(int panel, int position);

@@ -58,6 +58,7 @@ RememberedSettings MainController::Remembered() {
                                                 v.WaveAmpBar.Position, v.FreqSpanBar.Position, v.SpecAmpBar.Position};
   }
   r.LevelInDb = view_.DbBox.Checked;
+  r.AnalyserWindow = std::string(SpectrumWindowName(view_.AnalyserWindow));
   r.MainWindow = windowPlace_;
   return r;
 }
@@ -91,6 +92,9 @@ void MainController::RestoreRemembered(const RememberedSettings& r) {
     if (const auto at = InRange(p.SpecAmp, PlotScale::SpecAmpScale)) TBarFYChange(panel, *at);
   }
   if (r.LevelInDb) ChBoxDBClick(*r.LevelInDb);
+  if (r.AnalyserWindow) {
+    if (const std::optional<SpectrumWindow> w = ParseSpectrumWindow(*r.AnalyserWindow)) AnalyserWindowClick(*w);
+  }
 }
 
 }  // namespace brevanto

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "graph/SpectrumWindow.h"
+
 namespace brevanto {
 
 enum class StatusPicture { None, DeviceOn, DeviceOff, RecorderReady, RecorderRunning, RecorderUnavailable };
@@ -83,6 +85,8 @@ struct MainView {
   EditView MeterGen1{"", "dB"}, MeterGen2{"", "dB"};
   EditView MeterRec1{"-120", "dB"}, MeterRec2{"-120", "dB"};
   ButtonView DbBox{.Caption = "dB", .Checked = true};
+  // Options > Analyser Window: the window function the panels' spectra are taken through.
+  SpectrumWindow AnalyserWindow = SpectrumWindow::None;
 
   // Recorder.
   ButtonView SourceGenerator{"1-Generator"};

@@ -112,6 +112,7 @@ RememberedSettings ReadRememberedSettings() {
     panel.SpecAmp = Whole(s, PanelKey(p, "Spectrum Amplitude"), 1, 100);
   }
   r.LevelInDb = Flag(s, "Levels In dB");
+  r.AnalyserWindow = Name(s, "Analyser Window");
   const std::optional<int> x = Whole(s, "Window X", -MostCoordinate, MostCoordinate);
   const std::optional<int> y = Whole(s, "Window Y", -MostCoordinate, MostCoordinate);
   const std::optional<int> w = Whole(s, "Window Width", 1, MostCoordinate);
@@ -148,6 +149,7 @@ void WriteRememberedSettings(const RememberedSettings& r, Prompter& prompter) {
     Put(s, PanelKey(p, "Spectrum Amplitude"), panel.SpecAmp);
   }
   Put(s, "Levels In dB", r.LevelInDb);
+  Put(s, "Analyser Window", r.AnalyserWindow);
   if (r.MainWindow) {
     s.setValue("Window X", r.MainWindow->X);
     s.setValue("Window Y", r.MainWindow->Y);

@@ -38,7 +38,8 @@ struct RememberedSettings {
   std::optional<std::string> PlaybackDevice, RecordingDevice1, RecordingDevice2;
   std::array<RememberedPanel, 2> Panels;  // panels 1 and 2
   std::optional<bool> LevelInDb;
-  std::optional<WindowPlace> MainWindow;  // its frame's top-left and its size
+  std::optional<std::string> AnalyserWindow;  // a window function's name
+  std::optional<WindowPlace> MainWindow;      // its frame's top-left and its size
   bool operator==(const RememberedSettings&) const = default;
 };
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "engine/SignalFormat.h"
+#include "graph/SpectrumWindow.h"
 
 namespace brevanto {
 
@@ -26,6 +27,8 @@ struct DisplaySettings {
   PerSlot<int32_t> SpecAmpScale{0, 100, 100};
   bool BlinkPhase = false;  // flips with every status timer tick
   bool AverageShowGenerator = true, AverageShowRecDev = true;
+  // The live analyser's window function, for both panels' spectra.
+  SpectrumWindow AnalyserWindow = SpectrumWindow::None;
 };
 
 }  // namespace brevanto

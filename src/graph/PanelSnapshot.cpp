@@ -37,6 +37,7 @@ void TakePanelSnapshot(const SignalState& state, const DisplaySettings& display,
   snapshot.WaveAmpScale = display.WaveAmpScale[p];
   snapshot.FreqSpan = display.FreqSpan[p];
   snapshot.SpecAmpScale = display.SpecAmpScale[p];
+  snapshot.Window = display.AnalyserWindow;
 
   snapshot.WaveL = state.AnalysisL[p];
   snapshot.WaveR = state.AnalysisR[p];

@@ -39,6 +39,7 @@ struct PanelSnapshot {
   bool SplitChannels = false, LogSpectrum = false;
   float TimeScale = 0;
   int WaveAmpScale = 0, FreqSpan = 0, SpecAmpScale = 0;
+  SpectrumWindow Window = SpectrumWindow::None;  // the spectrum is taken through it
 
   // The panel's block and spectrum, and its tone marks (0 left, 1 right).
   Block WaveL{}, WaveR{};

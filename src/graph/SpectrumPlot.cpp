@@ -17,7 +17,9 @@ constexpr int LastStoredBin = SpectrumCapacity - 1;
 void DrawSpectrumHead(Canvas& canvas, const PanelSnapshot& panel, const GraphState& graph, std::string_view caption) {
   const int l = graph.PlotLeft, t = graph.PlotTop;
   DrawPlotFrame(canvas, graph, canvas.Width(), canvas.Height(), l, t, graph.PlotRight, graph.PlotBottom);
-  const std::string title = PanelTitle(panel, "Generator : Spectrum", " : Spectrum");
+  std::string title = PanelTitle(panel, "Generator : Spectrum", " : Spectrum");
+  // A spectrum taken through a window says so.
+  if (panel.Window != SpectrumWindow::None) title += " (" + std::string(SpectrumWindowName(panel.Window)) + ")";
   canvas.TextOut(l + 80, t - 15, title);
   DrawLevelCaption(canvas, l, t, caption);
   DrawChannelLegend(canvas, graph, panel, title);

@@ -1,11 +1,13 @@
 #include "ui/MainWindow.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLayout>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -524,6 +526,19 @@ void MainWindow::BuildMenu() {
   connect(menuColor1, &QAction::triggered, this, [this] { Act([&] { controller_.menuColor1Click(); }); });
   menuColor1->setCheckable(true);
   menuColor1->setChecked(true);
+  // The live spectra's window function: none, the description's analyser,
+  // unless the user asks for one.
+  QMenu* windows = options->addMenu("Analyser &Window");
+  auto* windowGroup = new QActionGroup(windows);
+  for (const SpectrumWindow w : {SpectrumWindow::None, SpectrumWindow::Hann, SpectrumWindow::BlackmanHarris}) {
+    QAction* item = windows->addAction(QString::fromUtf8(SpectrumWindowName(w)));
+    item->setObjectName("menuWindow" + QString::fromUtf8(SpectrumWindowName(w)).remove('-'));
+    item->setCheckable(true);
+    item->setChecked(w == SpectrumWindow::None);
+    item->setData(static_cast<int>(w));
+    windowGroup->addAction(item);
+    connect(item, &QAction::triggered, this, [this, w] { Act([&] { controller_.AnalyserWindowClick(w); }); });
+  }
 
   QMenu* help = menuBar()->addMenu("&Help");
   menuHelpContents =
@@ -642,6 +657,10 @@ void MainWindow::Sync() {
     if (p.GeneratorLabel) SyncVisible(p.GeneratorLabel, pv.GeneratorLabelVisible);
   }
   if (menuColor1->isChecked() != v.DarkBackgroundChecked) menuColor1->setChecked(v.DarkBackgroundChecked);
+  for (QAction* item : menuBar()->findChildren<QAction*>(QRegularExpression("^menuWindow"))) {
+    const bool chosen = item->data().toInt() == static_cast<int>(v.AnalyserWindow);
+    if (item->isChecked() != chosen) item->setChecked(chosen);
+  }
   for (QAction* command : {menuFolder, menuPlaybackDevice, menuSoundDevice}) {
     if (command->isEnabled() != v.FolderAndSoundCommandsEnabled) command->setEnabled(v.FolderAndSoundCommandsEnabled);
   }

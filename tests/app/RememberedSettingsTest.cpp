@@ -47,6 +47,7 @@ TEST_F(RememberedTest, TheNextRunStartsAsTheUserLeftThisOne) {
   Window().TBarFXChange(2, 2);
   Window().TBarFYChange(2, 4);
   Window().ChBoxDBClick(false);
+  Window().AnalyserWindowClick(SpectrumWindow::Hann);
   Window().RememberWindowPlace({10, 20, 800, 600});
   const std::string microphone = View().Panels[2].Selector.Items[1];
   ASSERT_TRUE(Window().FormCloseQuery());
@@ -74,6 +75,8 @@ TEST_F(RememberedTest, TheNextRunStartsAsTheUserLeftThisOne) {
   EXPECT_FALSE(Display().LogSpectrum[2]);
   EXPECT_FALSE(View().DbBox.Checked);
   EXPECT_FALSE(Display().LevelInDb);
+  EXPECT_EQ(View().AnalyserWindow, SpectrumWindow::Hann);
+  EXPECT_EQ(Display().AnalyserWindow, SpectrumWindow::Hann);
   EXPECT_EQ(Window().RememberedWindowPlace(), (WindowPlace{10, 20, 800, 600}));
 
   // The playback device, closed at start-up, takes the remembered volume

@@ -1,0 +1,28 @@
+#pragma once
+// The live analyser's window function, a View choice of the main window.
+// The tick's spectra are taken without one (the description's analyser,
+// which the measurements and their files read); a panel shown through a
+// window has its spectrum taken again from the same block on the window
+// thread, after the snapshot, so the tick and the measurements never see it.
+
+#include <optional>
+#include <string_view>
+
+#include "engine/SignalFormat.h"
+
+namespace brevanto {
+
+enum class SpectrumWindow { None, Hann, BlackmanHarris };
+
+// "None", "Hann", "Blackman-Harris", as the menu and the plot title name
+// them; and back, nothing for another word.
+std::string_view SpectrumWindowName(SpectrumWindow window);
+std::optional<SpectrumWindow> ParseSpectrumWindow(std::string_view name);
+
+// Magnitudes of bins 0..SpectrumBinsConst of positions 1..4096 of `block`
+// through `window`, in sample units: a sine on a bin reads its amplitude
+// there (the window's coherent gain is divided out), as the tick's
+// spectrum does. `window` None gives the plain transform.
+void WindowedMagnitudes(const Block& block, SpectrumWindow window, SpectrumRow& out);
+
+}  // namespace brevanto
