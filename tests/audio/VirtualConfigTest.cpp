@@ -91,7 +91,7 @@ TEST(VirtualConfig, BadPairIsAnErrorThatNamesItsKey) {
       {"invert=Left", "invert: 'Left': must be none, left, right or both"},
       {"invert=", "invert"},
       {"invert=left,invert=right", "invert: given more than once"},
-      {"band_hz=22050", "band_hz: must be 0 (none) or above 0 and below 22050"},
+      {"band_hz=188160", "band_hz: must be 0 (none) or above 0 and below 188160"},
       {"band_hz=-1", "band_hz"},
       {"balance_db=61", "balance_db: must be -60 to 60"},
       {"channels=1", "channels: must be a whole number from 2 to 32"},
