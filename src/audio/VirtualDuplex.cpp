@@ -20,6 +20,10 @@ constexpr int64_t BlockFrames = 4096;
 
 double Linear(double db) { return std::pow(10.0, db / 20); }
 
+// Below this the cable has no noise at all, so a bit-exact loop can be
+// simulated even in float.
+constexpr double SilentNoiseDb = -200;
+
 SampleEncoding EncodingOf(SampleFormat format) {
   switch (format) {
     case SampleFormat::S16:
@@ -71,7 +75,7 @@ class VirtualDuplexRun final : public DuplexRun {
         encoding_(EncodingOf(plan.Format.Format)),
         rate_(plan.Format.Rate),
         random_(seed),
-        sigma_(Linear(config.NoiseDb)),
+        sigma_(config.NoiseDb <= SilentNoiseDb ? 0 : Linear(config.NoiseDb)),
         dc_(config.Dc),
         leak_(config.CrosstalkDb == NoLevelDb ? 0 : Linear(config.CrosstalkDb)),
         swap_(config.Swap) {

@@ -69,7 +69,7 @@ TEST(VirtualConfig, BadPairIsAnErrorThatNamesItsKey) {
   } cases[] = {
       {"latency_ms=abc", "latency_ms"},
       {"gain_db=", "gain_db"},
-      {"hp_hz=30000", "hp_hz"},
+      {"hp_hz=190000", "hp_hz"},
       {"lp_hz=-5", "lp_hz"},
       {"noise_db=3", "noise_db"},
       {"speakers_m=0", "speakers_m"},
