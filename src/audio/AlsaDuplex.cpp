@@ -166,7 +166,8 @@ struct Shared {
   std::condition_variable Ended;
   bool StopAsked = false;
   bool Done = false;
-  std::vector<float> Capture;  // the input pair, interleaved
+  std::vector<float> Capture;  // the input pair, interleaved, from frame Taken on
+  int64_t Taken = 0;           // frames handed over and forgotten
   DuplexProgress Progress;
 };
 
@@ -241,7 +242,7 @@ class AlsaDuplexIo {
       {
         std::lock_guard<std::mutex> guard(shared_->Mutex);
         if (shared_->StopAsked || shared_->Progress.Failure) break;
-        if (static_cast<int64_t>(shared_->Capture.size() / 2) >= plan_.CaptureFrames) break;
+        if (shared_->Progress.CapturedFrames >= plan_.CaptureFrames) break;
       }
       const int ready = snd_pcm_wait(cap_.Pcm, waitMs);
       if (ready < 0) Recover(cap_, ready, true);
@@ -351,13 +352,12 @@ class AlsaDuplexIo {
 
   void Publish() {
     std::lock_guard<std::mutex> guard(shared_->Mutex);
-    const size_t room = static_cast<size_t>(2 * plan_.CaptureFrames) -
-                        std::min(shared_->Capture.size(), static_cast<size_t>(2 * plan_.CaptureFrames));
-    shared_->Capture.insert(shared_->Capture.end(), pending_.begin(),
-                            pending_.begin() + static_cast<long>(std::min(room, pending_.size())));
-    pending_.clear();
     DuplexProgress& p = shared_->Progress;
-    p.CapturedFrames = static_cast<int64_t>(shared_->Capture.size() / 2);
+    const auto room = static_cast<size_t>(2 * std::max<int64_t>(0, plan_.CaptureFrames - p.CapturedFrames));
+    const size_t kept = std::min(room, pending_.size());
+    shared_->Capture.insert(shared_->Capture.end(), pending_.begin(), pending_.begin() + static_cast<long>(kept));
+    pending_.clear();
+    p.CapturedFrames += static_cast<int64_t>(kept / 2);
     p.Playback = play_.Timing;
     p.Capture = cap_.Timing;
     p.PlaybackFirst = playbackFirst_;
@@ -410,10 +410,16 @@ class AlsaDuplexRun final : public DuplexRun {
     std::lock_guard<std::mutex> guard(shared_->Mutex);
     return shared_->Progress;
   }
-  std::vector<float> Captured(int64_t frames) const override {
+  std::vector<float> Captured(int64_t frames, int64_t from) const override {
     std::lock_guard<std::mutex> guard(shared_->Mutex);
-    const size_t n = std::min(shared_->Capture.size(), static_cast<size_t>(2 * std::max<int64_t>(frames, 0)));
-    return {shared_->Capture.begin(), shared_->Capture.begin() + static_cast<long>(n)};
+    return Slice(shared_->Capture, shared_->Taken, frames, from);
+  }
+  std::vector<float> TakeCaptured() override {
+    std::lock_guard<std::mutex> guard(shared_->Mutex);
+    std::vector<float> taken;
+    taken.swap(shared_->Capture);
+    shared_->Taken += static_cast<int64_t>(taken.size() / 2);
+    return taken;
   }
   int Channels() const override { return channels_; }
 
@@ -496,7 +502,7 @@ OpenResult<DuplexRun> OpenAlsaDuplex(const AlsaDuplexDevice& playback, const Als
     return Refused(code, d->Pcm + ": " + snd_strerror(p->Error));
   }
   auto shared = std::make_shared<Shared>();
-  shared->Capture.reserve(static_cast<size_t>(2 * plan.CaptureFrames));
+  shared->Capture.reserve(static_cast<size_t>(2 * std::min<int64_t>(plan.CaptureFrames, 60 * plan.Format.Rate)));
   auto io = std::make_unique<AlsaDuplexIo>(*opened, plan, playChannels.value_or(0), *captureChannels, shared);
   OpenResult<DuplexRun> r;
   r.Device = std::make_unique<AlsaDuplexRun>(shared, std::move(io), *captureChannels);

@@ -13,6 +13,13 @@ std::optional<int> ChannelsFor(const std::vector<int>& takes, const DuplexPlan& 
   return std::nullopt;
 }
 
+std::vector<float> Slice(const std::vector<float>& kept, int64_t first, int64_t frames, int64_t from) {
+  const auto begin =
+      static_cast<size_t>(2 * std::clamp<int64_t>(from - first, 0, static_cast<int64_t>(kept.size() / 2)));
+  const size_t n = std::min(kept.size() - begin, static_cast<size_t>(2 * std::max<int64_t>(frames, 0)));
+  return {kept.begin() + static_cast<long>(begin), kept.begin() + static_cast<long>(begin + n)};
+}
+
 std::string PairText(const ChannelPair& pair) {
   return std::to_string(pair[0] + 1) + "," + std::to_string(pair[1] + 1);
 }

@@ -70,9 +70,12 @@ class DuplexRun {
   // frame due on their clock; an ALSA run's thread moves on its own.
   virtual void Pump() = 0;
   virtual DuplexProgress Progress() const = 0;
-  // The first `frames` frames of the input pair, interleaved (fewer when
-  // fewer are in).
-  virtual std::vector<float> Captured(int64_t frames) const = 0;
+  // `frames` frames of the input pair from frame `from` on, interleaved
+  // (fewer when fewer are in, none that were taken).
+  virtual std::vector<float> Captured(int64_t frames, int64_t from = 0) const = 0;
+  // Every frame recorded since the last take, handed over and forgotten, so
+  // a long recording holds no more than a step's audio.
+  virtual std::vector<float> TakeCaptured() = 0;
   // The channel count both streams were opened with.
   virtual int Channels() const = 0;
 };
@@ -80,6 +83,10 @@ class DuplexRun {
 // The fewest channels `takes` lists that hold every channel of the plan's
 // pairs (at least 2); nothing when none does.
 std::optional<int> ChannelsFor(const std::vector<int>& takes, const DuplexPlan& plan, bool playback);
+
+// `frames` frames from frame `from` on of `kept`, interleaved pairs whose
+// first is frame `first` of the recording.
+std::vector<float> Slice(const std::vector<float>& kept, int64_t first, int64_t frames, int64_t from);
 
 // "1,2" for channels {0, 1}.
 std::string PairText(const ChannelPair& pair);

@@ -111,30 +111,33 @@ class VirtualDuplexRun final : public DuplexRun {
       c.Gain = Linear(config.GainDb) * ((left ? config.InvertLeft : config.InvertRight) ? -1 : 1) *
                (left ? 1 : Linear(config.BalanceDb));
     }
-    capture_.reserve(static_cast<size_t>(2 * std::max<int64_t>(plan_.CaptureFrames, 0)));
+    capture_.reserve(static_cast<size_t>(2 * std::clamp<int64_t>(plan_.CaptureFrames, 0, 60 * plan.Format.Rate)));
   }
 
   void Pump() override {
     const int64_t due = (clock_.NowMicros() - start_) * static_cast<int64_t>(rate_) / 1000000;
-    while (next_ < due && static_cast<int64_t>(capture_.size() / 2) < plan_.CaptureFrames) {
+    while (next_ < due && captured_ < plan_.CaptureFrames) {
       Process(std::min(BlockFrames, due - next_));
     }
   }
 
   DuplexProgress Progress() const override {
     DuplexProgress p;
-    p.CapturedFrames = static_cast<int64_t>(capture_.size() / 2);
+    p.CapturedFrames = captured_;
     p.OffsetFrames = plays_ ? std::optional<int64_t>(0) : std::nullopt;
     // Nothing waits in a buffer.
     p.Playback = p.PlaybackFirst = p.Capture = p.CaptureFirst = StreamTiming{0, 0, 0, 0};
     return p;
   }
 
-  std::vector<float> Captured(int64_t frames) const override {
-    const size_t n = std::min(capture_.size(), static_cast<size_t>(2 * std::max<int64_t>(frames, 0)));
-    return {capture_.begin(), capture_.begin() + static_cast<long>(n)};
+  std::vector<float> Captured(int64_t frames, int64_t from) const override {
+    return Slice(capture_, captured_ - static_cast<int64_t>(capture_.size() / 2), frames, from);
   }
-
+  std::vector<float> TakeCaptured() override {
+    std::vector<float> taken;
+    taken.swap(capture_);
+    return taken;
+  }
   int Channels() const override { return channels_; }
 
  private:
@@ -169,8 +172,7 @@ class VirtualDuplexRun final : public DuplexRun {
       }
     }
     Quantise(encoding_, block_, bytes_);
-    const auto room = static_cast<size_t>(2 * plan_.CaptureFrames) - capture_.size();
-    for (size_t i = 0; i < n && 2 * i < room; ++i) {
+    for (size_t i = 0; i < n && captured_ < plan_.CaptureFrames; ++i, ++captured_) {
       for (size_t c = 0; c < 2; ++c) capture_.push_back(block_[i * width + static_cast<size_t>(plan_.InPair[c])]);
     }
     next_ += frames;
@@ -221,7 +223,8 @@ class VirtualDuplexRun final : public DuplexRun {
   int64_t next_ = 0;  // the first frame not processed
   std::vector<float> block_;
   std::vector<uint8_t> bytes_;
-  std::vector<float> capture_;  // the input pair, interleaved
+  std::vector<float> capture_;  // the input pair, interleaved: the last frames recorded
+  int64_t captured_ = 0;        // frames recorded in all
 };
 
 }  // namespace
