@@ -120,6 +120,10 @@ TEST(VirtualConfig, CableMagnitudeIsTheGainTimesBothSections) {
   EXPECT_NEAR(20 * std::log10(CableMagnitude(c, 18000)), -6.01, 0.02);
   c.HighPassHz = c.LowPassHz = 0;
   EXPECT_DOUBLE_EQ(CableMagnitude(c, 5), gain);
+  // A corner meant for a faster stream has nothing to cut at 44.1 kHz.
+  c.LowPassHz = 40000;
+  EXPECT_DOUBLE_EQ(CableMagnitude(c, 20000), gain);
+  EXPECT_EQ(ParseVirtualConfig("lp_hz=40000").LowPassHz, 40000);
 }
 
 }  // namespace
