@@ -495,7 +495,7 @@ OpenResult<DuplexRun> OpenAlsaDuplex(const AlsaDuplexDevice& playback, const Als
     if (!p->Refusal.empty()) {
       const bool sizes = p->Refusal.find("frames") != std::string::npos;
       return Refused(sizes ? DeviceBadBuffering : DeviceBadFormat,
-                     d->Pcm + " takes no " + p->Refusal +
+                     d->Pcm + " does not take " + p->Refusal +
                          (sizes || d->Takes.Rates.empty() ? "" : "; it takes " + RangeText(d->Takes)));
     }
     const int code = p->Error == -EINVAL ? DeviceBadFormat : OpenErrorCode(p->Error);
