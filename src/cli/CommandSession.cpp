@@ -286,6 +286,7 @@ CommandSession::FoundDevice CommandSession::Find(const std::string& device, bool
     const DeviceCaps& caps = kind.Caps(*workbench_)[found.Index + 1];
     found.Name = caps.ProductName;
     found.Label = DeviceLabel(kind.Caps(*workbench_), found.Index);
+    found.Converts = caps.Takes.Converts;
     if (UnaskedSimulation(fast_, device, caps)) simulated_.push_back(std::string(kind.Name) + " device " + found.Label);
   } catch (const std::exception&) {
     TellListingProblems();

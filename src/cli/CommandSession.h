@@ -67,8 +67,9 @@ class CommandSession {
   // when it is the built-in simulation the user did not ask for.
   struct FoundDevice {
     int Index = 0;
-    std::string Name;   // as listed
-    std::string Label;  // for messages: index, name and PCM name
+    std::string Name;       // as listed
+    std::string Label;      // for messages: index, name and PCM name
+    bool Converts = false;  // a plugin or sound server, which may convert behind what it takes
   };
   FoundDevice FindPlayback(const std::string& device);
   FoundDevice FindRecording(const std::string& device);

@@ -179,6 +179,15 @@ RunOutcome RunAtFormat(const CliOptions& options, CliIo& io, CommandSession& ses
   if (opened.Code != DeviceOk) {
     throw RunError("can not open " + playback.Label + " and " + recording.Label + ": " + opened.Text);
   }
+  // Nothing on our side converts; a sound server or plugin may still do so
+  // behind the format it took, which the report's band check then names.
+  for (const auto& [kind, d] : {std::pair{"playback", &playback}, std::pair{"recording", &recording}}) {
+    if (d->Converts) {
+      io.Err << "note: " << kind << " device " << d->Label
+             << " is a sound server's or plugin's device, which may resample or convert behind the format it "
+                "takes; a card's hw device does not\n";
+    }
+  }
   report::ReportContext context;
   context.PlaybackDevice = playback.Name;
   context.RecordingDevice = recording.Name;
