@@ -29,5 +29,5 @@ export QT_QPA_PLATFORM=offscreen
 # The loops through real sound servers run against the clock; slowed down
 # two- to threefold by the sanitizers they would report a busy machine, not
 # a fault. test.sh runs them at full speed.
-ctest --test-dir build-asan --output-on-failure -j 2 -E '^(AlsaLoop\.|PipeWireLoop$|ReportPulseLoop$|LatencyPulseLoop$|StuckSoundServer$|SweepLoop$)'
+ctest --test-dir build-asan --output-on-failure -j 2 -E '^(AlsaLoop\.|PipeWireLoop$|ReportPulseLoop$|ReportFormatPulseLoop$|LatencyPulseLoop$|StuckSoundServer$|SweepLoop$)'
 

@@ -3,7 +3,10 @@
 # Everything the daemon and its clients keep (socket, cookie, state) lives in
 # one temporary folder, so it never meets a desktop's own sound server.
 
+# Optional: more arguments of the null sink, e.g. "rate=96000 format=s32le"
+# for a sink that runs at that rate and format.
 start_sound_server() {
+  local sink_options="${1:-}"
   SOUND_SERVER_DIR=$(mktemp -d /tmp/brevanto-pulse.XXXXXX)
   chmod 700 "$SOUND_SERVER_DIR"
   export XDG_RUNTIME_DIR="$SOUND_SERVER_DIR"
@@ -18,7 +21,7 @@ start_sound_server() {
   # 8 dB off 18-20 kHz and folds 5 to 8% of a tone's power there into
   # aliases; speex-float-10 passes a tone up to 20 kHz unchanged.
   if ! pulseaudio --daemonize=yes --exit-idle-time=-1 -n --use-pid-file=yes --resample-method=speex-float-10 \
-      --load="module-null-sink sink_name=bench" \
+      --load="module-null-sink sink_name=bench${sink_options:+ $sink_options}" \
       --load=module-native-protocol-unix \
       --log-target=file:"$SOUND_SERVER_DIR/pulse.log" 2>>"$SOUND_SERVER_DIR/pulse.log"; then
     echo "sound server: pulseaudio did not start:" >&2

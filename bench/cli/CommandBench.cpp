@@ -52,6 +52,23 @@ void BM_SoundCardReport(benchmark::State& state) {
 }
 BENCHMARK(BM_SoundCardReport)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The report on its own streams at a chosen rate and format: the virtual
+// cable computed at that rate, the stimulus and the analysis at it; 44.1
+// kHz s16 on that road beside the tick's report above, and 96 and 192 kHz
+// 32-bit to see it grow with the rate.
+void BM_SoundCardReportAtFormat(benchmark::State& state) {
+  const std::string rate = std::to_string(state.range(0));
+  const char* format = state.range(0) == 44100 ? "s16" : "s32";
+  const std::string json = ScratchFolder() + "/report-" + rate + ".json";
+  for (auto _ : state) RunOrFail(state, {"report", "--fast", "--rate", rate, "--format", format, "--json-file", json});
+}
+BENCHMARK(BM_SoundCardReportAtFormat)
+    ->Arg(44100)
+    ->Arg(96000)
+    ->Arg(192000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
 void BM_RecordGeneratorMinute(benchmark::State& state) {
   const std::string folder = ScratchFolder() + "/records";
   std::filesystem::create_directories(folder);

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "audio/AlsaDeadline.h"
+#include "audio/AlsaDuplex.h"
 #include "audio/AlsaStreams.h"
 
 namespace brevanto {
@@ -520,6 +521,34 @@ OpenResult<PlaybackStream> AlsaDeviceLayer::OpenPlayback(int device, const WaveF
 }
 
 void AlsaDeviceLayer::RequestBuffering(const BufferRequest& request) { buffering_ = request; }
+
+OpenResult<DuplexRun> AlsaDeviceLayer::OpenDuplex(int playback, int capture, const DuplexPlan& plan) {
+  const std::vector<AlsaDeviceEntry> outputs = playback >= 0 ? Entries(false) : std::vector<AlsaDeviceEntry>{};
+  const std::vector<AlsaDeviceEntry> inputs = Entries(true);
+  if (playback >= static_cast<int>(outputs.size()) || capture < 0 || capture >= static_cast<int>(inputs.size())) {
+    return OpenFailure<DuplexRun>(DeviceBadId);
+  }
+  // A measurement's streams open the device the listing asked what it
+  // takes: a card's own hw device, where the list has its plughw twin.
+  const auto exact = [](const AlsaDeviceEntry& e) -> std::optional<AlsaDuplexDevice> {
+    if (!e.Caps.Answering) return std::nullopt;
+    return AlsaDuplexDevice{e.Caps.ExactPcm.empty() ? e.Pcm : e.Caps.ExactPcm, e.Caps.Takes};
+  };
+  AlsaDuplexDevice output;
+  if (playback >= 0) {
+    const auto found = exact(outputs[playback]);
+    if (!found) return OpenFailure<DuplexRun>(DeviceNotAnswering, outputs[playback].Pcm);
+    output = *found;
+  }
+  const auto input = exact(inputs[capture]);
+  if (!input) return OpenFailure<DuplexRun>(DeviceNotAnswering, inputs[capture].Pcm);
+  DuplexPlan asked = plan;
+  if (plan.BufferMicros == 0 && buffering_.BufferMicros > 0) {
+    asked.BufferMicros = buffering_.BufferMicros;
+    asked.PeriodMicros = buffering_.PeriodMicros;
+  }
+  return OpenAlsaDuplex(output, *input, asked);
+}
 
 std::optional<OpenStatus> AlsaDeviceLayer::AddNamedDevice(bool capture, const std::string& name) {
   {

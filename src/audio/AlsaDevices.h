@@ -54,6 +54,8 @@ class AlsaDeviceLayer final : public DeviceLayer {
   // listed after the cards' devices, named by its PCM name.
   std::optional<OpenStatus> AddNamedDevice(bool capture, const std::string& name) override;
   void RequestBuffering(const BufferRequest& request) override;
+  // On each card's own device (hw, not its converting plughw twin).
+  OpenResult<DuplexRun> OpenDuplex(int playback, int capture, const DuplexPlan& plan) override;
 
   // The listed devices with their ALSA names, capture or playback.
   std::vector<AlsaDeviceEntry> Entries(bool capture);

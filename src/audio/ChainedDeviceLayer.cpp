@@ -57,6 +57,30 @@ std::vector<std::string> ChainedDeviceLayer::ListingProblems() {
   return all;
 }
 
+OpenResult<DuplexRun> ChainedDeviceLayer::OpenDuplex(int playback, int capture, const DuplexPlan& plan) {
+  // Each index within its layer's lists, and which layer that is.
+  const auto find = [this](int device, DeviceList list) -> std::pair<DeviceLayer*, int> {
+    for (const auto& layer : layers_) {
+      const int count = static_cast<int>((*layer.*list)().size());
+      if (device >= 0 && device < count) return {layer.get(), device};
+      device -= count;
+    }
+    return {nullptr, -1};
+  };
+  const auto [inputLayer, input] = find(capture, &DeviceLayer::CaptureDevices);
+  if (!inputLayer) return OpenFailure<DuplexRun>(DeviceBadId);
+  if (playback < 0) return inputLayer->OpenDuplex(-1, input, plan);
+  const auto [outputLayer, output] = find(playback, &DeviceLayer::PlaybackDevices);
+  if (!outputLayer) return OpenFailure<DuplexRun>(DeviceBadId);
+  if (outputLayer != inputLayer) {
+    OpenResult<DuplexRun> r;
+    r.Code = DeviceBadFormat;
+    r.Text = "a measurement at a chosen format plays and records on devices of one kind: both ALSA's or both virtual";
+    return r;
+  }
+  return inputLayer->OpenDuplex(output, input, plan);
+}
+
 std::optional<OpenStatus> ChainedDeviceLayer::AddNamedDevice(bool capture, const std::string& name) {
   std::optional<OpenStatus> unknown;
   for (const auto& layer : layers_) {

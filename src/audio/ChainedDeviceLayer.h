@@ -21,6 +21,8 @@ class ChainedDeviceLayer final : public DeviceLayer {
   std::vector<std::string> ListingProblems() override;
   // Asks each layer in turn; the first that knows the name lists it.
   std::optional<OpenStatus> AddNamedDevice(bool capture, const std::string& name) override;
+  // Both devices on one layer; a pair across two is refused.
+  OpenResult<DuplexRun> OpenDuplex(int playback, int capture, const DuplexPlan& plan) override;
   void RequestBuffering(const BufferRequest& request) override {
     for (const auto& layer : layers_) layer->RequestBuffering(request);
   }

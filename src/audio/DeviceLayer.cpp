@@ -39,6 +39,10 @@ std::string ProductName(const std::string& name) {
 
 std::optional<OpenStatus> DeviceLayer::AddNamedDevice(bool, const std::string&) { return std::nullopt; }
 
+OpenResult<DuplexRun> DeviceLayer::OpenDuplex(int, int, const DuplexPlan&) {
+  return OpenFailure<DuplexRun>(DeviceNoDriver, "no streams at a chosen format here");
+}
+
 int32_t StoreCapsRecords(const std::vector<DeviceCaps>& devices, std::array<DeviceCaps, CapsRecords>& records) {
   for (int d = 0; d + 1 < CapsRecords; ++d) {
     DeviceCaps caps;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "audio/DeviceLists.h"
+#include "audio/FormatStreams.h"
 #include "audio/WaveFormat.h"
 #include "engine/StreamTiming.h"
 
@@ -146,6 +147,12 @@ class DeviceLayer {
   // DeviceBadBuffering naming what the device takes. Nothing for a layer
   // whose streams have no buffers.
   virtual void RequestBuffering(const BufferRequest&) {}
+  // A measurement's play-and-record at an exact format (FormatStreams.h),
+  // on listed devices; `playback` -1 records alone. A format, rate or
+  // channel pair a device does not take is refused with DeviceBadFormat
+  // naming what it takes, never converted; a layer without such streams
+  // refuses with DeviceNoDriver.
+  virtual OpenResult<DuplexRun> OpenDuplex(int playback, int capture, const DuplexPlan& plan);
 };
 
 // OpenRefusal with no stream.

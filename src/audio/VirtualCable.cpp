@@ -60,11 +60,11 @@ VirtualCable::VirtualCable(const VirtualConfig& config, unsigned seed)
       leftGain_(config.InvertLeft ? -1 : 1),
       rightGain_((config.InvertRight ? -1 : 1) * Linear(config.BalanceDb)),
       dc_(config.Dc * FullScale),
-      band_(config.BandHz > 0),
+      band_(CornerActs(config.BandHz, SampleRateHz)),
       rate_(1 + config.RatePpm * 1e-6),
       glitchFrames_(config.GlitchS * SampleRateHz) {
-  if (config.HighPassHz > 0) hpL_ = hpR_ = dsp::Biquad::HighPass(config.HighPassHz, SampleRateHz);
-  if (config.LowPassHz > 0) lpL_ = lpR_ = dsp::Biquad::LowPass(config.LowPassHz, SampleRateHz);
+  if (CornerActs(config.HighPassHz, SampleRateHz)) hpL_ = hpR_ = dsp::Biquad::HighPass(config.HighPassHz, SampleRateHz);
+  if (CornerActs(config.LowPassHz, SampleRateHz)) lpL_ = lpR_ = dsp::Biquad::LowPass(config.LowPassHz, SampleRateHz);
   if (band_) bandL_ = bandR_ = BandEdge(config.BandHz);
   Cubic(config, c2_, c3_);
   if (config.RatePpm != 0) interpolator_ = SharedInterpolator();

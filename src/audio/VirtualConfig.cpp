@@ -45,14 +45,14 @@ struct Rule {
 // without bound near -9.5 dB; -20 dB keeps it a gentle bend.
 bool IsHarmonic(double db) { return db >= -200 && db <= -20; }
 
-bool IsCorner(double hz) { return hz == 0 || (hz > 0 && hz < SampleRateHz / 2.0); }
+bool IsCorner(double hz) { return hz == 0 || (hz > 0 && hz < HighestCornerHz); }
 
 const std::map<std::string, Rule>& Rules() {
   static const std::map<std::string, Rule> rules = {
       {"latency_ms", {&VirtualConfig::LatencyMs, [](double v) { return v >= 0 && v <= 10000; }, "0 to 10000"}},
       {"gain_db", {&VirtualConfig::GainDb, [](double v) { return v >= -200 && v <= 60; }, "-200 to 60"}},
-      {"hp_hz", {&VirtualConfig::HighPassHz, IsCorner, "0 (none) or above 0 and below 22050"}},
-      {"lp_hz", {&VirtualConfig::LowPassHz, IsCorner, "0 (none) or above 0 and below 22050"}},
+      {"hp_hz", {&VirtualConfig::HighPassHz, IsCorner, "0 (none) or above 0 and below 188160"}},
+      {"lp_hz", {&VirtualConfig::LowPassHz, IsCorner, "0 (none) or above 0 and below 188160"}},
       {"noise_db", {&VirtualConfig::NoiseDb, [](double v) { return v <= 0; }, "0 or below"}},
       {"speakers_m",
        {&VirtualConfig::SpeakersM, [](double v) { return v > 0 && v <= 100; }, "above 0 and at most 100"}},
@@ -65,7 +65,7 @@ const std::map<std::string, Rule>& Rules() {
       {"glitch_s",
        {&VirtualConfig::GlitchS, [](double v) { return v == 0 || (v >= 0.01 && v <= 1e6); },
         "0 (never) or 0.01 to 1000000"}},
-      {"band_hz", {&VirtualConfig::BandHz, IsCorner, "0 (none) or above 0 and below 22050"}},
+      {"band_hz", {&VirtualConfig::BandHz, IsCorner, "0 (none) or above 0 and below 188160"}},
       {"balance_db", {&VirtualConfig::BalanceDb, [](double v) { return v >= -60 && v <= 60; }, "-60 to 60"}},
       {"channels",
        {&VirtualConfig::Channels, [](double v) { return v >= 2 && v <= 32 && v == std::floor(v); },
@@ -134,8 +134,12 @@ VirtualConfig ParseVirtualConfig(const std::string& text) {
 
 double CableMagnitude(const VirtualConfig& config, double hz) {
   double m = std::pow(10.0, config.GainDb / 20);
-  if (config.HighPassHz > 0) m *= dsp::Biquad::HighPass(config.HighPassHz, SampleRateHz).Magnitude(hz, SampleRateHz);
-  if (config.LowPassHz > 0) m *= dsp::Biquad::LowPass(config.LowPassHz, SampleRateHz).Magnitude(hz, SampleRateHz);
+  if (CornerActs(config.HighPassHz, SampleRateHz)) {
+    m *= dsp::Biquad::HighPass(config.HighPassHz, SampleRateHz).Magnitude(hz, SampleRateHz);
+  }
+  if (CornerActs(config.LowPassHz, SampleRateHz)) {
+    m *= dsp::Biquad::LowPass(config.LowPassHz, SampleRateHz).Magnitude(hz, SampleRateHz);
+  }
   return m;
 }
 

@@ -38,6 +38,14 @@ struct VirtualConfig {
   double Channels = 2;
 };
 
+// Filter corners go up to 0.49 x the highest rate a measurement stream
+// opens at. A corner acts on a stream below its Nyquist frequency; above
+// it, there is nothing for the filter to cut (the window's 44.1 kHz streams
+// then pass unfiltered), and a measurement stream refuses a corner above
+// 0.49 x its rate (VirtualDuplex.h).
+constexpr double HighestCornerHz = 0.49 * 384000;
+inline bool CornerActs(double hz, double rate) { return hz > 0 && hz < rate / 2; }
+
 // Throws std::invalid_argument naming the key of the first bad pair.
 VirtualConfig ParseVirtualConfig(const std::string& text);
 

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "audio/VirtualCable.h"
+#include "audio/VirtualDuplex.h"
 #include "audio/VirtualHub.h"
 #include "audio/VirtualRoomMic.h"
 
@@ -50,7 +51,7 @@ DeviceCaps Listed(const char* name, const VirtualConfig& config) {
 }  // namespace
 
 VirtualDeviceLayer::VirtualDeviceLayer(Clock& clock, const VirtualConfig& config)
-    : config_(config), hub_(std::make_shared<VirtualHub>(clock, LongestDelay(config))) {}
+    : clock_(clock), config_(config), hub_(std::make_shared<VirtualHub>(clock, LongestDelay(config))) {}
 
 VirtualDeviceLayer::~VirtualDeviceLayer() = default;
 
@@ -85,6 +86,31 @@ OpenResult<PlaybackStream> VirtualDeviceLayer::OpenPlayback(int device, const Wa
   }
   OpenResult<PlaybackStream> r;
   r.Device = std::move(stream);
+  return r;
+}
+
+OpenResult<DuplexRun> VirtualDeviceLayer::OpenDuplex(int playback, int capture, const DuplexPlan& plan) {
+  if (playback < -1 || playback > 0 || capture < 0 || capture >= InputCount) return OpenFailure<DuplexRun>(DeviceBadId);
+  const auto refused = [](const std::string& text) {
+    OpenResult<DuplexRun> r;
+    r.Code = DeviceBadFormat;
+    r.Text = text;
+    return r;
+  };
+  const DeviceCaps input = Listed(InputKinds[capture].Name, config_);
+  StreamFormat asked = plan.Format;
+  asked.Channels = static_cast<int>(config_.Channels);
+  if (playback == 0) {
+    const DeviceCaps output = Listed(OutputName, config_);
+    if (auto why = PairRefusal(output.ProductName, output.Takes, plan.OutPair)) return refused(*why);
+    if (auto why = FormatRefusal(output.ProductName, output.Takes, asked)) return refused(*why);
+  }
+  if (auto why = PairRefusal(input.ProductName, input.Takes, plan.InPair)) return refused(*why);
+  if (auto why = FormatRefusal(input.ProductName, input.Takes, asked)) return refused(*why);
+  if (auto why = VirtualDuplexRefusal(config_, plan)) return refused(*why);
+  OpenResult<DuplexRun> r;
+  r.Device = MakeVirtualDuplex(clock_, config_, capture == 0 ? VirtualDuplexInput::Cable : VirtualDuplexInput::RoomMic,
+                               playback == 0, plan, nextSeed_++);
   return r;
 }
 

@@ -36,6 +36,8 @@ class VirtualDeviceLayer final : public DeviceLayer {
   std::vector<DeviceCaps> PlaybackDevices() override;
   OpenResult<CaptureStream> OpenCapture(int device, const WaveFormat& format) override;
   OpenResult<PlaybackStream> OpenPlayback(int device, const WaveFormat& format) override;
+  // On the workbench's clock, beside the tick's streams (VirtualDuplex.h).
+  OpenResult<DuplexRun> OpenDuplex(int playback, int capture, const DuplexPlan& plan) override;
 
   // From now on, every frame "Virtual Output" plays while it is open,
   // silence included, is kept: what reached the loudspeakers, as a check
@@ -44,6 +46,7 @@ class VirtualDeviceLayer final : public DeviceLayer {
   std::vector<int16_t> PlayedFrames();
 
  private:
+  Clock& clock_;
   VirtualConfig config_;
   std::shared_ptr<VirtualHub> hub_;         // shared with every open stream
   std::atomic<unsigned> nextSeed_{0x5eed};  // distinct, repeatable noise per stream

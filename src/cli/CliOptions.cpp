@@ -257,6 +257,61 @@ std::optional<BufferRequest> BufferingOf(const CliOptions& o) {
                        static_cast<unsigned>(std::lround(period * 1000))};
 }
 
+namespace {
+
+uint32_t RateValue(const std::string& n, const std::string& v) {
+  const double hz = NumberValue(n, v);
+  if (!(hz >= StandardRates.front() && hz <= StandardRates.back() && hz == std::floor(hz))) {
+    WrongValue(n, v, "must be a whole number of Hz from 8000 to 384000");
+  }
+  return static_cast<uint32_t>(hz);
+}
+
+SampleFormat FormatValue(const std::string& n, const std::string& v) {
+  const std::optional<SampleFormat> format = ParseSampleFormat(v);
+  if (!format) WrongValue(n, v, "must be s16, s24, s32 or f32");
+  return *format;
+}
+
+// "A,B", 1-based, two different channels.
+ChannelPair PairValue(const std::string& n, const std::string& v) {
+  const size_t comma = v.find(',');
+  const auto channel = [&](const std::string& part) {
+    const std::optional<double> c = ParseDecimalText(part, ".");
+    if (!c || *c != std::floor(*c) || *c < 1 || *c > MostChannels) {
+      WrongValue(n, v, "give two channels A,B from 1 to " + std::to_string(MostChannels));
+    }
+    return static_cast<int>(*c) - 1;
+  };
+  if (comma == std::string::npos) WrongValue(n, v, "give two channels A,B (1-based, default 1,2)");
+  const ChannelPair pair{channel(v.substr(0, comma)), channel(v.substr(comma + 1))};
+  if (pair[0] == pair[1]) WrongValue(n, v, "give two different channels");
+  return pair;
+}
+
+}  // namespace
+
+std::vector<CommandOption> FormatOptions(bool plays) {
+  std::vector<CommandOption> options = {
+      {"--rate",
+       "  --rate HZ       sample rate of the streams, exactly as the devices take it\n"
+       "                  (8000 to 384000; default 44100)\n",
+       true, [](CliOptions& o, auto& n, auto& v) { o.Rate = RateValue(n, v); }},
+      {"--format", "  --format F      sample format: s16 (default), s24, s32 or f32\n", true,
+       [](CliOptions& o, auto& n, auto& v) { o.Format = FormatValue(n, v); }},
+      {"--in-channels",
+       "  --in-channels A,B\n                  the recording device's channels, from 1 (default 1,2)\n", true,
+       [](CliOptions& o, auto& n, auto& v) { o.InChannels = PairValue(n, v); }},
+  };
+  if (plays) {
+    options.insert(options.begin() + 2,
+                   {"--out-channels",
+                    "  --out-channels A,B\n                  the playback device's channels, from 1 (default 1,2)\n",
+                    true, [](CliOptions& o, auto& n, auto& v) { o.OutChannels = PairValue(n, v); }});
+  }
+  return options;
+}
+
 std::vector<CommandOption> GeneratorOptions() {
   return {
       {"--mode", "  --mode M        generator signal: sine (default), noise or pulses\n", true,

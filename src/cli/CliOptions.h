@@ -67,6 +67,14 @@ struct CliOptions {
   std::optional<double> BufferMs, PeriodMs;
   // latency: how many measurements.
   int Count = 5;
+  // --rate, --format, --out-channels, --in-channels: a measurement at a
+  // chosen format on its own streams (FormatStreams.h); without them it
+  // runs on the tick's 16-bit 44.1 kHz stereo. Pairs are 0-based here.
+  std::optional<uint32_t> Rate;
+  std::optional<SampleFormat> Format;
+  std::optional<ChannelPair> OutChannels, InChannels;
+
+  bool AtChosenFormat() const { return Rate || Format || OutChannels || InChannels; }
 
   // The first device of each list unless another was named.
   std::string PlaybackDevice() const { return Playback.value_or("0"); }
@@ -110,6 +118,10 @@ CommandOption VolumeOption();
 std::vector<CommandOption> BufferingOptions();
 // What they ask for; nothing when neither was given.
 std::optional<BufferRequest> BufferingOf(const CliOptions& o);
+// --rate, --format and --in-channels, with --out-channels when the command
+// plays.
+std::vector<CommandOption> FormatOptions(bool plays);
+
 // --mode and --freq: the generator's signal.
 std::vector<CommandOption> GeneratorOptions();
 // --seconds, with the command's default.

@@ -273,6 +273,29 @@ void CommandSession::OpenListedRecording(const std::string& device) {
   captureStall_.Start(workbench_->In().BufferCounter(2), workbench_->GetClock().NowMicros());
 }
 
+CommandSession::FoundDevice CommandSession::FindPlayback(const std::string& device) { return Find(device, false); }
+
+CommandSession::FoundDevice CommandSession::FindRecording(const std::string& device) { return Find(device, true); }
+
+CommandSession::FoundDevice CommandSession::Find(const std::string& device, bool capture) {
+  FoundDevice found;
+  try {
+    auto lock = workbench_->GetEngine().Lock();
+    const DeviceKind& kind = capture ? RecordingKind : PlaybackKind;
+    found.Index = FindDevice(*workbench_, fast_, kind, device);
+    const DeviceCaps& caps = kind.Caps(*workbench_)[found.Index + 1];
+    found.Name = caps.ProductName;
+    found.Label = DeviceLabel(kind.Caps(*workbench_), found.Index);
+    found.Converts = caps.Takes.Converts;
+    if (UnaskedSimulation(fast_, device, caps)) simulated_.push_back(std::string(kind.Name) + " device " + found.Label);
+  } catch (const std::exception&) {
+    TellListingProblems();
+    throw;
+  }
+  TellSimulation();
+  return found;
+}
+
 void CommandSession::RequestBuffering(const std::optional<BufferRequest>& request) {
   if (request) workbench_->Layer().RequestBuffering(*request);
 }

@@ -61,6 +61,19 @@ class CommandSession {
   // `volumePercent` (0..100) is the volume of both channels, as the window's
   // volume bar sets it, from the first frame played.
   void OpenPlayback(const std::string& device, double volumePercent = 100);
+  // For a measurement that opens its own streams (FormatStreams.h): the
+  // device --playback or --recording names, found as OpenPlayback and
+  // OpenRecording find it (with the same errors), and told as simulated
+  // when it is the built-in simulation the user did not ask for.
+  struct FoundDevice {
+    int Index = 0;
+    std::string Name;       // as listed
+    std::string Label;      // for messages: index, name and PCM name
+    bool Converts = false;  // a plugin or sound server, which may convert behind what it takes
+  };
+  FoundDevice FindPlayback(const std::string& device);
+  FoundDevice FindRecording(const std::string& device);
+
   // Streams opened from now on buffer as asked (--buffer-ms, --period-ms);
   // a device that does not take it is then a UsageError naming what it takes.
   void RequestBuffering(const std::optional<BufferRequest>& request);
@@ -93,6 +106,7 @@ class CommandSession {
  private:
   void OpenListedPlayback(const std::string& device, double volumePercent);
   void OpenListedRecording(const std::string& device);
+  FoundDevice Find(const std::string& device, bool capture);
   void WatchCapture(int64_t nowMicros);
   void TellSimulation();
 

@@ -7,8 +7,10 @@
 #include "cli/CliErrors.h"
 #include "cli/CommandSession.h"
 #include "cli/Commands.h"
+#include "files/FileNames.h"
 #include "files/OutputFile.h"
 #include "files/OutputFolder.h"
+#include "files/WavWriter.h"
 
 namespace brevanto {
 
@@ -68,7 +70,120 @@ class LimitedPorts {
   Workbench& workbench_;
 };
 
+// The file's layout and the samples it holds for a chosen format: 24-bit
+// packed in three bytes, as every editor reads it.
+struct FileFormat {
+  WavLayout Layout;
+  SampleEncoding Encoding;
+};
+
+FileFormat FileFormatOf(SampleFormat format, uint32_t rate) {
+  switch (format) {
+    case SampleFormat::S16:
+      return {{rate, 2, 16, 16, false}, SampleEncoding::S16};
+    case SampleFormat::S24:
+      return {{rate, 2, 24, 24, false}, SampleEncoding::S24Packed};
+    case SampleFormat::S32:
+      return {{rate, 2, 32, 32, false}, SampleEncoding::S32};
+    case SampleFormat::F32:
+      return {{rate, 2, 32, 32, true}, SampleEncoding::F32};
+  }
+  return {{}, SampleEncoding::S16};
+}
+
+// The next free recordNNN.wav of the folder, made and opened: never one
+// that appeared meanwhile.
+std::string OpenNextRecordFile(WavWriter& writer, const std::string& folder, const WavLayout& layout) {
+  for (int tries = 0; tries < 100; ++tries) {
+    const std::optional<int> n = NextRecordNumber(folder);
+    if (!n) throw RunError("every record number in " + folder + " is taken");
+    const std::string path = RecordFilePathFor(folder, *n, ".wav");
+    if (writer.Open(path, layout)) return path;
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) throw RunError(writer.Error());
+  }
+  throw RunError("can not find a free record number in " + folder);
+}
+
+// The recording device alone at the rate, format and channel pair chosen,
+// on a capture stream of its own (FormatStreams.h) straight into a WAV file
+// of that format; the tick stays idle.
+int RunRecordAtFormat(const CliOptions& options, CliIo& io) {
+  CommandSession& session = io.Session(options.Fast);
+  std::string folder;
+  {
+    auto lock = session.GetEngine().Lock();
+    Recorder& recorder = session.GetWorkbench().GetRecorder();
+    folder = ChosenFolder(recorder.Files(), options, session.GetWorkbench().GetPrompter());
+  }
+  const CommandSession::FoundDevice recording = session.FindRecording(options.RecordingDevice());
+  const uint32_t rate = options.Rate.value_or(44100);
+  const SampleFormat format = options.Format.value_or(SampleFormat::S16);
+  const int64_t frames = std::llround(options.Seconds * rate);
+  DuplexPlan plan;
+  plan.Format = {rate, format, 2};
+  plan.InPair = options.InChannels.value_or(ChannelPair{0, 1});
+  plan.CaptureFrames = frames;
+  const std::optional<BufferRequest> buffering = BufferingOf(options);
+  if (buffering) {
+    plan.BufferMicros = buffering->BufferMicros;
+    plan.PeriodMicros = buffering->PeriodMicros;
+  }
+  Workbench& workbench = session.GetWorkbench();
+  OpenResult<DuplexRun> opened = workbench.Layer().OpenDuplex(-1, recording.Index, plan);
+  if (opened.Code == DeviceBadFormat || opened.Code == DeviceBadBuffering) {
+    throw UsageError("record at " + std::to_string(rate) + " Hz " + std::string(SampleFormatName(format)) +
+                     ", input channels " + PairText(plan.InPair) + ": " + opened.Text);
+  }
+  if (!opened.Device) throw RunError("can not open recording device " + recording.Label + ": " + opened.Text);
+  DuplexRun& stream = *opened.Device;
+
+  const FileFormat file = FileFormatOf(format, rate);
+  WavWriter writer;
+  const std::string path = OpenNextRecordFile(writer, folder, file.Layout);
+  std::vector<uint8_t> bytes;
+  StallWatch stall;
+  stall.Start(0, workbench.GetClock().NowMicros());
+  int64_t written = 0;
+  const auto step = [&] {
+    stream.Pump();
+    const std::vector<float> taken = stream.TakeCaptured();
+    bytes.resize(taken.size() * static_cast<size_t>(EncodedBytes(file.Encoding)));
+    EncodeSamples(file.Encoding, taken.data(), taken.size(), bytes.data());
+    if (!bytes.empty() && !writer.Append(bytes.data(), bytes.size())) throw RunError(writer.Error());
+    written += static_cast<int64_t>(taken.size() / 2);
+    const DuplexProgress progress = stream.Progress();
+    if (progress.Failure) throw RunError(*progress.Failure);
+    if (stall.Stalled(static_cast<uint64_t>(written), workbench.GetClock().NowMicros())) {
+      throw RunError(StallWatch::Message);
+    }
+    return written >= frames;
+  };
+  {
+    ProgressBar bar(io.Err, !options.Fast && io.ErrIsTerminal, "record");
+    session.Run(std::llround(options.Seconds * 1000) + StartAllowanceMs, {}, step, &bar,
+                [&] { return static_cast<double>(written) / static_cast<double>(frames); });
+  }
+  if (!writer.Close()) throw RunError(writer.Error());
+  if (written < frames) {
+    throw RunError("the recording stopped after " + std::to_string(written) + " of " + std::to_string(frames) +
+                   " frames; " + path + " keeps what was recorded");
+  }
+  if (stream.Progress().Overruns > 0) {
+    io.Err << "warning: the recording device lost audio " << stream.Progress().Overruns
+           << " time(s) during the recording (is the machine busy?)\n";
+  }
+  io.PrintResult({{"path", path},
+                  {"blocks", RecordBlocks(options.Seconds)},
+                  {"seconds", options.Seconds},
+                  {"rate", rate},
+                  {"format", SampleFormatName(format)}},
+                 path + "\n");
+  return 0;
+}
+
 int RunRecord(const CliOptions& options, CliIo& io) {
+  if (options.AtChosenFormat()) return RunRecordAtFormat(options, io);
   const bool fromDevice = options.Source == RecordFrom::Device;
   // The generator alone needs no device, so it never waits on a sound server.
   CommandSession& session = io.Session(options.Fast, fromDevice ? DeviceSet::Environment : DeviceSet::None);
@@ -178,6 +293,11 @@ CommandOption FolderOption() {
 }
 
 void CheckSource(const CliOptions& o) {
+  if (o.AtChosenFormat() && (o.Source == RecordFrom::Generator || Plays(o))) {
+    throw UsageError(
+        "--rate, --format and --in-channels record the recording device alone; the generator plays "
+        "at 44100 Hz s16");
+  }
   if (o.Source == RecordFrom::Generator && (o.Playback || o.Recording)) {
     throw UsageError("--playback and --recording are not used with --source generator");
   }
@@ -203,6 +323,7 @@ Command RecordCommand() {
       .Options = OptionList({{SourceOption()},
                              DeviceOptions(),
                              {BlockSecondsOption(), FolderOption()},
+                             FormatOptions(false),
                              GeneratorOptions(),
                              {JsonOption()}}),
       .CheckOptions = CheckSource,

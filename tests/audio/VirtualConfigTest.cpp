@@ -69,7 +69,7 @@ TEST(VirtualConfig, BadPairIsAnErrorThatNamesItsKey) {
   } cases[] = {
       {"latency_ms=abc", "latency_ms"},
       {"gain_db=", "gain_db"},
-      {"hp_hz=30000", "hp_hz"},
+      {"hp_hz=190000", "hp_hz"},
       {"lp_hz=-5", "lp_hz"},
       {"noise_db=3", "noise_db"},
       {"speakers_m=0", "speakers_m"},
@@ -91,7 +91,7 @@ TEST(VirtualConfig, BadPairIsAnErrorThatNamesItsKey) {
       {"invert=Left", "invert: 'Left': must be none, left, right or both"},
       {"invert=", "invert"},
       {"invert=left,invert=right", "invert: given more than once"},
-      {"band_hz=22050", "band_hz: must be 0 (none) or above 0 and below 22050"},
+      {"band_hz=188160", "band_hz: must be 0 (none) or above 0 and below 188160"},
       {"band_hz=-1", "band_hz"},
       {"balance_db=61", "balance_db: must be -60 to 60"},
       {"channels=1", "channels: must be a whole number from 2 to 32"},
@@ -120,6 +120,10 @@ TEST(VirtualConfig, CableMagnitudeIsTheGainTimesBothSections) {
   EXPECT_NEAR(20 * std::log10(CableMagnitude(c, 18000)), -6.01, 0.02);
   c.HighPassHz = c.LowPassHz = 0;
   EXPECT_DOUBLE_EQ(CableMagnitude(c, 5), gain);
+  // A corner meant for a faster stream has nothing to cut at 44.1 kHz.
+  c.LowPassHz = 40000;
+  EXPECT_DOUBLE_EQ(CableMagnitude(c, 20000), gain);
+  EXPECT_EQ(ParseVirtualConfig("lp_hz=40000").LowPassHz, 40000);
 }
 
 }  // namespace

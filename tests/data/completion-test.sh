@@ -48,6 +48,14 @@ expect "latency" lat
 expect "--buffer-ms" latency --fast --bu
 expect "--period-ms" report --pe
 expect "--count" latency --co
+expect "--rate" report --fast --ra
+expect "s16|s24|s32|f32" report --format ""
+expect "s24" report --rate 96000 --format s2
+expect "--in-channels" report --in
+expect "--out-channels" report --ou
+expect "--rate" record --ra
+expect "--in-channels" record --in
+expect "" report --in-channels ""
 expect "" latency --count ""
 expect "compare" com
 expect "--cal" sweep --ca

@@ -1,12 +1,11 @@
 #include "files/WavWriter.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <vector>
 
+#include "ProgramOutput.h"
 #include "TestSupport.h"
 
 namespace brevanto {
@@ -19,29 +18,7 @@ using test::U32At;
 
 uint64_t U64At(const std::string& bytes, size_t at) { return U32At(bytes, at) | uint64_t{U32At(bytes, at + 4)} << 32; }
 
-// What a program prints, run from an argument list; empty when it can not run.
-std::string Output(const std::vector<std::string>& args) {
-  int fds[2];
-  if (::pipe(fds) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(fds[1], 1);
-    ::close(fds[0]);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(fds[1]);
-  std::string out;
-  char buffer[256];
-  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : std::string();
-}
+std::string Output(const std::vector<std::string>& args) { return test::ProgramOutput(args); }
 
 std::string Soxi(const std::string& flag, const std::string& path) {
   std::string out = Output({"soxi", flag, path});

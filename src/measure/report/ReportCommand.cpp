@@ -8,6 +8,7 @@
 #include "cli/ExportFiles.h"
 #include "cli/StoreOptions.h"
 #include "files/OutputFile.h"
+#include "measure/report/FormatReportRun.h"
 #include "measure/report/ReportRun.h"
 #include "report/ReportFiles.h"
 #include "report/ReportLimits.h"
@@ -121,19 +122,18 @@ void CheckReportOptions(const CliOptions& o) {
 // folders it was found in.
 std::string CalibrationName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
-int RunReport(const CliOptions& options, CliIo& io) {
-  const std::optional<store::LimitsFile> limits = ReadLimitsOption(options);
-  const report::InputCalibration input{ReadCalibrationOption(options), options.FullScaleVolts};
-  const std::optional<store::StoreTarget> storeTarget = StoreTargetOf(options, io);
-  // The older "--json -": the JSON file's text on standard output, in place
-  // of the figure lines, as it was. "--csv -" likewise puts the curves there.
-  const bool fileJsonOut = options.JsonPath == StandardOutputPath;
-  const bool csvOut = options.CsvPath == StandardOutputPath;
-  const report::ReportPaths paths{options.HtmlPath, fileJsonOut ? "" : options.JsonPath, options.CsvPath};
-  if (!paths.Html.empty()) CheckOutputPath("--html", paths.Html);
-  if (!paths.Json.empty()) CheckOutputPath("--json-file", paths.Json);
-  if (!paths.Csv.empty()) CheckOutputPath("--csv", paths.Csv);
-  CommandSession& session = io.Session(options.Fast);
+// What a run of the report came to, and how often its devices ran dry or
+// over meanwhile.
+struct RunOutcome {
+  report::Report Result;
+  report::ReportContext Context;
+  DeviceTrouble Before, After;
+};
+
+// The report on the tick's 16-bit 44.1 kHz stereo streams, as the window
+// runs it.
+RunOutcome RunOnTick(const CliOptions& options, CliIo& io, CommandSession& session,
+                     const report::InputCalibration& input) {
   session.RequestBuffering(BufferingOf(options));
   {
     // Only the stimulus is played, after silence.
@@ -153,8 +153,79 @@ int RunReport(const CliOptions& options, CliIo& io) {
         [&run] { return run.Progress(); });
     if (!finished) throw RunError("the report did not finish in time");
   }
-  const report::Report& r = *run.Result();
-  report::ReportContext context = run.Context();
+  return {*run.Result(), run.Context(), before, TroubleSoFar(session)};
+}
+
+// The report at the rate, format and channel pairs the options chose, on
+// streams of its own: the tick stays idle and opens no device.
+RunOutcome RunAtFormat(const CliOptions& options, CliIo& io, CommandSession& session,
+                       const report::InputCalibration& input) {
+  const CommandSession::FoundDevice playback = session.FindPlayback(options.PlaybackDevice());
+  const CommandSession::FoundDevice recording = session.FindRecording(options.RecordingDevice());
+  ReportFormatChoice choice;
+  choice.Rate = options.Rate.value_or(report::ReportRate);
+  choice.Format = options.Format.value_or(SampleFormat::S16);
+  choice.OutPair = options.OutChannels.value_or(ChannelPair{0, 1});
+  choice.InPair = options.InChannels.value_or(ChannelPair{0, 1});
+  Workbench& workbench = session.GetWorkbench();
+  FormatReportRun run(workbench.Layer(), workbench.GetClock());
+  run.SetInputCalibration(input);
+  const OpenStatus opened = run.Start(playback.Index, recording.Index, choice, options.VolumePercent / 100,
+                                      BufferingOf(options).value_or(BufferRequest{}));
+  if (opened.Code == DeviceBadFormat || opened.Code == DeviceBadBuffering) {
+    throw UsageError("report at " + ReportFormatOf(choice).Text() + ", output channels " + PairText(choice.OutPair) +
+                     ", input channels " + PairText(choice.InPair) + ": " + opened.Text);
+  }
+  if (opened.Code != DeviceOk) {
+    throw RunError("can not open " + playback.Label + " and " + recording.Label + ": " + opened.Text);
+  }
+  // Nothing on our side converts; a sound server or plugin may still do so
+  // behind the format it took, which the report's band check then names.
+  for (const auto& [kind, d] : {std::pair{"playback", &playback}, std::pair{"recording", &recording}}) {
+    if (d->Converts) {
+      io.Err << "note: " << kind << " device " << d->Label
+             << " is a sound server's or plugin's device, which may resample or convert behind the format it "
+                "takes; a card's hw device does not\n";
+    }
+  }
+  report::ReportContext context;
+  context.PlaybackDevice = playback.Name;
+  context.RecordingDevice = recording.Name;
+  context.CalibrationFile = input.Chain ? CalibrationName(options.CalibrationPath) : "";
+  context.FullScaleVolts = input.FullScaleVolts;
+  {
+    ProgressBar bar(io.Err, !options.Fast && io.ErrIsTerminal, "report");
+    // Stepped after each 100 ms the session lets pass, with no tick running.
+    const bool finished = session.Run(
+        ReportLimitMs, {},
+        [&run] {
+          run.Step();
+          return !run.Running();
+        },
+        &bar, [&run] { return run.Progress(); });
+    if (!finished) throw RunError("the report did not finish in time");
+  }
+  context.Date = report::ReportDate();
+  return {*run.Result(), context, {}, {run.Underruns(), run.Overruns()}};
+}
+
+int RunReport(const CliOptions& options, CliIo& io) {
+  const std::optional<store::LimitsFile> limits = ReadLimitsOption(options);
+  const report::InputCalibration input{ReadCalibrationOption(options), options.FullScaleVolts};
+  const std::optional<store::StoreTarget> storeTarget = StoreTargetOf(options, io);
+  // The older "--json -": the JSON file's text on standard output, in place
+  // of the figure lines, as it was. "--csv -" likewise puts the curves there.
+  const bool fileJsonOut = options.JsonPath == StandardOutputPath;
+  const bool csvOut = options.CsvPath == StandardOutputPath;
+  const report::ReportPaths paths{options.HtmlPath, fileJsonOut ? "" : options.JsonPath, options.CsvPath};
+  if (!paths.Html.empty()) CheckOutputPath("--html", paths.Html);
+  if (!paths.Json.empty()) CheckOutputPath("--json-file", paths.Json);
+  if (!paths.Csv.empty()) CheckOutputPath("--csv", paths.Csv);
+  CommandSession& session = io.Session(options.Fast);
+  const RunOutcome outcome =
+      options.AtChosenFormat() ? RunAtFormat(options, io, session, input) : RunOnTick(options, io, session, input);
+  const report::Report& r = outcome.Result;
+  report::ReportContext context = outcome.Context;
   context.Trace = TraceOf(options);
   const std::vector<std::string> outside = limits ? store::OutsideLimits(r, *limits) : std::vector<std::string>{};
   const int status = store::ReportExitStatus(r, outside);
@@ -183,7 +254,7 @@ int RunReport(const CliOptions& options, CliIo& io) {
     io.PrintOrderedResult(report::ReportJsonObject(r, context), TraceLines(options, context.Trace) + FigureLines(r));
   }
   for (const report::Warning& w : r.Warnings) io.Err << "warning: " << w.Text << '\n';
-  TellTrouble(io.Err, before, TroubleSoFar(session));
+  TellTrouble(io.Err, outcome.Before, outcome.After);
   SaveFiles(r, context, paths);
 
   for (const std::string& o : outside) io.Err << "outside limits: " << o << '\n';
@@ -223,6 +294,7 @@ Command ReportCommand() {
                        CalibrationOption(),
                        FullScaleOption()},
                       BufferingOptions(),
+                      FormatOptions(true),
                       TraceOptions(),
                       {StoreOption("  --store [URL]   keep the run: postgresql://USER@HOST:PORT/DB or an SQLite\n"
                                    "                  file (default: BREVANTO_STORE, else the local store)\n")}}),
@@ -235,6 +307,10 @@ Command ReportCommand() {
           "The calibration file's dB are the measuring input's own deviation, taken out\n"
           "of 'response' (the curve as measured is 'response_raw'); its sensitivity\n"
           "line moves the dBu and dBV figures.\n"
+          "--rate, --format, --out-channels and --in-channels measure on streams opened\n"
+          "at exactly that rate, sample format and channel pair (the stimulus dithered\n"
+          "at its bits); a device that does not take them is named with what it takes\n"
+          "(exit 2), never converted. Without them the report runs at 44100 Hz s16.\n"
           "--json FILE and --json - still work for now, with a note: use --json-file\n"
           "FILE and --json instead.\n"
           "With --store, a run the server can not take is kept in the local store and\n"
