@@ -11,7 +11,8 @@ namespace {
 
 std::string Reading(const SavedFigure& f) {
   if (f.Value) return FigureNumber(*f.Value);
-  return f.Below ? "&lt; " + FigureNumber(*f.Below) : "not measured";
+  if (f.Below) return "&lt; " + FigureNumber(*f.Below);
+  return f.Above ? "&gt; " + FigureNumber(*f.Above) : "not measured";
 }
 
 std::string Difference(const FigureDelta& d) {

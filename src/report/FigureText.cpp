@@ -47,6 +47,12 @@ std::string PeopleNumber(const Figure& f, std::string_view point) {
     bound.Value = *f.Below;
     return "< " + PeopleNumber(bound, point);
   }
+  if (f.Above) {
+    Figure bound = f;
+    bound.Above.reset();
+    bound.Value = *f.Above;
+    return "> " + PeopleNumber(bound, point);
+  }
   const double v = f.Value;
   if (!std::isfinite(v)) return FigureNumber(v, 6, point);
   std::string number;

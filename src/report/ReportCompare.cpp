@@ -22,6 +22,10 @@ FigureDelta DeltaOf(const SavedFigure& a, const SavedFigure& b) {
     d.DeltaAbove = *b.Value - *a.Below;
   } else if (a.Value && !b.Value && b.Below) {
     d.DeltaBelow = *b.Below - *a.Value;
+  } else if (!a.Value && a.Above && b.Value) {
+    d.DeltaBelow = *b.Value - *a.Above;
+  } else if (a.Value && !b.Value && b.Above) {
+    d.DeltaAbove = *b.Above - *a.Value;
   }
   return d;
 }
@@ -71,7 +75,8 @@ std::vector<std::string> WarningsOf(const SavedReport& a, const SavedReport& b) 
 
 std::string ReadingText(const SavedFigure& f) {
   if (f.Value) return FigureNumber(*f.Value);
-  return f.Below ? "<" + FigureNumber(*f.Below) : "?";
+  if (f.Below) return "<" + FigureNumber(*f.Below);
+  return f.Above ? ">" + FigureNumber(*f.Above) : "?";
 }
 
 std::string DeltaText(const FigureDelta& d) {
@@ -83,6 +88,7 @@ std::string DeltaText(const FigureDelta& d) {
 void PutReading(nlohmann::ordered_json& j, const char* key, const SavedFigure& f) {
   j[key] = f.Value ? nlohmann::ordered_json(*f.Value) : nlohmann::ordered_json(nullptr);
   if (!f.Value && f.Below) j[std::string(key) + "_below"] = *f.Below;
+  if (!f.Value && f.Above) j[std::string(key) + "_above"] = *f.Above;
 }
 
 }  // namespace

@@ -95,7 +95,10 @@ Reading Crosstalk(const Findings& f, size_t i) {
 // What bounds a figure from below, if anything: the format's noise floor
 // (ratios to the -3 dBFS tone, or to the 7 kHz tone 14 dB below it, when the
 // figure holds noise), or the analysis's floor.
-enum class Floor { None, Noise, NoiseAgainstTone, NoiseAgainstImd, Analysis };
+// Where a figure stops being a number: below a floor of the format or the
+// analysis, or (Range) above the span between full scale and the format's
+// noise floor.
+enum class Floor { None, Noise, NoiseAgainstTone, NoiseAgainstImd, Analysis, Range };
 
 struct FigureDef {
   const char* Name;
@@ -134,7 +137,7 @@ const FigureDef Definitions[] = {
     {"noise_unweighted", "Noise level, unweighted, 20 Hz to 20 kHz", "dBFS", "",
      [](const ChannelSummary& c) { return Plain(c.Findings.NoiseUnweightedDbfs); }, Floor::Noise},
     {"dynamic_range", "Dynamic range (AES17), A-weighted", "dB(A)", "dynamic_range",
-     [](const ChannelSummary& c) { return Plain(c.Findings.DynamicRangeDb); }},
+     [](const ChannelSummary& c) { return Plain(c.Findings.DynamicRangeDb); }, Floor::Range},
     {"imd_pct", "IMD (SMPTE 60 Hz + 7 kHz 4:1), against 7 kHz", "%", "imd",
      [](const ChannelSummary& c) { return Percent(Imd(c.Findings)); }, Floor::Analysis, true},
     {"imd_db", "IMD (SMPTE 60 Hz + 7 kHz 4:1), against 7 kHz", "dB", "imd",
@@ -182,6 +185,8 @@ std::optional<double> FloorOf(const FigureDef& d, const Format& format) {
       return std::max(NoiseFloorDbfs(format) - imdCarrierDbfs, AnalysisFloorDb);
     case Floor::Analysis:
       return AnalysisFloorDb;
+    case Floor::Range:
+      return -NoiseFloorDbfs(format);
   }
   return std::nullopt;
 }
@@ -286,7 +291,11 @@ Report ComposeReport(const std::array<ChannelSummary, 2>& channels, const Format
       const Reading reading = d.Read(channels[static_cast<size_t>(c)]);
       if (!reading) continue;
       Figure f{d.Name, d.Caption, c, reading->first, d.Unit, GradeOf(d.Rule, reading->second)};
-      if (floor && reading->second < *floor) {
+      if (floor && d.Bound == Floor::Range && reading->second > *floor) {
+        f.Value = *floor;
+        f.Above = f.Value;
+        f.Rating = GradeOf(d.Rule, *floor);
+      } else if (floor && d.Bound != Floor::Range && reading->second < *floor) {
         f.Value = d.InPercent ? 100 * std::pow(10.0, *floor / 20) : *floor;
         f.Below = f.Value;
         f.Rating = GradeOf(d.Rule, *floor);

@@ -54,6 +54,9 @@ nlohmann::ordered_json ReportJsonObject(const Report& r, const ReportContext& co
     } else if (f.Below) {
       figure["value"] = nullptr;
       figure["below"] = *f.Below;
+    } else if (f.Above) {
+      figure["value"] = nullptr;
+      figure["above"] = *f.Above;
     }
     j["figures"].push_back(std::move(figure));
   }

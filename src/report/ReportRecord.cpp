@@ -57,7 +57,8 @@ std::string Figure::Key() const { return Name + "_" + std::string(ChannelName(Of
 
 std::string Figure::ValueText(int digits, std::string_view point) const {
   if (!Invalid.empty()) return "not measured: " + Invalid;
-  return Below ? "< " + FigureNumber(*Below, digits, point) : FigureNumber(Value, digits, point);
+  if (Below) return "< " + FigureNumber(*Below, digits, point);
+  return Above ? "> " + FigureNumber(*Above, digits, point) : FigureNumber(Value, digits, point);
 }
 
 std::string FigureNumber(double value, int digits, std::string_view point) {

@@ -33,6 +33,10 @@ struct Figure {
   // resolve: the bound, which Value then holds too (so that limits and plots
   // read a number on the safe side), and the texts write as "< bound".
   std::optional<double> Below = {};
+  // Set when the figure lies above what the format and the analysis
+  // resolve (a dynamic range past the format's own floor): the bound,
+  // which Value holds too, and the texts write as "> bound".
+  std::optional<double> Above = {};
 
   std::string Key() const;  // "thd_db_left"
   // The value as the text lines write it, "< " and the bound, or

@@ -111,6 +111,7 @@ SavedFigure FigureIn(const json& f, const std::string& where) {
   SavedFigure figure{TextOf(f, "name", where, true),        ChannelIn(TextOf(f, "channel", where, true), where),
                      TextOf(f, "caption", where, false),    TextOf(f, "unit", where, false),
                      NumberOrNull(f, "value", where, true), NumberOrNull(f, "below", where, false)};
+  figure.Above = NumberOrNull(f, "above", where, false);
   if (figure.Name.empty()) Fail(where, "'name' is empty");
   if (f.contains("key") && TextOf(f, "key", where, false) != figure.Key()) {
     Fail(where, "'key' is not its name and channel");

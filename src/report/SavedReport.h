@@ -14,14 +14,15 @@
 namespace brevanto::report {
 
 // A figure as the file gives it: a number, or null with "below" when the
-// figure lies below what the analysis resolves, or null alone when it was
-// not measured.
+// figure lies below what the analysis resolves ("above" when above it), or
+// null alone when it was not measured.
 struct SavedFigure {
   std::string Name;  // e.g. "thd_db"
   Channel Of;
   std::string Caption, Unit;
   std::optional<double> Value;
   std::optional<double> Below;
+  std::optional<double> Above = {};
 
   std::string Key() const;
 };

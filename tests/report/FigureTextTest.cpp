@@ -37,6 +37,9 @@ TEST(FigureText, DecimalSeparatorAndFiguresThatAreNoMeasurement) {
   Figure floor{"x", "X", Channel::Left, -150, "dB", Grade::None};
   floor.Below = -150;
   EXPECT_EQ(PeopleText(floor, ","), "< -150,00 dB");
+  Figure range{"x", "X", Channel::Left, 150, "dB(A)", Grade::None};
+  range.Above = 150;
+  EXPECT_EQ(PeopleText(range), "> 150.00 dB(A)");
 }
 
 }  // namespace

@@ -265,6 +265,19 @@ TEST(ReportFloors, ABitExactLoopGivesBoundsNotFloorConstants) {
     if (!c.NoiseBound) {
       EXPECT_NEAR(r.Find("noise_unweighted", report::Channel::Left)->Value, -145.3, 0.5);
     }
+    // The dynamic range is a number while the format's floor leaves it one
+    // (16 bits: the dither's own 100 dB; 24 bits), and a bound past that
+    // floor where the silence is below it (float: 150 dB, never 190).
+    const report::Figure* range = r.Find("dynamic_range", report::Channel::Left);
+    ASSERT_TRUE(range);
+    if (c.Of.Float) {
+      EXPECT_EQ(range->Above, 150);
+      EXPECT_EQ(range->ValueText(), "> 150");
+      EXPECT_EQ(range->Rating, report::Grade::Excellent);
+    } else {
+      EXPECT_FALSE(range->Above);
+      EXPECT_LT(range->Value, c.Of.Bits == 16 ? 110 : 150);
+    }
     const report::Figure* crosstalk = r.Find("crosstalk_1khz", report::Channel::Right);
     ASSERT_TRUE(crosstalk);
     EXPECT_EQ(crosstalk->Below, report::AnalysisFloorDb);

@@ -118,26 +118,30 @@ report::SavedReport Saved(const std::string& figures, const std::string& curves,
                                   R"(], "curves": [)" + curves + "]" + more + "}");
 }
 
-std::string Figure(const char* name, const char* value, const char* below = nullptr) {
+std::string Figure(const char* name, const char* value, const char* below = nullptr, const char* bound = "below") {
   return std::string(R"({"name": ")") + name + R"(", "channel": "left", "unit": "dB", "value": )" + value +
-         (below ? std::string(R"(, "below": )") + below : "") + "}";
+         (below ? std::string(R"(, ")") + bound + R"(": )" + below : "") + "}";
 }
 
 TEST(Compare, GivesEachFigureBothHoldAsBMinusAAndBoundsAsBounds) {
   const report::SavedReport a =
       Saved(Figure("level", "-3") + "," + Figure("noise", "null", "-150") + "," + Figure("thd_db", "-96") + "," +
-                Figure("crosstalk_1khz", "null", "-160") + "," + Figure("latency", "5"),
+                Figure("crosstalk_1khz", "null", "-160") + "," + Figure("latency", "5") + "," +
+                Figure("dynamic_range", "120") + "," + Figure("dr_b", "null", "150", "above"),
             "");
   const report::SavedReport b =
       Saved(Figure("level", "-9.5") + "," + Figure("noise", "-140") + "," + Figure("thd_db", "null", "-120") + "," +
-                Figure("crosstalk_1khz", "null", "-150"),
+                Figure("crosstalk_1khz", "null", "-150") + "," + Figure("dynamic_range", "null", "150", "above") + "," +
+                Figure("dr_b", "140"),
             "");
   const report::Comparison c = report::Compare(a, b);
   EXPECT_EQ(report::ComparisonText(c),
             "level_left -3 -9.5 -6.5 dB\n"
             "noise_left <-150 -140 >10 dB\n"
             "thd_db_left -96 <-120 <-24 dB\n"
-            "crosstalk_1khz_left <-160 <-150 ? dB\n");
+            "crosstalk_1khz_left <-160 <-150 ? dB\n"
+            "dynamic_range_left 120 >150 >30 dB\n"
+            "dr_b_left >150 140 <-10 dB\n");
   const json j = report::ComparisonJson(c);
   EXPECT_EQ(j["figures"][0], json::parse(R"({"key": "level_left", "a": -3, "b": -9.5, "delta": -6.5, "unit": "dB"})"));
   EXPECT_EQ(j["figures"][1], json::parse(R"({"key": "noise_left", "a": null, "a_below": -150, "b": -140, "delta": null,
