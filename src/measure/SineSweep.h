@@ -128,7 +128,8 @@ class SineSweep final : public MeasureResults {
   float NextMeasured(float hz) const;
   SweepResults Named(SweepResults sweep) const;
 
-  // Running ahead of the loop; each takes the engine state under its lock.
+  // Running ahead of the loop, from the tone playing at `hz`. The steps
+  // given the engine state run under its lock.
   void RunAhead(float hz);
   // False while the sweep can take no block: the marker on its way (or
   // given up), or the loop just broken, which sends it again.
@@ -136,8 +137,8 @@ class SineSweep final : public MeasureResults {
   void PlanNextTone(LoopTrack& loop);
   // The oldest tone's point stored as it stands, when it has waited too long.
   bool GiveUpOldest(SignalState& s);
-  // Copies the latest captured block into taken_ when it is one the oldest
-  // tone's point may be taken from and has not been tried.
+  // Copies the latest captured block into takenL_ and takenR_ when the
+  // oldest tone's point may be taken from it and it has not been tried.
   bool TakeCandidate(SignalState& s);
   // The oldest tone's point stored; returns its tone.
   Tone KeepOldest(float toneAmpL, float toneAmpR, bool heard);
