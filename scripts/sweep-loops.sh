@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Real-time sine sweeps through a private PulseAudio daemon, the way a user
-# runs them: RUNS full sweeps through each of three loops.
+# runs them: RUNS full sweeps through each of four loops.
 #  plain      the null sink's own monitor;
 #  loop100ms  the same looped with 100 ms of added latency into a second
 #             null sink (module-loopback at a fixed rate, as a loop through
 #             one sound card runs);
+#  line100ms  played through a sample-exact 100 ms delay line in front of
+#             the null sink (ladspa-sdk's delay_5s in a module-ladspa-sink),
+#             recorded from the null sink's monitor;
 #  adaptive   that loop with the loopback's rate control on, which shifts
 #             the pitch by up to 0.02% and so takes up to 1 dB off 20 kHz
 #             in a 100 ms block: the sweep must flag, not store, such points.
@@ -31,6 +34,8 @@ pactl load-module module-loopback source="$BREVANTO_PULSE_SINK.monitor" sink=swe
   adjust_time=0 >/dev/null
 pactl load-module module-null-sink sink_name=sweep_drift >/dev/null
 pactl load-module module-loopback source="$BREVANTO_PULSE_SINK.monitor" sink=sweep_drift latency_msec=100 >/dev/null
+pactl load-module module-ladspa-sink sink_name=sweep_line sink_master="$BREVANTO_PULSE_SINK" plugin=delay \
+  label=delay_5s control=0.1,1 >/dev/null
 
 brevanto="./$build/brevanto"
 index_of_pulse() {
@@ -53,15 +58,16 @@ flagged_frequencies() {
   grep -o '"\(floor\|unheard\)_hz":\[[^]]*\]' "$1" | sed 's/.*\[//; s/\]//' | tr ',' '\n' | awk 'NF { print $1 + 0 }'
 }
 
-# sweep LABEL SOURCE: RUNS sweeps recorded from SOURCE.
+# sweep LABEL SOURCE [SINK]: RUNS sweeps played into SINK (the null sink
+# by default) and recorded from SOURCE.
 sweep() {
-  local label="$1" source="$2" bad_total=0 silent_total=0 rows_total=0
-  echo "== $label (recording from $source)"
+  local label="$1" source="$2" sink="${3:-$BREVANTO_PULSE_SINK}" bad_total=0 silent_total=0 rows_total=0
+  echo "== $label (playing into $sink, recording from $source)"
   for run in $(seq "$runs"); do
     local csv="$work/$label-$run.csv" start end status=0
     start=$(date +%s.%N)
     {
-      time PULSE_SINK="$BREVANTO_PULSE_SINK" PULSE_SOURCE="$source" \
+      time PULSE_SINK="$sink" PULSE_SOURCE="$source" \
         "$brevanto" sweep --playback "$playback" --recording "$recording" --csv "$csv" --json \
         >"$work/out" 2>"$work/err"
     } 2>"$work/time" || status=$?
@@ -89,11 +95,12 @@ sweep() {
   echo "$label: $bad_total of $rows_total points bad, $silent_total of them not flagged"
 }
 
-for loop in ${SWEEP_LOOPS:-plain loop100ms adaptive}; do
+for loop in ${SWEEP_LOOPS:-plain loop100ms line100ms adaptive}; do
   case "$loop" in
     plain) sweep plain "$BREVANTO_PULSE_SINK.monitor" ;;
     loop100ms) sweep loop100ms sweep_hear.monitor ;;
+    line100ms) sweep line100ms "$BREVANTO_PULSE_SINK.monitor" sweep_line ;;
     adaptive) sweep adaptive sweep_drift.monitor ;;
-    *) echo "no loop $loop (plain, loop100ms, adaptive)" >&2 ;;
+    *) echo "no loop $loop (plain, loop100ms, line100ms, adaptive)" >&2 ;;
   esac
 done

@@ -112,6 +112,25 @@ int64_t FirstCaptureBlockHearing(const LoopTrack& loop, int64_t block, int margi
   return -FloorDiv(-frame, Frames);
 }
 
+int64_t LastCaptureBlockBefore(const LoopTrack& loop, int64_t block, int marginFrames) {
+  const int64_t frame = block * Frames + loop.OffsetFrames - marginFrames;
+  return FloorDiv(frame, Frames) - 1;
+}
+
+void PlanTone(LoopTrack& loop, int64_t block, float hz) {
+  loop.PlannedBlock = std::max<int64_t>(block, 0);
+  loop.PlannedHz = hz;
+}
+
+void CancelPlannedTone(LoopTrack& loop) { loop.PlannedBlock = -1; }
+
+void TakePlannedTone(LoopTrack& loop, GeneratorState& generator) {
+  if (loop.PlannedBlock < 0 || loop.PlaybackBlocks < loop.PlannedBlock) return;
+  generator.FreqL = loop.PlannedHz;
+  generator.FreqR = loop.PlannedHz;
+  loop.PlannedBlock = -1;
+}
+
 void NumberPlaybackBlock(LoopTrack& loop, int16_t* block) {
   const int64_t index = loop.PlaybackBlocks++ - loop.MarkerBlock;
   const bool sending = loop.Marker == LoopMarkerState::Sending || loop.Marker == LoopMarkerState::Listening;
@@ -149,6 +168,7 @@ void RestartPlaybackCount(LoopTrack& loop) {
   loop.PlaybackBlocks = 0;
   ++loop.Breaks;
   CancelLoopMarker(loop);
+  CancelPlannedTone(loop);
 }
 
 void RestartCaptureCount(LoopTrack& loop) {

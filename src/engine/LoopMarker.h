@@ -9,8 +9,13 @@
 // opens again shift that offset; the tick counts each as a break, after
 // which a measurement that relies on the offset sends the marker again.
 //
+// Once the offset is known, a measurement can run ahead of the loop: it
+// plans each tone change on the playback count (the tick makes it on that
+// block however late the measurement's own timer runs), and finds the
+// capture blocks that hold each tone from its playback blocks.
+//
 // The tick runs the steps below under the engine lock; measurements send
-// the marker and read the result under the same lock.
+// the marker, plan tones and read the result under the same lock.
 
 #include <cstdint>
 
@@ -30,9 +35,21 @@ void CancelLoopMarker(LoopTrack& loop);
 // The first capture block that starts at least `marginFrames` after the
 // start of playback block `block` is heard. Needs a found marker.
 int64_t FirstCaptureBlockHearing(const LoopTrack& loop, int64_t block, int marginFrames);
+// The last capture block that ends at least `marginFrames` before the start
+// of playback block `block` is heard. Needs a found marker.
+int64_t LastCaptureBlockBefore(const LoopTrack& loop, int64_t block, int marginFrames);
 
-// The tick's steps. A block just generated for the playback device: its
-// number, with the marker written over it while one is sent.
+// Has the generator play `hz` on both channels from playback block `block`
+// on (from the next block generated when that one is past), replacing a
+// change planned before. A device of the loop that opens again drops it.
+void PlanTone(LoopTrack& loop, int64_t block, float hz);
+void CancelPlannedTone(LoopTrack& loop);
+
+// The tick's steps. Before a playback block is generated: the planned
+// tone change when that block is due for it.
+void TakePlannedTone(LoopTrack& loop, GeneratorState& generator);
+// A block just generated for the playback device: its number, with the
+// marker written over it while one is sent.
 void NumberPlaybackBlock(LoopTrack& loop, int16_t* block);
 // A block just taken from recording device 2: its number, and the search
 // for the marker while one is awaited.

@@ -82,13 +82,13 @@ float LevelDb(float amplitude) {
 }
 
 void CalcToneLevels(SlotAnalysis& a, int slot, float freqL, float freqR) {
-  const ToneBasis& left = BasisFor(freqL);
-  a.ToneAmpL[slot] = FlooredAmplitude(ToneAmplitude(a.AnalysisL[slot], left));
-  const ToneBasis& right = BasisFor(freqR);
-  a.ToneAmpR[slot] = FlooredAmplitude(ToneAmplitude(a.AnalysisR[slot], right));
+  a.ToneAmpL[slot] = ToneAmplitudeAt(a.AnalysisL[slot], freqL);
+  a.ToneAmpR[slot] = ToneAmplitudeAt(a.AnalysisR[slot], freqR);
   a.ToneDbL[slot] = LevelDb(a.ToneAmpL[slot]);
   a.ToneDbR[slot] = LevelDb(a.ToneAmpR[slot]);
 }
+
+float ToneAmplitudeAt(const Block& block, float freq) { return FlooredAmplitude(ToneAmplitude(block, BasisFor(freq))); }
 
 float BinFrequency(int k) { return static_cast<float>(k * BinWidthHz); }
 

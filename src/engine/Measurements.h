@@ -18,6 +18,11 @@ float LevelDb(float amplitude);
 // on the left channel and freqR on the right.
 void CalcToneLevels(SlotAnalysis& a, int slot, float freqL, float freqR);
 
+// The amplitude of one channel's block at `freq`, floored, as
+// CalcToneLevels finds it: for a block measured after the generator has
+// moved on. On any thread.
+float ToneAmplitudeAt(const Block& block, float freq);
+
 // The frequency of bin k: k x BinWidthHz, in single precision.
 float BinFrequency(int k);
 

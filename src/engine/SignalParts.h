@@ -82,8 +82,9 @@ struct RecorderFlags {
 
 // Where the loop from the playback device to recording device 2 stands
 // (engine/LoopMarker.h): both sides' block counts, the breaks that may have
-// shifted them against each other, and the marker that measures the offset.
-// The tick counts; the sine sweep sends the marker and reads the result.
+// shifted them against each other, the marker that measures the offset, and
+// a tone change planned on the playback count. The tick counts and makes the
+// change; the sine sweep sends the marker, reads the result and plans.
 enum class LoopMarkerState { None, Sending, Listening, Found };
 
 struct LoopTrack {
@@ -101,6 +102,12 @@ struct LoopTrack {
   std::array<float, 3 * BlockFramesConst> Heard{};
   int HeardBlocks = 0;
   std::array<float, 2> DcInput{}, DcBlock{};
+
+  // A tone change planned on the playback count (PlanTone): from block
+  // PlannedBlock on the generator plays PlannedHz on both channels; -1:
+  // none. The tick takes it before it generates that block.
+  int64_t PlannedBlock = -1;
+  float PlannedHz = 0;
 };
 
 }  // namespace brevanto

@@ -61,6 +61,7 @@ BlockList RefillPlayback(SignalState& s, const TickPorts& ports) {
   for (int n = 0; n < finished.Count; ++n) {
     const int b = finished.Index[n];
     NoteStimulusPlayed(s.Tap, b, *ports.Playback);
+    TakePlannedTone(s.Loop, s);
     if (!FillStimulusBlock(s.Tap, b, GeneratorBlock(s, b))) FillGeneratorBlock(s, b);
     NumberPlaybackBlock(s.Loop, GeneratorBlock(s, b));
     ports.Playback->WritePlaybackBlock(s, b);

@@ -6,6 +6,7 @@
 
 #include "EngineFixtures.h"
 #include "engine/Blocks.h"
+#include "engine/LoopMarker.h"
 #include "engine/Tick.h"
 
 namespace brevanto {
@@ -184,6 +185,30 @@ TEST(Tick, ACaptureBufferIsRecordedBeforeItGoesBackToTheDevice) {
   FirstSamples recorder;
   TickProc(*s, {nullptr, &capture, &recorder});
   EXPECT_EQ(recorder.Recorded, (std::vector<int16_t>{2000, 1000}));
+}
+
+// A tone change planned on the playback count is made on the block
+// planned, however early it was planned; a playback device that opens
+// again (its count starts over) drops it.
+TEST(Tick, PlannedToneStartsOnTheBlockPlanned) {
+  auto s = DefaultState();
+  s->PlaybackOpen = true;
+  s->FreqL = s->FreqR = 1000;
+  s->Loop.PlaybackBlocks = 10;
+  PlanTone(s->Loop, 12, 2000);
+  Log log;
+  FakePlayback playback(log, Blocks({0}));
+  std::vector<float> generated;
+  for (int block = 10; block < 14; ++block) {
+    RefillPlayback(*s, {&playback, nullptr, nullptr});
+    generated.push_back(s->FreqR);
+  }
+  EXPECT_EQ(generated, (std::vector<float>{1000, 1000, 2000, 2000}));
+  EXPECT_EQ(s->Loop.PlannedBlock, -1);
+
+  PlanTone(s->Loop, 20, 3000);
+  RestartPlaybackCount(s->Loop);
+  EXPECT_EQ(s->Loop.PlannedBlock, -1);
 }
 
 }  // namespace

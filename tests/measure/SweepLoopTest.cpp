@@ -68,7 +68,7 @@ TEST(SweepLoop, PartialSweepThroughASlowLoopHearsEveryToneAtFullScale) {
                   FormatSettings{});
   sweep.MeasureOnly(FirstAndLastTen());
   sweep.ToggleStart();
-  workbench.SetTimers({{}, [&sweep] { sweep.StatusTick(); }});
+  workbench.SetTimers({[&sweep] { sweep.RefreshTick(); }, [&sweep] { sweep.StatusTick(); }});
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(workbench.RunFor(60000, [&sweep] { return !sweep.Running(); })) << "the sweep did not end";
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

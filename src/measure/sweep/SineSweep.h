@@ -13,9 +13,21 @@
 // something else, or silence where the sweep has heard signal sends the
 // marker again. A point that gets no such block within a few seconds is
 // stored as it stands and reported.
+//
+// On a loop slower than a step (a point's block not yet in when its status
+// tick comes) waiting for every tone to come back would cost each point the
+// loop's latency. From the first point that waits, the sweep runs ahead of
+// the loop instead: every tone plays ToneBlocks playback blocks, its change
+// planned on the playback count, and each point is taken on the 100 ms
+// refresh from the first captured block heard within its tone that holds
+// that tone alone, while later tones are still on their way. A block with
+// a glitch leaves the point to a later block of its tone; when none of
+// them is clean, or the loop breaks, the marker goes out again and the
+// sweep plays again from the oldest point not stored.
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,12 +57,11 @@ class SineSweep final : public MeasureResults {
   void ToggleStart();
   // The 500 ms status timer while a sweep runs.
   void StatusTick();
-  // The 100 ms refresh while a sweep runs: a point the status timer found
-  // not yet heard is stored as soon as a clean block heard after its tone
-  // is in, so a slow loop costs each point its latency, not a whole tick.
-  // The points after it keep that pace: each plays its 500 ms and is
-  // stored on the first refresh after that which has its block. True when
-  // it stored one.
+  // The 100 ms refresh while a sweep runs ahead of the loop: the next tone
+  // planned, and the oldest point not stored taken from the latest
+  // captured block when that block lies within its tone and holds it
+  // alone. The block is copied under the engine lock and measured outside
+  // it. True when it stored a point.
   bool RefreshTick();
   // The 500 ms status timer while no sweep runs.
   void IdleTick();
@@ -87,22 +98,55 @@ class SineSweep final : public MeasureResults {
   // for its way through the loop, in status ticks.
   static constexpr int PointWaitTicks = 8;
   static constexpr int MarkerWaitTicks = 8;
+  // How long each tone plays while the sweep runs ahead: a status step.
+  static constexpr int ToneBlocks = 5;
 
  private:
   enum class Readiness { Wait, Heard, Unheard };
+
+  // A tone played while the sweep runs ahead: its frequency and the
+  // playback blocks it fills, [First, End); End -1 until the change after
+  // it is planned.
+  struct Tone {
+    float Hz;
+    int64_t First;
+    int64_t End;
+  };
 
   void Start();
   void Stop();
   Readiness PointReadiness(LoopTrack& loop, const SlotAnalysis& analysis);
   // The latest capture block began after the current tone was heard.
   bool ToneBlockArrived(const LoopTrack& loop) const;
-  // It holds that tone alone on both channels, and not silence where the
-  // sweep has heard signal.
-  bool HoldsToneCleanly(const SlotAnalysis& analysis) const;
+  // The blocks hold the tone whose amplitudes are given alone on both
+  // channels, and not silence where the sweep has heard signal.
+  bool HoldsToneCleanly(const Block& left, const Block& right, float toneAmpL, float toneAmpR) const;
   void SendMarker(LoopTrack& loop);
-  void StorePoint(SignalState& s, bool heard, bool onRefresh);
+  void StorePoint(SignalState& s, bool heard);
   void SkipUnmeasured(GeneratorState& generator) const;
+  // The frequency after `hz` that the sweep measures; 0 after the last.
+  float NextMeasured(float hz) const;
   SweepResults Named(SweepResults sweep) const;
+
+  // Running ahead of the loop, from the tone playing at `hz`. The steps
+  // given the engine state run under its lock.
+  void RunAhead(float hz);
+  // False while the sweep can take no block: the marker on its way (or
+  // given up), or the loop just broken, which sends it again.
+  bool FollowLoop(SignalState& s);
+  void PlanNextTone(LoopTrack& loop);
+  // The oldest tone's point stored as it stands, when it has waited too long.
+  bool GiveUpOldest(SignalState& s);
+  // Copies the latest captured block into takenL_ and takenR_ when the
+  // oldest tone's point may be taken from it and it has not been tried.
+  bool TakeCandidate(SignalState& s);
+  // The oldest tone's point stored; returns its tone.
+  Tone KeepOldest(float toneAmpL, float toneAmpR, bool heard);
+  // After the last point.
+  void EndAhead(SignalState& s);
+  // From the oldest point not stored, after a marker.
+  void PlayAgain(SignalState& s);
+  void StartTone(SignalState& s, float hz);
 
   Prompter& prompter_;
   std::string startCaption_ = "Start";
@@ -112,16 +156,20 @@ class SineSweep final : public MeasureResults {
 
   // The sweep's own, on the UI thread, as its points are.
   SweepData data_;
-  bool synced_ = true;          // false once a marker never came back
-  int64_t toneBlock_ = 0;       // the first playback block of the current point's tone
-  uint32_t breaks_ = 0;         // the loop's breaks when the marker was sent
-  int pointTicks_ = 0;          // status ticks the current point has waited
-  bool deferred_ = false;       // the status timer found the point not yet heard
-  bool refreshPaced_ = false;   // the point was stepped on a refresh
-  int refreshesSinceStep_ = 0;  // refreshes since the point was stepped
-  static constexpr int RefreshesPerStep = 5;
-  int markerTicks_ = 0;  // status ticks the marker has been on its way
+  bool synced_ = true;     // false once a marker never came back
+  int64_t toneBlock_ = 0;  // the first playback block of the current point's tone
+  uint32_t breaks_ = 0;    // the loop's breaks when the marker was sent
+  int pointTicks_ = 0;     // status ticks the current (oldest) point has waited
+  int markerTicks_ = 0;    // status ticks the marker has been on its way
   std::array<bool, SweepCapacity> heard_{};
+
+  bool ahead_ = false;      // running ahead of the loop
+  std::deque<Tone> tones_;  // played or planned, their points not stored, oldest first
+  int64_t tried_ = -1;      // the last capture block tried for the oldest point
+  // The oldest point's levels in the last block tried, which a point given
+  // up keeps.
+  float triedL_ = LevelFloor, triedR_ = LevelFloor;
+  Block takenL_{}, takenR_{};  // a captured block, copied to be measured unlocked
 };
 
 }  // namespace brevanto
