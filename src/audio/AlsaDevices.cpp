@@ -262,9 +262,16 @@ int SetUp(snd_pcm_t* pcm, bool capture, const BufferRequest& asked, StreamTiming
   sizes.PeriodFrames = static_cast<int64_t>(periodFrames);
   // Playback starts once the buffer is full, capture at once.
   const snd_pcm_uframes_t start = capture ? 1 : bufferFrames - bufferFrames % periodFrames;
+  // Playback is topped up every period. Recorded audio waits in the buffer
+  // until up to a third of it is full, in whole periods: the times of what
+  // is read come from the PCM's status, not from when it is read, so only
+  // the thread's wake-ups change (on a sound server's device each one a
+  // round through its client library), and two thirds stay as slack.
+  const snd_pcm_uframes_t wakeFrames =
+      capture ? std::max<snd_pcm_uframes_t>(1, bufferFrames / 3 / periodFrames) * periodFrames : periodFrames;
   if ((err = snd_pcm_sw_params_current(pcm, sw)) < 0 ||
       (err = snd_pcm_sw_params_set_start_threshold(pcm, sw, start)) < 0 ||
-      (err = snd_pcm_sw_params_set_avail_min(pcm, sw, periodFrames)) < 0) {
+      (err = snd_pcm_sw_params_set_avail_min(pcm, sw, wakeFrames)) < 0) {
     return err;
   }
   // Both directions stamp their status on the monotonic clock, so the

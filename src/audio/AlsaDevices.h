@@ -32,8 +32,9 @@ struct AlsaDeviceEntry {
 // the loop and comes back soon (through PulseAudio's null sink, a round trip
 // of about 150 ms with periods of 10 ms, 200 ms with the server periods
 // below; buffers of 60 to 100 ms, or periods of 25 ms while the I/O thread
-// still polled every 10 ms, ran dry there now and then). The I/O thread is
-// woken every period and keeps the buffer topped up.
+// still polled every 10 ms, ran dry there now and then). The playback I/O
+// thread is woken every period and keeps the buffer topped up; the capture
+// one when a third of the buffer is full.
 constexpr unsigned StreamBufferMicros = 150000;
 constexpr unsigned StreamPeriodMicros = 10000;
 // A sound server's device (an ALSA I/O plugin: pulse, pipewire, jack) runs

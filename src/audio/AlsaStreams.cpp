@@ -49,14 +49,19 @@ AlsaIo::Request AlsaIo::Next() {
 }
 
 void AlsaIo::Loop() {
-  // The PCM wakes the thread once a period is free or full. Waiting less
-  // than a period wakes it for nothing and moves a sliver, which a sound
-  // server's plugin passes on as a message of its own; requests wait for
-  // the wait to end, well within AlsaAnswerDeadline.
-  snd_pcm_uframes_t bufferFrames = 0, periodFrames = 0;
-  if (snd_pcm_get_params(pcm_, &bufferFrames, &periodFrames) == 0 && periodFrames > 0) {
-    const auto periodMs = static_cast<int>((periodFrames * 1000 + SampleRateHz - 1) / SampleRateHz);
-    pcmWaitMs_ = std::max(static_cast<int>(IdleWait.count()), periodMs);
+  // The PCM wakes the thread once as much as its set-up asks (a period, or
+  // for capture several) is free or full. Waiting less wakes it for nothing
+  // and moves a sliver, which a sound server's plugin passes on as a
+  // message of its own; requests wait for the wait to end, well within
+  // AlsaAnswerDeadline.
+  snd_pcm_sw_params_t* sw = nullptr;
+  snd_pcm_sw_params_alloca(&sw);
+  snd_pcm_uframes_t wakeFrames = 0;
+  if (snd_pcm_sw_params_current(pcm_, sw) == 0 && snd_pcm_sw_params_get_avail_min(sw, &wakeFrames) == 0 &&
+      wakeFrames > 0) {
+    const auto wakeMs = static_cast<int>((wakeFrames * 1000 + SampleRateHz - 1) / SampleRateHz);
+    pcmWaitMs_ = std::max(static_cast<int>(IdleWait.count()), wakeMs);
+    wakeFrames_ = static_cast<uint32_t>(wakeFrames);
   }
   bool started = false;
   for (;;) {
@@ -296,7 +301,16 @@ bool AlsaCaptureIo::Transfer() {
     std::this_thread::sleep_for(PaceWait);
     return true;
   }
-  const uint32_t avail = std::min(AvailableFrames(), due);
+  uint32_t ready = AvailableFrames();
+  if (ready > 0 && ready < wakeFrames_ && ready < due) {
+    // A sound server's plugin says the PCM is ready as soon as anything was
+    // recorded, whatever it was set up to wake for, and every read is a
+    // round through its client library: the thread sleeps until the rest
+    // has come instead.
+    std::this_thread::sleep_for(std::chrono::microseconds(FramesMicros(wakeFrames_ - ready)));
+    ready = AvailableFrames();
+  }
+  const uint32_t avail = std::min(ready, due);
   if (avail == 0) return true;
   uint32_t room = BlockFramesConst;  // with no buffer queued, what is read away
   bool buffered = false;

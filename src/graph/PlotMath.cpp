@@ -17,7 +17,10 @@ const float LnFloor = static_cast<float>(std::log(LevelFloorExact));
 // worked out. A non-finite value also takes that way.
 template <typename Exact>
 int RoundAsLongDouble(double fast, Exact exact) {
-  if (std::abs(fast - std::floor(fast) - 0.5) > 1e-6) return RoundHalfEven(fast);
+  if (std::abs(fast) < (1 << 24)) {
+    const int nearest = RoundHalfEven(fast);
+    if (0.5 - std::abs(fast - nearest) > 1e-6) return nearest;
+  }
   return RoundHalfEven(exact());
 }
 

@@ -18,15 +18,22 @@ namespace brevanto {
 // Nearest integer with halves to the even neighbour. Non-finite and huge
 // values become harmless far-away coordinates (NaN becomes 0) so that a bad
 // sample never turns into undefined behaviour; the canvas clips them.
-// Inline and through llrint, because the plots round some 50000 times per
-// refresh and nearbyint is many times slower.
+// Inline, because the plots round some 50000 times per refresh: a float or
+// double is rounded by adding and taking away 1.5 * 2^52, which leaves no
+// fraction in between (a library call such as llrint or nearbyint costs
+// several times more); a long double goes through llrint.
 template <std::floating_point Real>
 int RoundHalfEven(Real value) {
   constexpr Real CoordLimit = 1 << 24;  // far outside any bitmap, sums stay in int
   if (!(value >= -CoordLimit)) return value < 0 ? -static_cast<int>(CoordLimit) : 0;
   if (value > CoordLimit) return static_cast<int>(CoordLimit);
   // The default rounding mode rounds halves to even; nothing here changes it.
-  return static_cast<int>(std::llrint(value));
+  if constexpr (sizeof(Real) <= sizeof(double)) {
+    constexpr double Shift = 0x1.8p52;
+    return static_cast<int>((static_cast<double>(value) + Shift) - Shift);
+  } else {
+    return static_cast<int>(std::llrint(value));
+  }
 }
 
 // The text of x with `decimals` decimals, right-aligned with blanks to at

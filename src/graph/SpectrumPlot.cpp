@@ -97,13 +97,34 @@ void DrawLinearCurve(Canvas& canvas, const ChannelCurve& curve, int binCount, fl
   }
 }
 
+// The columns of the plain bins on the axes last drawn on (by this thread):
+// the same on every refresh, so worked out once.
+const std::array<int, SpectrumCapacity>& PlainColumns(const LogAxes& axes) {
+  struct Columns {
+    bool Filled = false;
+    int Left = 0;
+    float Sx = 0;
+    std::array<int, SpectrumCapacity> X{};
+  };
+  thread_local Columns columns;
+  if (!columns.Filled || columns.Left != axes.Left || columns.Sx != axes.Sx) {
+    const PlainBinLogs& plain = PlainBins();
+    for (size_t bin = 1; bin < columns.X.size(); ++bin) columns.X[bin] = axes.LogXOfLn(plain.Ln[bin]);
+    columns.Filled = true;
+    columns.Left = axes.Left;
+    columns.Sx = axes.Sx;
+  }
+  return columns.X;
+}
+
 void DrawLogCurve(Canvas& canvas, const ChannelCurve& curve, int lastBin, const LogAxes& axes) {
   const PlainBinLogs& plain = PlainBins();
+  const std::array<int, SpectrumCapacity>& columns = PlainColumns(axes);
   canvas.MoveTo(axes.Left, axes.DbY(curve.Magnitude(0)));
   for (int i = 1; i <= lastBin; ++i) {
     const size_t bin = static_cast<size_t>(i);
     const float hertz = curve.Hertz(i);
-    const int x = hertz == plain.Hertz[bin] ? axes.LogXOfLn(plain.Ln[bin]) : axes.LogX(hertz);
+    const int x = hertz == plain.Hertz[bin] ? columns[bin] : axes.LogX(hertz);
     canvas.LineTo(x, axes.DbY(curve.Magnitude(i)));
   }
 }
@@ -121,8 +142,10 @@ void DrawSpectrumLinear(Canvas& canvas, const PanelSnapshot& panel, const GraphS
   const float ys =
       static_cast<float>(static_cast<long double>(b - t) * 100 / (static_cast<long double>(ampScale) * 32767));
 
+  canvas.BeginBackdrop();
   DrawSpectrumHead(canvas, panel, graph, "%");
   DrawLinearScales(canvas, graph, ampScale, span);
+  canvas.EndBackdrop();
 
   canvas.SetPenColor(graph.PlotColors.Trace[p].Left);
   DrawLinearCurve(canvas, {panel.SpecL, panel.Tone[0]}, binCount, xs, ys, graph);
@@ -136,8 +159,10 @@ void DrawSpectrumLog(Canvas& canvas, const PanelSnapshot& panel, const GraphStat
   const LogAxes axes = LogAxes::For(graph.PlotLeft, graph.PlotTop, graph.PlotRight, graph.PlotBottom);
   constexpr int lastBin = SpectrumBinsConst;
 
+  canvas.BeginBackdrop();
   DrawSpectrumHead(canvas, panel, graph, "[dB]");
   DrawLogScales(canvas, axes);
+  canvas.EndBackdrop();
 
   canvas.SetPenColor(graph.PlotColors.Trace[p].Left);
   DrawLogCurve(canvas, {panel.SpecL, panel.Tone[0]}, lastBin, axes);

@@ -89,6 +89,7 @@ void DrawWaveform(Canvas& canvas, const PanelSnapshot& panel, const GraphState& 
   const bool split = panel.SplitChannels;
   const float timeScale = panel.TimeScale;
 
+  canvas.BeginBackdrop();
   DrawPlotFrame(canvas, graph, canvas.Width(), canvas.Height(), l, t, r, b);
   const std::string positive = AmplitudeLabel(panel.WaveAmpScale);
   const std::string negative = "-" + positive;
@@ -102,6 +103,7 @@ void DrawWaveform(Canvas& canvas, const PanelSnapshot& panel, const GraphState& 
   const int sampleCount = std::clamp(RoundHalfEven(samplesPerDivision / 100), 0, BlockFramesConst);
   const float px = static_cast<float>((r - l) * 100 / samplesPerDivision);
   DrawTimeAxis(canvas, graph, timeScale);
+  canvas.EndBackdrop();
 
   const float a = static_cast<float>(static_cast<long double>(b - t - 1) * 100 /
                                      (static_cast<long double>(panel.WaveAmpScale) * (split ? 131072 : 65536)));

@@ -2,6 +2,7 @@
 
 #include <ostream>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -210,6 +211,76 @@ TEST(CanvasTest, ScaledCanvasCoversTheBlocksOfThePlainPicturesPixels) {
     for (int y = 0; y < 40; ++y) column += (slope.Image().pixel(x, y) & 0xFFFFFF) == 0;
     EXPECT_EQ(column, 2) << "column " << x;
   }
+}
+
+// A backdrop: a filled frame, a dotted grid line and a label.
+void DrawBackdrop(Canvas& canvas, Rgb fill, std::string_view label) {
+  canvas.BeginBackdrop();
+  canvas.SetBrushStyle(BrushStyle::Solid);
+  canvas.SetBrushColor(fill);
+  canvas.SetPenColor(0x000000);
+  canvas.Rectangle(0, 0, canvas.Width(), canvas.Height());
+  canvas.SetPenStyle(PenStyle::Dot);
+  canvas.MoveTo(2, 20);
+  canvas.LineTo(38, 20);
+  canvas.SetPenStyle(PenStyle::Solid);
+  canvas.TextOut(3, 3, label);
+  canvas.EndBackdrop();
+}
+
+// A trace over it, leaving the canvas at both ends.
+void DrawTrace(Canvas& canvas, int shift) {
+  canvas.SetPenColor(Red);
+  canvas.MoveTo(-5, shift);
+  canvas.LineTo(20, 39 - shift);
+  canvas.LineTo(45, shift / 2);
+}
+
+// Refresh after refresh on one canvas, the backdrop put back or drawn anew
+// gives the picture a fresh canvas draws, however the trace moved.
+TEST(CanvasTest, BackdropKeptOrRedrawnGivesThePictureItsCallsDraw) {
+  struct Refresh {
+    Rgb fill;
+    const char* label;
+    int shift;
+  };
+  const Refresh refreshes[] = {{White, "a", 3},      {White, "a", 30},    {White, "a", 30}, {0x0000FF, "a", 10},
+                               {0x0000FF, "ab", 10}, {0x0000FF, "ab", 0}, {White, "a", 36}};
+  Canvas reused(40, 40);
+  for (const Refresh& r : refreshes) {
+    DrawBackdrop(reused, r.fill, r.label);
+    DrawTrace(reused, r.shift);
+    Canvas fresh(40, 40);
+    DrawBackdrop(fresh, r.fill, r.label);
+    DrawTrace(fresh, r.shift);
+    EXPECT_EQ(reused.Image(), fresh.Image()) << r.label << " " << r.shift;
+  }
+}
+
+// While noted, the calls paint nothing yet, the pen and font change at once
+// and TextWidth answers; a backdrop that does not cover the canvas is drawn
+// every time over what is there.
+TEST(CanvasTest, BackdropNotCoveringTheCanvasIsDrawnOverWhatIsThere) {
+  Canvas canvas(40, 40);
+  canvas.SetPenColor(Red);
+  canvas.MoveTo(0, 30);
+  canvas.LineTo(40, 30);
+  for (int refresh = 0; refresh < 2; ++refresh) {
+    canvas.BeginBackdrop();
+    canvas.SetPenColor(0x00FF00);
+    canvas.MoveTo(0, 10 + refresh);
+    canvas.LineTo(40, 10 + refresh);
+    canvas.SetFontSize(12);
+    EXPECT_GT(canvas.TextWidth("Left"), 0);
+    EXPECT_EQ(canvas.Pixel(5, 10 + refresh), White);
+    canvas.EndBackdrop();
+  }
+  EXPECT_EQ(canvas.Pixel(5, 10), 0x00FF00u);
+  EXPECT_EQ(canvas.Pixel(5, 11), 0x00FF00u);
+  EXPECT_EQ(canvas.Pixel(5, 30), Red);
+  canvas.MoveTo(0, 20);
+  canvas.LineTo(40, 20);  // with the pen the backdrop left
+  EXPECT_EQ(canvas.Pixel(5, 20), 0x00FF00u);
 }
 
 TEST(CanvasTest, ImageHandedOutIsNotChangedByLaterDrawing) {
