@@ -41,8 +41,12 @@ failures = []
 if r.get("rate") != 96000 or r.get("format") != "s32":
     failures.append("measured at %s %s, not 96000 s32" % (r.get("rate"), r.get("format")))
 for f in r["figures"]:
-    if f["name"] == "dynamic_range" and (f["value"] is None or f["value"] < 120):
-        failures.append("dynamic_range_%s %s below 120 dB" % (f["channel"], f["value"]))
+    if f["name"] == "dynamic_range":
+        # A bit-exact loop's range lies past the format's floor: a bound ("above").
+        reach = f["value"] if f["value"] is not None else f.get("above")
+        if reach is None or reach < 120:
+            failures.append("dynamic_range_%s %s below 120 dB" % (f["channel"], reach))
+        print("dynamic range: %s %s%s dB" % (f["channel"], "> " if f["value"] is None else "", reach))
     if f["name"] in ("noise", "noise_unweighted"):
         floor = f["value"] if f["value"] is not None else "< %s" % f.get("below")
         print("floor: %s_%s %s %s" % (f["name"], f["channel"], floor, f.get("unit", "")))
