@@ -73,6 +73,16 @@ use_private_sound_server() {
   export PULSE_SINK=bench PULSE_SOURCE=bench.monitor
 }
 
+# For a real-loop test: the private daemon (its null sink made with the
+# given arguments, if any) and a scratch folder $work, both gone when the
+# script exits; skipped as use_private_sound_server says.
+start_loop_test() {
+  use_private_sound_server
+  work=$(mktemp -d)
+  trap 'stop_sound_server; rm -rf "$work"' EXIT
+  start_sound_server "$@" || exit 1
+}
+
 # For a measuring script run from the top of the tree: installs what the
 # tests use, builds the given targets in $build, starts the private daemon
 # and makes a scratch folder $work, both gone when the script exits.

@@ -203,34 +203,6 @@ struct OpenedPcm {
   std::string Refusal{};  // a buffering asked for that the device does not take
 };
 
-snd_pcm_uframes_t MicrosFrames(unsigned micros) {
-  return static_cast<snd_pcm_uframes_t>(static_cast<uint64_t>(micros) * SampleRateHz / 1000000);
-}
-
-// The sizes asked for, exactly; otherwise what the device takes, said.
-int SetExactSizes(snd_pcm_t* pcm, snd_pcm_hw_params_t* hw, const BufferRequest& asked, std::string& refusal) {
-  snd_pcm_uframes_t lowest = 0, highest = 0;
-  const auto range = [&lowest, &highest] {
-    return " of " + std::to_string(lowest) + " to " + std::to_string(highest) + " frames";
-  };
-  snd_pcm_uframes_t buffer = MicrosFrames(asked.BufferMicros), period = MicrosFrames(asked.PeriodMicros);
-  snd_pcm_hw_params_get_period_size_min(hw, &lowest, nullptr);
-  snd_pcm_hw_params_get_period_size_max(hw, &highest, nullptr);
-  int err = snd_pcm_hw_params_set_period_size(pcm, hw, period, 0);
-  if (err < 0) {
-    refusal = "a period of " + std::to_string(period) + " frames; it takes periods" + range();
-    return err;
-  }
-  snd_pcm_hw_params_get_buffer_size_min(hw, &lowest);
-  snd_pcm_hw_params_get_buffer_size_max(hw, &highest);
-  err = snd_pcm_hw_params_set_buffer_size(pcm, hw, buffer);
-  if (err < 0) {
-    refusal = "a buffer of " + std::to_string(buffer) + " frames with periods of " + std::to_string(period) +
-              "; it takes buffers" + range();
-  }
-  return err;
-}
-
 // The system's one format with the streams' buffering: the I/O thread is
 // woken every period and keeps the buffer topped up, so all but one period
 // of it is slack against a late wake-up.
@@ -250,7 +222,7 @@ int SetUp(snd_pcm_t* pcm, bool capture, const BufferRequest& asked, StreamTiming
     return err;
   }
   if (asked.BufferMicros > 0) {
-    if ((err = SetExactSizes(pcm, hw, asked, refusal)) < 0) return err;
+    if ((err = SetExactSizes(pcm, hw, asked, SampleRateHz, refusal)) < 0) return err;
   } else if ((err = snd_pcm_hw_params_set_buffer_time_near(pcm, hw, &bufferMicros, nullptr)) < 0 ||
              (err = snd_pcm_hw_params_set_period_time_near(pcm, hw, &periodMicros, nullptr)) < 0) {
     return err;

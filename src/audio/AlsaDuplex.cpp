@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "audio/AlsaDeadline.h"
+#include "audio/AlsaStreams.h"
 
 namespace brevanto {
 
@@ -21,15 +22,6 @@ namespace {
 // As the tick's streams buffer (AlsaDevices.h), at the stream's own rate.
 constexpr unsigned DefaultBufferMicros = 150000;
 constexpr unsigned DefaultPeriodMicros = 10000;
-// A status time stamp further than this from the moment it was asked for
-// is on some other clock (a plugin that ignores the time stamp type).
-constexpr int64_t StampSlackMicros = 20000;
-
-int64_t MonotonicMicros() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-}
 
 // The encodings of each user-facing format, the packed 24-bit one first
 // (as the device probe lists them).
@@ -60,10 +52,6 @@ void Close(OpenedPcm& p) {
   p.Pcm = nullptr;
 }
 
-snd_pcm_uframes_t MicrosFrames(unsigned micros, uint32_t rate) {
-  return static_cast<snd_pcm_uframes_t>(static_cast<uint64_t>(micros) * rate / 1000000);
-}
-
 // The buffering asked for: near the road's own, or exactly what was asked.
 int SetSizes(snd_pcm_t* pcm, snd_pcm_hw_params_t* hw, const DuplexPlan& plan, std::string& refusal) {
   if (plan.BufferMicros == 0) {
@@ -72,23 +60,7 @@ int SetSizes(snd_pcm_t* pcm, snd_pcm_hw_params_t* hw, const DuplexPlan& plan, st
     if (err >= 0) err = snd_pcm_hw_params_set_period_time_near(pcm, hw, &period, nullptr);
     return err;
   }
-  const uint32_t rate = plan.Format.Rate;
-  const snd_pcm_uframes_t period = MicrosFrames(plan.PeriodMicros, rate),
-                          buffer = MicrosFrames(plan.BufferMicros, rate);
-  snd_pcm_uframes_t lowest = 0, highest = 0;
-  const auto range = [&] { return " of " + std::to_string(lowest) + " to " + std::to_string(highest) + " frames"; };
-  snd_pcm_hw_params_get_period_size_min(hw, &lowest, nullptr);
-  snd_pcm_hw_params_get_period_size_max(hw, &highest, nullptr);
-  int err = snd_pcm_hw_params_set_period_size(pcm, hw, period, 0);
-  if (err < 0) {
-    refusal = "a period of " + std::to_string(period) + " frames; it takes periods" + range();
-    return err;
-  }
-  snd_pcm_hw_params_get_buffer_size_min(hw, &lowest);
-  snd_pcm_hw_params_get_buffer_size_max(hw, &highest);
-  err = snd_pcm_hw_params_set_buffer_size(pcm, hw, buffer);
-  if (err < 0) refusal = "a buffer of " + std::to_string(buffer) + " frames; it takes buffers" + range();
-  return err;
+  return SetExactSizes(pcm, hw, BufferRequest{plan.BufferMicros, plan.PeriodMicros}, plan.Format.Rate, refusal);
 }
 
 // The exact format, or the refusal naming what stood in the way. Nothing
@@ -170,28 +142,6 @@ struct Shared {
   int64_t Taken = 0;           // frames handed over and forgotten
   DuplexProgress Progress;
 };
-
-// Where a running PCM stands: when, on the monotonic clock, and its delay
-// in frames (for playback, how long the next frame written waits to be
-// heard; for capture, how long ago the next frame to be read was recorded).
-struct Position {
-  int64_t Micros = 0;
-  int64_t DelayFrames = 0;
-};
-
-std::optional<Position> RunningPosition(snd_pcm_t* pcm) {
-  snd_pcm_status_t* status = nullptr;
-  snd_pcm_status_alloca(&status);
-  const int64_t before = MonotonicMicros();
-  if (snd_pcm_status(pcm, status) < 0) return std::nullopt;
-  const int64_t after = MonotonicMicros();
-  if (snd_pcm_status_get_state(status) != SND_PCM_STATE_RUNNING) return std::nullopt;
-  snd_htimestamp_t stamp{};
-  snd_pcm_status_get_htstamp(status, &stamp);
-  const int64_t stamped = static_cast<int64_t>(stamp.tv_sec) * 1000000 + stamp.tv_nsec / 1000;
-  const int64_t asked = before + (after - before) / 2;
-  return Position{std::abs(stamped - asked) <= StampSlackMicros ? stamped : asked, snd_pcm_status_get_delay(status)};
-}
 
 // One direction's counts on the I/O thread.
 struct Direction {
@@ -303,7 +253,7 @@ class AlsaDuplexIo {
     }
     play_.Moved += written;
     // The frames just written are the last of the delay.
-    if (const std::optional<Position> at = RunningPosition(play_.Pcm)) {
+    if (const std::optional<PcmPosition> at = RunningPosition(play_.Pcm)) {
       const double ahead = static_cast<double>(at->DelayFrames - written);
       play_.NoteWait(ahead + static_cast<double>(written - 1) / 2, written, rate);
       if (!play_.StampedAt && play_.Moved > plan_.StampFrames) {
@@ -339,7 +289,7 @@ class AlsaDuplexIo {
     }
     cap_.Moved += read;
     // What is still to be read was recorded after the frames just read.
-    if (const std::optional<Position> at = RunningPosition(cap_.Pcm)) {
+    if (const std::optional<PcmPosition> at = RunningPosition(cap_.Pcm)) {
       const double behind = static_cast<double>(at->DelayFrames + read);
       cap_.NoteWait(behind - static_cast<double>(read - 1) / 2, read, rate);
       if (!cap_.StampedAt && cap_.Moved > plan_.StampFrames) {

@@ -38,6 +38,47 @@ int64_t FramesMicros(double frames) { return std::llround(frames * 1e6 / SampleR
 
 }  // namespace
 
+std::optional<PcmPosition> RunningPosition(snd_pcm_t* pcm) {
+  snd_pcm_status_t* status = nullptr;
+  snd_pcm_status_alloca(&status);
+  const int64_t before = MonotonicMicros();
+  if (snd_pcm_status(pcm, status) < 0) return std::nullopt;
+  const int64_t after = MonotonicMicros();
+  if (snd_pcm_status_get_state(status) != SND_PCM_STATE_RUNNING) return std::nullopt;
+  snd_htimestamp_t stamp{};
+  snd_pcm_status_get_htstamp(status, &stamp);
+  const int64_t stamped = static_cast<int64_t>(stamp.tv_sec) * 1000000 + stamp.tv_nsec / 1000;
+  const int64_t asked = before + (after - before) / 2;
+  return PcmPosition{std::abs(stamped - asked) <= StampSlackMicros ? stamped : asked, snd_pcm_status_get_delay(status)};
+}
+
+int SetExactSizes(snd_pcm_t* pcm, snd_pcm_hw_params_t* hw, const BufferRequest& asked, uint32_t rate,
+                  std::string& refusal) {
+  const auto frames = [rate](unsigned micros) {
+    return static_cast<snd_pcm_uframes_t>(static_cast<uint64_t>(micros) * rate / 1000000);
+  };
+  snd_pcm_uframes_t lowest = 0, highest = 0;
+  const auto range = [&lowest, &highest] {
+    return " of " + std::to_string(lowest) + " to " + std::to_string(highest) + " frames";
+  };
+  const snd_pcm_uframes_t buffer = frames(asked.BufferMicros), period = frames(asked.PeriodMicros);
+  snd_pcm_hw_params_get_period_size_min(hw, &lowest, nullptr);
+  snd_pcm_hw_params_get_period_size_max(hw, &highest, nullptr);
+  int err = snd_pcm_hw_params_set_period_size(pcm, hw, period, 0);
+  if (err < 0) {
+    refusal = "a period of " + std::to_string(period) + " frames; it takes periods" + range();
+    return err;
+  }
+  snd_pcm_hw_params_get_buffer_size_min(hw, &lowest);
+  snd_pcm_hw_params_get_buffer_size_max(hw, &highest);
+  err = snd_pcm_hw_params_set_buffer_size(pcm, hw, buffer);
+  if (err < 0) {
+    refusal = "a buffer of " + std::to_string(buffer) + " frames with periods of " + std::to_string(period) +
+              "; it takes buffers" + range();
+  }
+  return err;
+}
+
 // ---- the I/O thread
 
 AlsaIo::Request AlsaIo::Next() {
@@ -121,23 +162,6 @@ void AlsaIo::FinishFront() {
   queue_.pop_front();
   position_ = 0;
   h->Flags.fetch_or(WaveHeader::Done, std::memory_order_release);
-}
-
-std::optional<AlsaIo::Position> AlsaIo::RunningPosition() {
-  snd_pcm_status_t* status = nullptr;
-  snd_pcm_status_alloca(&status);
-  const int64_t before = MonotonicMicros();
-  if (snd_pcm_status(pcm_, status) < 0) return std::nullopt;
-  const int64_t after = MonotonicMicros();
-  if (snd_pcm_status_get_state(status) != SND_PCM_STATE_RUNNING) return std::nullopt;
-  snd_htimestamp_t stamp{};
-  snd_pcm_status_get_htstamp(status, &stamp);
-  const int64_t stamped = static_cast<int64_t>(stamp.tv_sec) * 1000000 + stamp.tv_nsec / 1000;
-  const int64_t asked = before + (after - before) / 2;
-  Position p;
-  p.Micros = std::abs(stamped - asked) <= StampSlackMicros ? stamped : asked;
-  p.DelayFrames = snd_pcm_status_get_delay(status);
-  return p;
 }
 
 void AlsaIo::NoteWait(double meanFrames, int64_t frames) {

@@ -21,12 +21,31 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "audio/DeviceLayer.h"
 
 namespace brevanto {
+
+// Where a running PCM stands: when, on the monotonic clock, and its delay
+// in frames (for playback, how long the next frame written waits to be
+// heard; for capture, how long ago the next frame to be read was recorded).
+struct PcmPosition {
+  int64_t Micros = 0;
+  int64_t DelayFrames = 0;
+};
+// Nothing when the PCM does not answer or is not running. A status stamp
+// on some other clock (a plugin that ignores the stamp type) gives way to
+// the moment it was asked for. On the thread that owns the PCM.
+std::optional<PcmPosition> RunningPosition(snd_pcm_t* pcm);
+
+// Sets the period and the buffer to exactly the microseconds asked, at
+// `rate`; a size the device does not take fails, and `refusal` then says
+// what it takes ("a period of 96 frames; it takes periods of ...").
+int SetExactSizes(snd_pcm_t* pcm, snd_pcm_hw_params_t* hw, const BufferRequest& asked, uint32_t rate,
+                  std::string& refusal);
 
 class AlsaIo {
  public:
@@ -72,11 +91,8 @@ class AlsaIo {
   // playback is how long the next frame written waits to be heard and for
   // capture how long ago the next frame to be read was recorded. Nothing
   // while the PCM is not running or does not tell.
-  struct Position {
-    int64_t Micros = 0;
-    int64_t DelayFrames = 0;
-  };
-  std::optional<Position> RunningPosition();
+  using Position = PcmPosition;
+  std::optional<Position> RunningPosition() { return brevanto::RunningPosition(pcm_); }
   // Adds `frames` frames that waited `meanFrames` each on average.
   void NoteWait(double meanFrames, int64_t frames);
 

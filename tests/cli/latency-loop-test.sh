@@ -14,15 +14,7 @@ brevanto="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=../../scripts/sound-server.sh
 source "$here/../../scripts/sound-server.sh"
-use_private_sound_server
-
-work=$(mktemp -d)
-finish() {
-  stop_sound_server
-  rm -rf "$work"
-}
-trap finish EXIT
-start_sound_server || exit 1
+start_loop_test
 
 # The median of `latency` through sink $1, or nothing.
 latency_through() {

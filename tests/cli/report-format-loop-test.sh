@@ -15,15 +15,7 @@ brevanto="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=../../scripts/sound-server.sh
 source "$here/../../scripts/sound-server.sh"
-use_private_sound_server
-
-work=$(mktemp -d)
-finish() {
-  stop_sound_server
-  rm -rf "$work"
-}
-trap finish EXIT
-start_sound_server "rate=96000 format=s32le" || exit 1
+start_loop_test "rate=96000 format=s32le"
 
 for attempt in 1 2; do
   started=$(date +%s.%N)

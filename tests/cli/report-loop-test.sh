@@ -14,15 +14,7 @@ brevanto="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=../../scripts/sound-server.sh
 source "$here/../../scripts/sound-server.sh"
-use_private_sound_server
-
-work=$(mktemp -d)
-finish() {
-  stop_sound_server
-  rm -rf "$work"
-}
-trap finish EXIT
-start_sound_server || exit 1
+start_loop_test
 
 pulse_index() {
   "$brevanto" devices 2>/dev/null | awk -F'\t' -v kind="$1" '$1 == kind && $5 == "pulse" { print $2; exit }'
