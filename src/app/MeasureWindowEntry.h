@@ -19,7 +19,7 @@ enum class MeasureMenu { File, Tests };
 
 struct MeasureWindowEntry {
   std::string MenuText;
-  // The menu item's object name: the name the item has in the description.
+  // The menu item's object name, which the tests find it by.
   std::string ActionName;
   MeasureMenu Menu = MeasureMenu::Tests;
   // The items of one menu stand in this order, which need not be the

@@ -1,7 +1,7 @@
 #pragma once
-// The live analyser's window function, a View choice of the main window.
-// The tick's spectra are taken without one (the description's analyser,
-// which the measurements and their files read); a panel shown through a
+// The live analyser's window function, chosen under the main window's
+// Options menu. The tick's spectra are taken without one (the plain
+// analyser, which the measurements and their files read); a panel shown through a
 // window has its spectrum taken again from the same block on the window
 // thread, after the snapshot, so the tick and the measurements never see it.
 

@@ -526,8 +526,8 @@ void MainWindow::BuildMenu() {
   connect(menuColor1, &QAction::triggered, this, [this] { Act([&] { controller_.menuColor1Click(); }); });
   menuColor1->setCheckable(true);
   menuColor1->setChecked(true);
-  // The live spectra's window function: none, the description's analyser,
-  // unless the user asks for one.
+  // The live spectra's window function: none, the plain analyser, unless
+  // the user asks for one.
   QMenu* windows = options->addMenu("Analyser &Window");
   auto* windowGroup = new QActionGroup(windows);
   for (const SpectrumWindow w : {SpectrumWindow::None, SpectrumWindow::Hann, SpectrumWindow::BlackmanHarris}) {

@@ -4,7 +4,8 @@
 // drawn at it (a 2x screen saves the 2x drawing). Saving asks for a path
 // through the windows' save dialog and writes a PNG as every other output
 // file is written (a failure names the path); copying puts the picture on
-// the clipboard. The description's bitmap export stays where it is.
+// the clipboard. The sweep and averaging windows' bitmap export stays
+// where it is.
 
 #include <QImage>
 #include <QObject>

@@ -119,7 +119,7 @@ TEST_F(RememberedTest, BadValuesKeepTheStartUpValues) {
   EXPECT_TRUE(prompter_.Messages.empty());
 }
 
-// The description's three values keep their keys and types beside the new group.
+// The three stored values keep their keys and types beside the new group.
 TEST_F(RememberedTest, TheThreeStoredValuesKeepTheirKeys) {
   Create();
   Window().TrBarVolumeChange(100);
