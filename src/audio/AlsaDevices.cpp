@@ -180,19 +180,6 @@ ProbeAnswer ProbeCandidate(const Candidate& c, bool capture) {
 
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
-int OpenErrorCode(int err) {
-  switch (-err) {
-    case EBUSY:
-      return DeviceBusy;
-    case ENOENT:
-    case ENODEV:
-    case ENXIO:
-      return DeviceNoDriver;
-    default:
-      return DeviceFailed;
-  }
-}
-
 // A PCM opened and set up for I/O with the system's one format, or the
 // error of the step that failed.
 struct OpenedPcm {

@@ -386,19 +386,6 @@ OpenResult<DuplexRun> Refused(int code, const std::string& text) {
   return r;
 }
 
-int OpenErrorCode(int err) {
-  switch (-err) {
-    case EBUSY:
-      return DeviceBusy;
-    case ENOENT:
-    case ENODEV:
-    case ENXIO:
-      return DeviceNoDriver;
-    default:
-      return DeviceFailed;
-  }
-}
-
 // The refusal of one device's stream, or nothing when the format, rate and
 // channel pair are among what it listed.
 std::optional<std::string> ListedRefusal(const AlsaDuplexDevice& d, const DuplexPlan& plan, bool capture,

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -50,6 +51,19 @@ std::optional<PcmPosition> RunningPosition(snd_pcm_t* pcm) {
   const int64_t stamped = static_cast<int64_t>(stamp.tv_sec) * 1000000 + stamp.tv_nsec / 1000;
   const int64_t asked = before + (after - before) / 2;
   return PcmPosition{std::abs(stamped - asked) <= StampSlackMicros ? stamped : asked, snd_pcm_status_get_delay(status)};
+}
+
+int OpenErrorCode(int err) {
+  switch (-err) {
+    case EBUSY:
+      return DeviceBusy;
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+      return DeviceNoDriver;
+    default:
+      return DeviceFailed;
+  }
 }
 
 int SetExactSizes(snd_pcm_t* pcm, snd_pcm_hw_params_t* hw, const BufferRequest& asked, uint32_t rate,

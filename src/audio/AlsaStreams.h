@@ -41,6 +41,10 @@ struct PcmPosition {
 // the moment it was asked for. On the thread that owns the PCM.
 std::optional<PcmPosition> RunningPosition(snd_pcm_t* pcm);
 
+// The open's result code (DeviceLayer.h) for ALSA's error `err` of opening
+// a PCM: busy, no such device, or failed.
+int OpenErrorCode(int err);
+
 // Sets the period and the buffer to exactly the microseconds asked, at
 // `rate`; a size the device does not take fails, and `refusal` then says
 // what it takes ("a period of 96 frames; it takes periods of ...").

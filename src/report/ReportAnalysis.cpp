@@ -284,6 +284,12 @@ LoopCheck CheckLoop(std::span<const float> capture, int64_t captureOffset, int r
   return CheckLoopOf(capture, captureOffset, rate);
 }
 
+int64_t NeededCaptureFrames(const LoopCheck& check, int rate) {
+  if (!check.ArrivalFrames) return CaptureFrames(rate);
+  const int64_t margin = std::llround(0.25 * rate);
+  return std::min(CaptureFrames(rate), StimulusFrames(rate) + *check.ArrivalFrames + margin);
+}
+
 Report Analyze(const Stimulus& stimulus, std::span<const int16_t> capture, int64_t captureOffset) {
   return AnalyzeChannels(stimulus, Deinterleave(capture), captureOffset);
 }

@@ -43,6 +43,13 @@ LoopCheck CheckLoop(std::span<const int16_t> capture, int64_t captureOffset = 0,
 LoopCheck CheckLoop(std::span<const int32_t> capture, int64_t captureOffset = 0, int rate = ReportRate);
 LoopCheck CheckLoop(std::span<const float> capture, int64_t captureOffset = 0, int rate = ReportRate);
 
+// The capture frames (from the offset on) a run needs after `check` passed:
+// all of CaptureFrames(rate), or, when the check saw the tone come back,
+// only the stimulus that much later and a quarter second more (the loop's
+// impulse peaks a little after its tone starts, and the last segment rings
+// on).
+int64_t NeededCaptureFrames(const LoopCheck& check, int rate = ReportRate);
+
 // Everything, from the capture of the whole stimulus (CaptureFrames() from
 // the offset on, or the stimulus as late as the loop's latency brings it;
 // a shorter one loses the last segments' figures, with a warning). A refused loop check gives a report with only the

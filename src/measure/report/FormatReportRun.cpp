@@ -12,10 +12,9 @@ namespace {
 
 // As the tick's report (ReportRun.cpp), in seconds at the chosen rate:
 // silence before the stimulus, room for the frames recorded before it was
-// played, the margin after its arrival, and the stamp taken 1.5 s in.
+// played, and the stamp taken 1.5 s in.
 constexpr double LeadInSeconds = 0.3;
 constexpr double OffsetRoomSeconds = 1;
-constexpr double ArrivalMarginSeconds = 0.25;
 constexpr double StampSeconds = 1.5;
 
 const char* const UnknownOffsetWarning =
@@ -134,10 +133,7 @@ void FormatReportRun::Step() {
       Finish(std::move(refused));
       return;
     }
-    if (check.ArrivalFrames) {
-      neededFrames_ = std::min(report::CaptureFrames(rate), report::StimulusFrames(rate) + *check.ArrivalFrames +
-                                                                FramesAt(ArrivalMarginSeconds, rate));
-    }
+    neededFrames_ = report::NeededCaptureFrames(check, rate);
   }
   if (back < neededFrames_) return;
   const std::vector<float> capture = duplex_->Captured(offset + neededFrames_);

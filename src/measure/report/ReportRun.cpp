@@ -20,11 +20,6 @@ constexpr int64_t OffsetRoomFrames = report::ReportRate;
 // the devices can not tell when they played and recorded.
 constexpr int64_t LeadInFrames = 3 * BlockFramesConst;
 
-// Once the loop check knows when the tone came back, the capture need only
-// hold the stimulus that much later, and this more: the loop's impulse
-// peaks a little after its tone starts, and the last segment rings on.
-constexpr int64_t ArrivalMarginFrames = report::ReportRate / 4;
-
 // The blocks whose times place the capture against the stimulus: 1.5 s in,
 // when a sound server's streams, just started, tell their delays right
 // (earlier they may be a quarter of a second off), and well before the
@@ -177,10 +172,7 @@ void ReportRun::Step() {
       Finish(std::move(refused));
       return;
     }
-    if (check.ArrivalFrames) {
-      neededFrames_ =
-          std::min(report::CaptureFrames(), report::StimulusFrames() + *check.ArrivalFrames + ArrivalMarginFrames);
-    }
+    neededFrames_ = report::NeededCaptureFrames(check);
   }
   if (back < neededFrames_) return;
   BeginAnalysis(taken, offset);
