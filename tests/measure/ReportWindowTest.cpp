@@ -124,6 +124,13 @@ TEST(ReportWindow, OffersWhatTheDevicesTakeAndMeasuresAtTheChoice) {
   ASSERT_TRUE(m.prompter.Messages.empty()) << m.prompter.Messages.front();
   EXPECT_FALSE(window.findChild<QComboBox*>("ComboRate")->isEnabled());
   EXPECT_EQ(StepText(window), "Measuring at 96 kHz, 24-bit");
+  m.Run(3000);
+  {
+    // The main window's streams play silence meanwhile.
+    auto lock = m.workbench.GetEngine().Lock();
+    EXPECT_TRUE(m.State().Tap.Active);
+    EXPECT_TRUE(m.State().Tap.Capture.empty());
+  }
   m.Run(ReportMs);
   ASSERT_TRUE(RunUntilEnded(m, window));
   ASSERT_TRUE(window.Model().Result());
@@ -133,6 +140,7 @@ TEST(ReportWindow, OffersWhatTheDevicesTakeAndMeasuresAtTheChoice) {
   EXPECT_NEAR(r.Find("level", report::Channel::Left)->Value, -4, 0.1);
   EXPECT_GE(r.Find("dynamic_range", report::Channel::Left)->Value, 115);
   EXPECT_EQ(StepText(window), "Done");
+  EXPECT_FALSE(m.State().Tap.Active);
   EXPECT_TRUE(window.findChild<QComboBox*>("ComboRate")->isEnabled());
   // The choice stays for the next run.
   EXPECT_EQ(window.Choice().Rate, 96000u);

@@ -79,6 +79,12 @@ std::optional<std::string> ReportRun::Start(const report::Traceability& trace, c
   if (running_) return std::nullopt;
   if (!IsDefaultChoice(choice)) {
     if (auto refused = StartAtFormat(choice)) return refused;
+    {
+      // The tick's streams, where open, play silence meanwhile: on a sound
+      // server's device they would mix into the loop measured.
+      auto lock = engine_.Lock();
+      StartStimulusTap(engine_.State().Tap, std::make_shared<const std::vector<int16_t>>(), Slot, 0);
+    }
     context_.Date.clear();
     context_.Trace = trace;
     running_ = true;
@@ -151,6 +157,7 @@ void ReportRun::Stop() {
   if (atFormat_) {
     atFormat_->Stop();  // drops an analysis begun
     atFormat_.reset();
+    StopTap();
     running_ = false;
     return;
   }
