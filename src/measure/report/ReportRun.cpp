@@ -134,8 +134,11 @@ std::optional<std::string> ReportRun::StartAtFormat(const ReportFormatChoice& ch
   auto run = std::make_unique<FormatReportRun>(*layer_, engine_.GetClock(), *analyser_);
   const OpenStatus opened = run->Start(playback, recording, choice);
   if (opened.Code != DeviceOk) {
+    // A card's device opens once: the main window's streams may hold it.
+    const std::string busy =
+        opened.Code == DeviceBusy ? " If the main window has it open, close it there and start again." : "";
     return "The report at " + ReportFormatOf(choice).Text() + ", output channels " + PairText(choice.OutPair) +
-           ", input channels " + PairText(choice.InPair) + " can not start: " + opened.Text;
+           ", input channels " + PairText(choice.InPair) + " can not start: " + opened.Text + busy;
   }
   atFormat_ = std::move(run);
   context_.PlaybackDevice = bench_.Playback.OutCaps[static_cast<size_t>(playback + 1)].ProductName;
