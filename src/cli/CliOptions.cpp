@@ -291,6 +291,21 @@ ChannelPair PairValue(const std::string& n, const std::string& v) {
 
 }  // namespace
 
+std::vector<CommandOption> PairOptions(bool plays) {
+  std::vector<CommandOption> options = {
+      {"--in-channels",
+       "  --in-channels A,B\n                  the recording device's channels, from 1 (default 1,2)\n", true,
+       [](CliOptions& o, auto& n, auto& v) { o.InChannels = PairValue(n, v); }},
+  };
+  if (plays) {
+    options.insert(options.begin(),
+                   {"--out-channels",
+                    "  --out-channels A,B\n                  the playback device's channels, from 1 (default 1,2)\n",
+                    true, [](CliOptions& o, auto& n, auto& v) { o.OutChannels = PairValue(n, v); }});
+  }
+  return options;
+}
+
 std::vector<CommandOption> FormatOptions(bool plays) {
   std::vector<CommandOption> options = {
       {"--rate",
@@ -299,16 +314,9 @@ std::vector<CommandOption> FormatOptions(bool plays) {
        true, [](CliOptions& o, auto& n, auto& v) { o.Rate = RateValue(n, v); }},
       {"--format", "  --format F      sample format: s16 (default), s24, s32 or f32\n", true,
        [](CliOptions& o, auto& n, auto& v) { o.Format = FormatValue(n, v); }},
-      {"--in-channels",
-       "  --in-channels A,B\n                  the recording device's channels, from 1 (default 1,2)\n", true,
-       [](CliOptions& o, auto& n, auto& v) { o.InChannels = PairValue(n, v); }},
   };
-  if (plays) {
-    options.insert(options.begin() + 2,
-                   {"--out-channels",
-                    "  --out-channels A,B\n                  the playback device's channels, from 1 (default 1,2)\n",
-                    true, [](CliOptions& o, auto& n, auto& v) { o.OutChannels = PairValue(n, v); }});
-  }
+  const std::vector<CommandOption> pairs = PairOptions(plays);
+  options.insert(options.end(), pairs.begin(), pairs.end());
   return options;
 }
 

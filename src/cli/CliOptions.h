@@ -118,8 +118,9 @@ CommandOption VolumeOption();
 std::vector<CommandOption> BufferingOptions();
 // What they ask for; nothing when neither was given.
 std::optional<BufferRequest> BufferingOf(const CliOptions& o);
-// --rate, --format and --in-channels, with --out-channels when the command
-// plays.
+// --in-channels, with --out-channels when the command plays.
+std::vector<CommandOption> PairOptions(bool plays);
+// --rate and --format, then PairOptions.
 std::vector<CommandOption> FormatOptions(bool plays);
 
 // --mode and --freq: the generator's signal.

@@ -273,6 +273,13 @@ void CommandSession::OpenListedRecording(const std::string& device) {
   captureStall_.Start(workbench_->In().BufferCounter(2), workbench_->GetClock().NowMicros());
 }
 
+void CheckOwnStreamsOpened(const OpenStatus& opened, const std::string& asked, const std::string& devices) {
+  if (opened.Code == DeviceBadFormat || opened.Code == DeviceBadBuffering) {
+    throw UsageError(asked + ": " + opened.Text);
+  }
+  if (opened.Code != DeviceOk) throw RunError("can not open " + devices + ": " + opened.Text);
+}
+
 CommandSession::FoundDevice CommandSession::FindPlayback(const std::string& device) { return Find(device, false); }
 
 CommandSession::FoundDevice CommandSession::FindRecording(const std::string& device) { return Find(device, true); }

@@ -31,6 +31,13 @@ class Interrupted : public std::exception {
 // indices for: as many as the device records hold.
 int ListedDeviceCount(int count);
 
+// A measurement's own streams (FormatStreams.h) as they opened: a rate,
+// format, channel pair or buffering the devices do not take is a
+// UsageError, "`asked`: " and what they take or how many channels they
+// have; another refusal a RunError naming `devices`. Nothing when they
+// opened.
+void CheckOwnStreamsOpened(const OpenStatus& opened, const std::string& asked, const std::string& devices);
+
 class CommandSession {
  public:
   // Throws UsageError for an unusable BREVANTO_AUDIO or BREVANTO_VIRTUAL.

@@ -131,11 +131,10 @@ int RunRecordAtFormat(const CliOptions& options, CliIo& io) {
   }
   Workbench& workbench = session.GetWorkbench();
   OpenResult<DuplexRun> opened = workbench.Layer().OpenDuplex(-1, recording.Index, plan);
-  if (opened.Code == DeviceBadFormat || opened.Code == DeviceBadBuffering) {
-    throw UsageError("record at " + std::to_string(rate) + " Hz " + std::string(SampleFormatName(format)) +
-                     ", input channels " + PairText(plan.InPair) + ": " + opened.Text);
-  }
-  if (!opened.Device) throw RunError("can not open recording device " + recording.Label + ": " + opened.Text);
+  CheckOwnStreamsOpened(opened,
+                        "record at " + std::to_string(rate) + " Hz " + std::string(SampleFormatName(format)) +
+                            ", input channels " + PairText(plan.InPair),
+                        "recording device " + recording.Label);
   DuplexRun& stream = *opened.Device;
 
   const FileFormat file = FileFormatOf(format, rate);

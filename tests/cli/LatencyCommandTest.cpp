@@ -1,6 +1,6 @@
 // brevanto latency on the virtual devices and simulated time: a hidden
-// cable latency read back, and what the command says when nothing comes
-// back or a size is wrong.
+// cable latency read back, on channels 1,2 and on a chosen pair, and what
+// the command says when nothing comes back or a size or pair is wrong.
 
 #include <gtest/gtest.h>
 
@@ -45,6 +45,40 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HiddenLatency{"latency_ms=13.7", 13.7}, HiddenLatency{"latency_ms=0.31", 0.31},
                       HiddenLatency{"latency_ms=1999", 1999},
                       HiddenLatency{"latency_ms=42.42,noise_db=-60,hp_hz=200,lp_hz=12000", 42.42}));
+
+// A 4-channel cable, output k feeding input k: the click played on one
+// pair comes back on that pair alone.
+TEST(LatencyOnAPair, ReadsTheCablesLatencyOnTheChosenPair) {
+  for (const HiddenLatency& c :
+       {HiddenLatency{"channels=4,latency_ms=13.7", 13.7},
+        HiddenLatency{"channels=4,latency_ms=1999,noise_db=-60,hp_hz=200,lp_hz=12000", 1999}}) {
+    SCOPED_TRACE(c.Setup);
+    const ScopedEnv virtualSetup("BREVANTO_VIRTUAL", c.Setup);
+    const CliResult r = RunCli({"latency", "--fast", "--json", "--out-channels", "3,4", "--in-channels", "3,4"});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const nlohmann::json j = nlohmann::json::parse(r.Out);
+    EXPECT_NEAR(j.at("min_ms").get<double>(), c.Ms, 0.05) << j;
+    EXPECT_NEAR(j.at("max_ms").get<double>(), c.Ms, 0.05) << j;
+    EXPECT_EQ(j.at("count"), 5);
+    EXPECT_EQ(j.at("rate"), 44100);
+    EXPECT_TRUE(j.at("timing_known").get<bool>());
+  }
+  const ScopedEnv virtualSetup("BREVANTO_VIRTUAL", "channels=4,latency_ms=10");
+  const CliResult crossed = RunCli({"latency", "--fast", "--count", "1", "--out-channels", "3,4"});
+  EXPECT_EQ(crossed.Status, 1) << crossed.Err;
+  EXPECT_NE(crossed.Out.find("latency 1 nothing came back"), std::string::npos) << crossed.Out;
+}
+
+TEST(LatencyOnAPair, APairPastTheDevicesChannelsIsStatusTwoNamingHowManyItHas) {
+  const ScopedEnv virtualSetup("BREVANTO_VIRTUAL", "channels=4");
+  for (const auto& [option, says] : {std::pair{"--in-channels", "channels 5,6: Virtual Loopback has 4 channels"},
+                                     std::pair{"--out-channels", "channels 5,6: Virtual Output has 4 channels"}}) {
+    const CliResult r = RunCli({"latency", "--fast", option, "5,6"});
+    EXPECT_EQ(r.Status, 2) << r.Err;
+    EXPECT_NE(r.Err.find(says), std::string::npos) << r.Err;
+    EXPECT_TRUE(r.Out.empty()) << r.Out;
+  }
+}
 
 TEST(LatencyCommandText, PrintsEachMeasurementThenTheSummary) {
   const ScopedEnv virtualSetup("BREVANTO_VIRTUAL", "latency_ms=20");

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -95,6 +96,33 @@ TEST(ReportAtFormat, PlaysAndRecordsTheChosenChannelPairs) {
   const ScopedEnv virtualSetup("BREVANTO_VIRTUAL", "channels=4");
   const CliResult silent = RunCli({"report", "--fast", "--rate", "48000", "--out-channels", "3,4"});
   EXPECT_EQ(silent.Status, 1) << silent.Err;
+}
+
+// The room microphone at a format: each loudspeaker's sound arrives after
+// the room's latency and its own distance, and the 1 kHz tone both play
+// meets itself at the microphone with the two paths' phase between them.
+TEST(ReportAtFormat, TheRoomMicrophoneHearsEachLoudspeakerAfterItsDistance) {
+  const ScopedEnv virtualSetup("BREVANTO_VIRTUAL", "latency_ms=5,speakers_m=2,mic_cm=10,room_c=343,noise_db=-120");
+  const TempDir dir;
+  const CliResult r = RunCli({"report", "--fast", "--recording", "room mic", "--rate", "96000", "--format", "s24",
+                              "--json-file", dir / "r.json"});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  const std::map<std::string, double> f = Figures(r.Out);
+  const nlohmann::json j = nlohmann::json::parse(ReadFile(dir / "r.json"));
+  EXPECT_EQ(j["rate"], 96000);
+  EXPECT_EQ(j["format"], "s24");
+  // Left loudspeaker 1.1 m away, right 0.9 m; each delay to the frame.
+  const double left = std::round((5 + 1100 / 343.0) * 96) / 96, right = std::round((5 + 900 / 343.0) * 96) / 96;
+  EXPECT_NEAR(f.at("latency_left"), left, 0.02);
+  EXPECT_NEAR(f.at("latency_right"), right, 0.02);
+  // -3 dB at the midpoint, falling with distance; the -3 dBFS tones sum
+  // with the phase of their delays' difference.
+  const double gainLeft = std::pow(10, -3 / 20.0) / 1.1, gainRight = std::pow(10, -3 / 20.0) / 0.9;
+  const double phase = 2 * std::numbers::pi * (left - right);
+  const double sum =
+      std::sqrt(gainLeft * gainLeft + gainRight * gainRight + 2 * gainLeft * gainRight * std::cos(phase));
+  EXPECT_NEAR(f.at("level_left"), -3 + 20 * std::log10(sum), 0.1);
+  EXPECT_NEAR(f.at("level_right"), f.at("level_left"), 0.01);
 }
 
 TEST(ReportAtFormat, WhatTheDevicesDoNotTakeIsAUsageErrorNamingWhatTheyDo) {

@@ -57,6 +57,8 @@ expect "--rate" record --ra
 expect "--in-channels" record --in
 expect "" report --in-channels ""
 expect "" latency --count ""
+expect "--in-channels" latency --fast --in
+expect "--out-channels" latency --ou
 expect "compare" com
 expect "--cal" sweep --ca
 expect "--help|--html" compare --h

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -82,6 +83,83 @@ TEST(ReportWindow, RunsShowsEveryFigureAndSavesHtmlWithJsonBeside) {
   EXPECT_EQ(window.findChild<QTableWidget*>("Summary")->rowCount(), static_cast<int>(volts.Figures.size()));
   window.BtnSaveClick();
   EXPECT_NE(ReadFile(dir / "card.json").find("\"level_dbu_left\""), std::string::npos);
+}
+
+QStringList Items(ReportWindow& w, const char* name) {
+  QStringList items;
+  auto* box = w.findChild<QComboBox*>(name);
+  for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+  return items;
+}
+
+void Choose(ReportWindow& w, const char* name, const QString& text) {
+  auto* box = w.findChild<QComboBox*>(name);
+  ASSERT_GE(box->findText(text), 0) << text.toStdString();
+  box->setCurrentIndex(box->findText(text));
+}
+
+// The row offers what the 4-channel virtual devices take, the window's own
+// format first; a choice at 96 kHz 24-bit on channels 3,4 runs on streams
+// of the report's own, at the window's pace on simulated time.
+TEST(ReportWindow, OffersWhatTheDevicesTakeAndMeasuresAtTheChoice) {
+  MeasureWindowsFixture m("channels=4,noise_db=-130,gain_db=-1");
+  m.OpenPlayback();
+  m.OpenRecording(MeasureWindowsFixture::Loopback);
+  m.Run(500);
+  m.windows.ShowWindow<ReportWindow>();
+  ReportWindow& window = m.windows.Window<ReportWindow>();
+  const QStringList rates = Items(window, "ComboRate");
+  EXPECT_EQ(rates.front(), "44.1 kHz");
+  EXPECT_TRUE(rates.contains("96 kHz") && rates.contains("192 kHz")) << rates.join(" ").toStdString();
+  EXPECT_EQ(Items(window, "ComboFormat"), QStringList({"16-bit", "24-bit", "32-bit", "32-bit float"}));
+  EXPECT_EQ(Items(window, "ComboOutPair"), QStringList({"1,2", "3,4"}));
+  EXPECT_EQ(Items(window, "ComboInPair"), QStringList({"1,2", "3,4"}));
+  EXPECT_TRUE(IsDefaultChoice(window.Choice()));
+
+  Choose(window, "ComboRate", "96 kHz");
+  Choose(window, "ComboFormat", "24-bit");
+  Choose(window, "ComboOutPair", "3,4");
+  Choose(window, "ComboInPair", "3,4");
+  window.BtnStartClick();
+  ASSERT_TRUE(m.prompter.Messages.empty()) << m.prompter.Messages.front();
+  EXPECT_FALSE(window.findChild<QComboBox*>("ComboRate")->isEnabled());
+  EXPECT_EQ(StepText(window), "Measuring at 96 kHz, 24-bit");
+  m.Run(3000);
+  {
+    // The main window's streams play silence meanwhile.
+    auto lock = m.workbench.GetEngine().Lock();
+    EXPECT_TRUE(m.State().Tap.Active);
+    EXPECT_TRUE(m.State().Tap.Capture.empty());
+  }
+  m.Run(ReportMs);
+  ASSERT_TRUE(RunUntilEnded(m, window));
+  ASSERT_TRUE(window.Model().Result());
+  const report::Report& r = *window.Model().Result();
+  ASSERT_FALSE(r.Refusal) << *r.Refusal;
+  EXPECT_EQ(r.Measured, (report::Format{96000, 24, false}));
+  EXPECT_NEAR(r.Find("level", report::Channel::Left)->Value, -4, 0.1);
+  EXPECT_GE(r.Find("dynamic_range", report::Channel::Left)->Value, 115);
+  EXPECT_EQ(StepText(window), "Done");
+  EXPECT_FALSE(m.State().Tap.Active);
+  EXPECT_TRUE(window.findChild<QComboBox*>("ComboRate")->isEnabled());
+  // The choice stays for the next run.
+  EXPECT_EQ(window.Choice().Rate, 96000u);
+}
+
+// A device that does not take the choice is named with what it takes, and
+// nothing runs.
+TEST(ReportWindow, AChoiceTheDevicesRefuseSaysWhatTheyTake) {
+  MeasureWindowsFixture m("lp_hz=30000");
+  m.OpenPlayback();
+  m.OpenRecording(MeasureWindowsFixture::Loopback);
+  m.windows.ShowWindow<ReportWindow>();
+  ReportWindow& window = m.windows.Window<ReportWindow>();
+  Choose(window, "ComboRate", "48 kHz");
+  window.BtnStartClick();
+  EXPECT_FALSE(window.Model().Running());
+  ASSERT_EQ(m.prompter.Messages.size(), 1u);
+  EXPECT_NE(m.prompter.Messages[0].find("lp_hz 30000 Hz is above 0.49 x the rate of 48000 Hz"), std::string::npos)
+      << m.prompter.Messages[0];
 }
 
 // The input's choices are the recording device's, remembered by its name;

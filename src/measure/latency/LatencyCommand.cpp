@@ -15,6 +15,9 @@ namespace {
 // streams' start; a run that takes far longer is stuck.
 constexpr int64_t MeasurementLimitMs = 6000;
 constexpr int MaxCount = 100;
+// On a chosen channel pair each measurement takes its click's whole
+// window (PairLatencyRun).
+constexpr int64_t PairMeasurementMs = 2300;
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -30,8 +33,40 @@ nlohmann::json NumberOrNull(const std::optional<double>& v) { return v ? nlohman
 // the recording stream was asked to match. Null for devices without them.
 nlohmann::json Frames(int64_t frames) { return frames > 0 ? nlohmann::json(frames) : nlohmann::json(); }
 
-int RunLatency(const CliOptions& options, CliIo& io) {
-  CommandSession& session = io.Session(options.Fast);
+// The measurements on the chosen channel pairs, on streams of their own;
+// the tick stays idle and opens no device.
+struct PairOutcome {
+  std::vector<LatencyMeasurement> Measurements;
+  report::StreamWait Playback;
+};
+
+PairOutcome RunOnPairs(const CliOptions& options, CliIo& io, CommandSession& session) {
+  const CommandSession::FoundDevice playback = session.FindPlayback(options.PlaybackDevice());
+  const CommandSession::FoundDevice recording = session.FindRecording(options.RecordingDevice());
+  const ChannelPair out = options.OutChannels.value_or(ChannelPair{0, 1});
+  const ChannelPair in = options.InChannels.value_or(ChannelPair{0, 1});
+  Workbench& workbench = session.GetWorkbench();
+  PairLatencyRun run(workbench.Layer(), workbench.GetClock(), options.Count);
+  CheckOwnStreamsOpened(run.Start(playback.Index, recording.Index, out, in, options.VolumePercent / 100,
+                                  BufferingOf(options).value_or(BufferRequest{})),
+                        "latency on output channels " + PairText(out) + ", input channels " + PairText(in),
+                        playback.Label + " and " + recording.Label);
+  {
+    ProgressBar bar(io.Err, !options.Fast && io.ErrIsTerminal, "latency");
+    const bool finished = session.Run(
+        PairMeasurementMs * (options.Count + 1) + MeasurementLimitMs, {},
+        [&run] {
+          run.Step();
+          return !run.Running();
+        },
+        &bar, [&run] { return run.Progress(); });
+    if (!finished) throw RunError("the measurements did not finish in time");
+  }
+  if (run.Failure()) throw RunError(*run.Failure());
+  return {run.Measurements(), run.PlaybackWait()};
+}
+
+PairOutcome RunOnTick(const CliOptions& options, CliIo& io, CommandSession& session) {
   session.RequestBuffering(BufferingOf(options));
   {
     // Nothing plays but the clicks, after silence.
@@ -49,13 +84,20 @@ int RunLatency(const CliOptions& options, CliIo& io) {
         [&run] { return run.Progress(); });
     if (!finished) throw RunError("the measurements did not finish in time");
   }
+  return {run.Measurements(), run.PlaybackWait()};
+}
+
+int RunLatency(const CliOptions& options, CliIo& io) {
+  CommandSession& session = io.Session(options.Fast);
+  const PairOutcome outcome =
+      options.AtChosenFormat() ? RunOnPairs(options, io, session) : RunOnTick(options, io, session);
 
   std::vector<double> trips, paths;
   nlohmann::json each = nlohmann::json::array();
   std::string text = io.SimulationLines();
   bool timingKnown = true;
-  for (size_t i = 0; i < run.Measurements().size(); ++i) {
-    const LatencyMeasurement& m = run.Measurements()[i];
+  for (size_t i = 0; i < outcome.Measurements.size(); ++i) {
+    const LatencyMeasurement& m = outcome.Measurements[i];
     const std::string name = "latency " + std::to_string(i + 1) + " ";
     timingKnown = timingKnown && m.TimingKnown;
     if (!m.PathMs) {
@@ -76,7 +118,7 @@ int RunLatency(const CliOptions& options, CliIo& io) {
     path = Median(paths);
     text += "latency_ms " + Number(*median) + "\nmin_ms " + Number(*low) + "\nmax_ms " + Number(*high) + "\n";
   }
-  const report::StreamWait& playback = run.PlaybackWait();
+  const report::StreamWait& playback = outcome.Playback;
   text += "count " + std::to_string(trips.size()) + "\n";
   if (playback.BufferFrames > 0) {
     text += "buffer_frames " + std::to_string(playback.BufferFrames) + "\nperiod_frames " +
@@ -133,7 +175,14 @@ Command LatencyCommand() {
           "many came back and the streams' buffer and period in frames. Exits 1\n"
           "when no click came back.\n"
           "\n",
-      .Options = OptionList({DeviceOptions(), {VolumeOption(), CountOption()}, BufferingOptions(), {JsonOption()}}),
+      .Options = OptionList(
+          {DeviceOptions(), {VolumeOption(), CountOption()}, BufferingOptions(), PairOptions(true), {JsonOption()}}),
+      .Notes =
+          "\n"
+          "--out-channels and --in-channels measure on that pair of the playback and\n"
+          "recording device's channels, on streams of their own at 44100 Hz s16; the\n"
+          "clicks then come every 2.3 s. A pair past a device's channels is named with\n"
+          "how many it has (exit 2).\n",
       .CheckOptions = [](const CliOptions& o) { BufferingOf(o); },
       .Run = RunLatency,
   };

@@ -37,6 +37,47 @@ std::shared_ptr<const std::vector<int16_t>> ClickStimulus() {
 
 int Magnitude(int16_t v) { return std::abs(static_cast<int>(v)); }
 
+LatencyMeasurement MeasurementOf(const std::optional<double>& delay, bool timingKnown,
+                                 const report::StreamWait& playback, const report::StreamWait& recording) {
+  LatencyMeasurement m;
+  m.TimingKnown = timingKnown;
+  if (delay) {
+    m.PathMs = Ms(*delay);
+    m.RoundTripMs = *m.PathMs;
+    if (m.TimingKnown && playback.WaitMicros && recording.WaitMicros) {
+      m.RoundTripMs += (*playback.WaitMicros + *recording.WaitMicros) / 1000;
+    }
+  }
+  return m;
+}
+
+// The pair road's clicks: each has its lead-in of silence and the longest
+// round trip to itself, so the window [k, k + 1) x ClickSpacing holds
+// click k and all that can come back of it.
+constexpr int64_t ClickSpacing = LeadInFrames + LatencyRun::MaxDelayFrames;
+// As the report's stamp: late enough for a sound server's delays to be right.
+constexpr int64_t PairStampFrames = SampleRateHz * 3 / 2;
+
+std::shared_ptr<const std::vector<float>> ClickTrain(int clicks) {
+  auto s = std::make_shared<std::vector<float>>(static_cast<size_t>(2 * clicks * ClickSpacing), 0.0f);
+  for (int k = 0; k < clicks; ++k) {
+    const auto at = static_cast<size_t>(2 * (LeadInFrames + k * ClickSpacing));
+    (*s)[at] = (*s)[at + 1] = static_cast<float>(ClickLevel / 32768.0);
+  }
+  return s;
+}
+
+// `frames` capture frames from frame `start` on, as the 16-bit samples the
+// stream carried; frames before the capture's first are silence.
+std::vector<int16_t> CaptureWindow(const DuplexRun& run, int64_t start, int64_t frames) {
+  const int64_t before = std::clamp<int64_t>(-start, 0, frames);
+  std::vector<int16_t> window(static_cast<size_t>(2 * before), int16_t{0});
+  for (float v : run.Captured(frames - before, start + before)) {
+    window.push_back(static_cast<int16_t>(std::clamp(std::lrint(v * 32768.0), -32768L, 32767L)));
+  }
+  return window;
+}
+
 }  // namespace
 
 std::optional<double> FindClickDelay(std::span<const int16_t> capture, int64_t offset, int64_t clickFrame) {
@@ -131,16 +172,7 @@ void LatencyRun::Step() {
   const bool complete = kept >= limit || kept >= from + LeadInFrames + MaxDelayFrames ||
                         (delay && kept >= from + LeadInFrames + static_cast<int64_t>(*delay) + AfterClickFrames);
   if (!complete) return;
-  LatencyMeasurement m;
-  m.TimingKnown = offset.has_value();
-  if (delay) {
-    m.PathMs = Ms(*delay);
-    m.RoundTripMs = *m.PathMs;
-    if (m.TimingKnown && playback_.WaitMicros && recording_.WaitMicros) {
-      m.RoundTripMs += (*playback_.WaitMicros + *recording_.WaitMicros) / 1000;
-    }
-  }
-  Finish(m);
+  Finish(MeasurementOf(delay, offset.has_value(), playback_, recording_));
 }
 
 void LatencyRun::Finish(const LatencyMeasurement& m) {
@@ -156,6 +188,68 @@ void LatencyRun::Finish(const LatencyMeasurement& m) {
     return;
   }
   Begin();
+}
+
+OpenStatus PairLatencyRun::Start(int playback, int recording, const ChannelPair& outPair, const ChannelPair& inPair,
+                                 double volume, const BufferRequest& buffering) {
+  if (duplex_) return {};
+  DuplexPlan plan;
+  plan.Format = {static_cast<uint32_t>(SampleRateHz), SampleFormat::S16, 2};
+  plan.OutPair = outPair;
+  plan.InPair = inPair;
+  plan.Stimulus = ClickTrain(count_ + 1);
+  plan.Volume = volume;
+  plan.CaptureFrames = (count_ + 1) * ClickSpacing + OffsetRoomFrames;
+  plan.StampFrames = PairStampFrames;
+  plan.BufferMicros = buffering.BufferMicros;
+  plan.PeriodMicros = buffering.PeriodMicros;
+  OpenResult<DuplexRun> opened = layer_.OpenDuplex(playback, recording, plan);
+  if (!opened.Device) return opened;
+  duplex_ = std::move(opened.Device);
+  captureFrames_ = plan.CaptureFrames;
+  next_ = 0;
+  done_.clear();
+  failure_.reset();
+  playback_ = recording_ = {};
+  stall_.Start(0, clock_.NowMicros());
+  return {};
+}
+
+void PairLatencyRun::Stop() { duplex_.reset(); }
+
+double PairLatencyRun::Progress() const {
+  return count_ > 0 ? std::min(1.0, static_cast<double>(done_.size()) / count_) : 1.0;
+}
+
+void PairLatencyRun::Step() {
+  if (!duplex_) return;
+  duplex_->Pump();
+  const DuplexProgress p = duplex_->Progress();
+  if (p.Failure || stall_.Stalled(static_cast<uint64_t>(p.CapturedFrames), clock_.NowMicros())) {
+    failure_ = p.Failure.value_or(StallWatch::Message);
+    Stop();
+    return;
+  }
+  playback_ = report::WaitBetween(p.PlaybackFirst, p.Playback);
+  recording_ = report::WaitBetween(p.CaptureFirst, p.Capture);
+  // Devices that can not tell when they played and recorded: once the
+  // whole capture is in, it is taken as starting with the stimulus, as on
+  // the tick.
+  const bool whole = p.CapturedFrames >= captureFrames_;
+  if (!p.OffsetFrames && !whole) return;
+  const int64_t offset = p.OffsetFrames.value_or(0);
+  while (next_ <= count_) {
+    const int64_t start = offset + next_ * ClickSpacing;
+    const int64_t in = std::clamp<int64_t>(p.CapturedFrames - start, 0, ClickSpacing);
+    const std::optional<double> delay = FindClickDelay(CaptureWindow(*duplex_, start, in), 0, LeadInFrames);
+    const bool complete =
+        whole || in >= ClickSpacing || (delay && in >= LeadInFrames + static_cast<int64_t>(*delay) + AfterClickFrames);
+    if (!complete) return;
+    // The first click is the streams' start-up, as on the tick.
+    if (next_ > 0) done_.push_back(MeasurementOf(delay, p.OffsetFrames.has_value(), playback_, recording_));
+    ++next_;
+  }
+  Stop();
 }
 
 }  // namespace brevanto

@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "audio/DeviceLayer.h"
+#include "engine/Clock.h"
 #include "engine/Engine.h"
+#include "engine/StallWatch.h"
 #include "report/StreamBuffering.h"
 
 namespace brevanto {
@@ -71,6 +74,50 @@ class LatencyRun {
   bool warmedUp_ = false;
   std::vector<LatencyMeasurement> done_;
   report::StreamWait playback_, recording_;
+};
+
+// The same measurements on a chosen pair of output and input channels, on
+// the measurement road (FormatStreams.h) at 44.1 kHz 16-bit, as the tick
+// can play and record channels 1,2 only. Its stimulus is fixed before it
+// plays, so the clicks, the first one not counted, come at a fixed spacing
+// that leaves each the longest round trip looked for: a measurement takes
+// 2.3 s whatever the loop's latency. Driven from a 100 ms step on the
+// thread that made it.
+class PairLatencyRun {
+ public:
+  // `layer` and `clock` are the workbench's; both outlive the run.
+  PairLatencyRun(DeviceLayer& layer, Clock& clock, int count) : layer_(layer), clock_(clock), count_(count) {}
+
+  // Opens both streams on the listed devices and starts playing. A refusal
+  // comes back with the device's code (DeviceBadFormat: a channel pair
+  // past the device's channels, naming how many it has) and nothing
+  // starts. `volume`: 0..1.
+  OpenStatus Start(int playback, int recording, const ChannelPair& outPair, const ChannelPair& inPair,
+                   double volume = 1, const BufferRequest& buffering = {});
+  // Moves the streams and takes each click whose window is in.
+  void Step();
+  void Stop();
+
+  bool Running() const { return duplex_ != nullptr; }
+  double Progress() const;
+  const std::vector<LatencyMeasurement>& Measurements() const { return done_; }
+  const report::StreamWait& PlaybackWait() const { return playback_; }
+  const report::StreamWait& RecordingWait() const { return recording_; }
+  // Why the streams stopped before every click was taken; nothing when
+  // they did not.
+  const std::optional<std::string>& Failure() const { return failure_; }
+
+ private:
+  DeviceLayer& layer_;
+  Clock& clock_;
+  int count_;
+  std::unique_ptr<DuplexRun> duplex_;
+  int64_t captureFrames_ = 0;
+  int next_ = 0;  // the click looked for next; 0 is the one not counted
+  StallWatch stall_;
+  std::vector<LatencyMeasurement> done_;
+  report::StreamWait playback_, recording_;
+  std::optional<std::string> failure_;
 };
 
 }  // namespace brevanto

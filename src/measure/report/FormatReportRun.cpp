@@ -92,6 +92,10 @@ OpenStatus FormatReportRun::Start(int playback, int recording, const ReportForma
 
 void FormatReportRun::Stop() {
   duplex_.reset();
+  if (analysing_) {
+    analyser_.Drop();
+    analysing_ = false;
+  }
   running_ = false;
 }
 
@@ -104,6 +108,13 @@ int64_t FormatReportRun::Offset() const {
 
 void FormatReportRun::Step() {
   if (!running_) return;
+  if (analysing_) {
+    if (std::optional<report::Report> r = analyser_.Take()) {
+      analysing_ = false;
+      Finish(std::move(*r));
+    }
+    return;
+  }
   duplex_->Pump();
   streams_ = duplex_->Progress();
   if (streams_.Failure) {
@@ -136,25 +147,30 @@ void FormatReportRun::Step() {
     neededFrames_ = report::NeededCaptureFrames(check, rate);
   }
   if (back < neededFrames_) return;
-  const std::vector<float> capture = duplex_->Captured(offset + neededFrames_);
-  const bool known = streams_.OffsetFrames.has_value();
-  const DuplexProgress streams = streams_;
+  auto capture = std::make_shared<const std::vector<float>>(duplex_->Captured(offset + neededFrames_));
   duplex_.reset();  // the streams close before the analysis
-  report::Report r;
-  try {
-    r = WithCapture(stimulus_->Of, capture, [this, offset](auto c) { return report::Analyze(*stimulus_, c, offset); });
-  } catch (const std::exception& e) {
-    r.Refusal = std::string("The analysis failed: ") + e.what();
-  }
-  if (!r.Refusal) {
-    if (!known) {
+  analysing_ = true;
+  // The job owns what it reads: a run stopped meanwhile takes nothing from
+  // under it.
+  analyser_.Begin([stimulus = stimulus_, capture, offset, streams = streams_] {
+    report::Report r;
+    try {
+      r = WithCapture(stimulus->Of, *capture,
+                      [&stimulus, offset](auto c) { return report::Analyze(*stimulus, c, offset); });
+    } catch (const std::exception& e) {
+      r.Refusal = std::string("The analysis failed: ") + e.what();
+      return r;
+    }
+    if (!streams.OffsetFrames) {
       r.Warnings.push_back({report::WarningKind::UnknownTiming, std::nullopt, UnknownOffsetWarning});
     } else {
       report::AddStreamBuffering(r, report::WaitBetween(streams.PlaybackFirst, streams.Playback),
                                  report::WaitBetween(streams.CaptureFirst, streams.Capture));
     }
-  }
-  Finish(std::move(r));
+    return r;
+  });
+  // An analyser that ran it at once has the report now.
+  Step();
 }
 
 void FormatReportRun::Finish(report::Report r) {

@@ -15,6 +15,7 @@
 #include "audio/DeviceLayer.h"
 #include "engine/Clock.h"
 #include "engine/StallWatch.h"
+#include "measure/report/ReportAnalyser.h"
 #include "report/InputCalibration.h"
 #include "report/ReportAnalysis.h"
 #include "report/ReportJson.h"
@@ -33,8 +34,13 @@ report::Format ReportFormatOf(const ReportFormatChoice& choice);
 
 class FormatReportRun {
  public:
-  // `layer` and `clock` are the workbench's; both outlive the run.
-  FormatReportRun(DeviceLayer& layer, Clock& clock) : layer_(layer), clock_(clock) {}
+  // `layer` and `clock` are the workbench's; both outlive the run. The
+  // analysis runs inside Step, or where `analyser` (which outlives the
+  // run) runs it.
+  FormatReportRun(DeviceLayer& layer, Clock& clock)
+      : layer_(layer), clock_(clock), own_(AnalyseAtOnce()), analyser_(*own_) {}
+  FormatReportRun(DeviceLayer& layer, Clock& clock, ReportAnalyser& analyser)
+      : layer_(layer), clock_(clock), analyser_(analyser) {}
 
   // Opens both streams on the listed devices and starts playing. A refusal
   // comes back with the device's code (DeviceBadFormat: the format, rate
@@ -49,6 +55,8 @@ class FormatReportRun {
   void Step();
 
   bool Running() const { return running_; }
+  // The capture is in and the analysis not yet done.
+  bool Analysing() const { return analysing_; }
   double Progress() const { return progress_; }
   const std::optional<report::Report>& Result() const { return result_; }
   // How often the streams ran dry or over so far.
@@ -63,11 +71,14 @@ class FormatReportRun {
 
   DeviceLayer& layer_;
   Clock& clock_;
+  std::unique_ptr<ReportAnalyser> own_;
+  ReportAnalyser& analyser_;
   std::unique_ptr<DuplexRun> duplex_;
   std::shared_ptr<const report::Stimulus> stimulus_;
   DuplexProgress streams_;
   StallWatch stall_;
   bool running_ = false;
+  bool analysing_ = false;
   bool checked_ = false;
   int64_t neededFrames_ = 0;
   double progress_ = 0;

@@ -172,13 +172,10 @@ RunOutcome RunAtFormat(const CliOptions& options, CliIo& io, CommandSession& ses
   run.SetInputCalibration(input);
   const OpenStatus opened = run.Start(playback.Index, recording.Index, choice, options.VolumePercent / 100,
                                       BufferingOf(options).value_or(BufferRequest{}));
-  if (opened.Code == DeviceBadFormat || opened.Code == DeviceBadBuffering) {
-    throw UsageError("report at " + ReportFormatOf(choice).Text() + ", output channels " + PairText(choice.OutPair) +
-                     ", input channels " + PairText(choice.InPair) + ": " + opened.Text);
-  }
-  if (opened.Code != DeviceOk) {
-    throw RunError("can not open " + playback.Label + " and " + recording.Label + ": " + opened.Text);
-  }
+  CheckOwnStreamsOpened(opened,
+                        "report at " + ReportFormatOf(choice).Text() + ", output channels " + PairText(choice.OutPair) +
+                            ", input channels " + PairText(choice.InPair),
+                        playback.Label + " and " + recording.Label);
   // Nothing on our side converts; a sound server or plugin may still do so
   // behind the format it took, which the report's band check then names.
   for (const auto& [kind, d] : {std::pair{"playback", &playback}, std::pair{"recording", &recording}}) {

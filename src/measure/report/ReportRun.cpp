@@ -5,6 +5,7 @@
 
 #include "engine/StallWatch.h"
 #include "engine/StimulusTap.h"
+#include "measure/report/ReportFormatChoices.h"
 #include "report/StreamBuffering.h"
 
 namespace brevanto {
@@ -74,8 +75,26 @@ std::string SegmentAt(int64_t frame) {
 ReportRun::ReportRun(const MeasureBench& bench, std::unique_ptr<ReportAnalyser> analyser)
     : bench_(bench), engine_(bench.Engine), analyser_(std::move(analyser)) {}
 
-std::optional<std::string> ReportRun::Start(const report::Traceability& trace) {
+std::optional<std::string> ReportRun::Start(const report::Traceability& trace, const ReportFormatChoice& choice) {
   if (running_) return std::nullopt;
+  if (!IsDefaultChoice(choice)) {
+    if (auto refused = StartAtFormat(choice)) return refused;
+    {
+      // The tick's streams, where open, play silence meanwhile: on a sound
+      // server's device they would mix into the loop measured.
+      auto lock = engine_.Lock();
+      StartStimulusTap(engine_.State().Tap, std::make_shared<const std::vector<int16_t>>(), Slot, 0);
+    }
+    context_.Date.clear();
+    context_.Trace = trace;
+    running_ = true;
+    analysing_ = false;
+    progress_ = 0;
+    stepName_ = "Measuring at " + RateText(choice.Rate) + ", " + FormatText(choice.Format);
+    analysed_.reset();
+    result_.reset();
+    return std::nullopt;
+  }
   if (!stimulus_) {
     stimulus_ = TheStimulus();
     samples_ = WithLeadIn(*stimulus_);
@@ -104,8 +123,47 @@ std::optional<std::string> ReportRun::Start(const report::Traceability& trace) {
   return std::nullopt;
 }
 
+std::optional<std::string> ReportRun::StartAtFormat(const ReportFormatChoice& choice) {
+  if (!layer_) return "This report runs at 44.1 kHz, 16-bit, on channels 1,2 only.";
+  const int playback = bench_.Playback.PlaybackDeviceIndex;
+  const int recording = bench_.Recording.RecDeviceIndex2;
+  if (!HasCapsRecord(playback) || playback >= bench_.Playback.OutDeviceCount) return "No playback device is chosen.";
+  if (!HasCapsRecord(recording) || recording >= bench_.Recording.InDeviceCount) {
+    return "No recording device is chosen.";
+  }
+  auto run = std::make_unique<FormatReportRun>(*layer_, engine_.GetClock(), *analyser_);
+  const OpenStatus opened = run->Start(playback, recording, choice);
+  if (opened.Code != DeviceOk) {
+    // A card's device opens once: the main window's streams may hold it.
+    const std::string busy =
+        opened.Code == DeviceBusy ? " If the main window has it open, close it there and start again." : "";
+    return "The report at " + ReportFormatOf(choice).Text() + ", output channels " + PairText(choice.OutPair) +
+           ", input channels " + PairText(choice.InPair) + " can not start: " + opened.Text + busy;
+  }
+  atFormat_ = std::move(run);
+  context_.PlaybackDevice = bench_.Playback.OutCaps[static_cast<size_t>(playback + 1)].ProductName;
+  context_.RecordingDevice = bench_.Recording.InCaps[static_cast<size_t>(recording + 1)].ProductName;
+  return std::nullopt;
+}
+
+void ReportRun::StepAtFormat() {
+  atFormat_->Step();
+  progress_ = atFormat_->Progress();
+  if (atFormat_->Analysing()) stepName_ = "Analysing";
+  if (atFormat_->Running()) return;
+  report::Report r = *atFormat_->Result();
+  Finish(std::move(r));
+}
+
 void ReportRun::Stop() {
   if (!running_) return;
+  if (atFormat_) {
+    atFormat_->Stop();  // drops an analysis begun
+    atFormat_.reset();
+    StopTap();
+    running_ = false;
+    return;
+  }
   if (analysing_) {
     analyser_->Drop();
     analysing_ = false;
@@ -145,6 +203,7 @@ std::vector<int16_t> ReportRun::CapturePrefix(int64_t frames) {
 
 void ReportRun::Step() {
   if (!running_) return;
+  if (atFormat_) return StepAtFormat();
   if (analysing_) {
     if (std::optional<report::Report> r = analyser_->Take()) {
       analysing_ = false;

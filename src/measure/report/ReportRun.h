@@ -15,6 +15,7 @@
 #include "engine/StallWatch.h"
 #include "measure/ExportFlow.h"
 #include "measure/MeasureBench.h"
+#include "measure/report/FormatReportRun.h"
 #include "measure/report/ReportAnalyser.h"
 #include "report/InputCalibration.h"
 #include "report/ReportAnalysis.h"
@@ -35,7 +36,14 @@ class ReportRun {
   // Starts playing the stimulus. Both the playback device and the recording
   // device of slot 2 must be open: otherwise nothing starts and the reason is
   // returned. `trace`: the unit under test, saved with the report.
-  std::optional<std::string> Start(const report::Traceability& trace = {});
+  // A `choice` other than the window's own 44.1 kHz 16-bit 1,2 runs on
+  // streams of the run's own at that format (FormatReportRun), on the
+  // chosen playback device and slot 2's, through the layer SetFormatRoad
+  // gave; a device that does not take it is refused naming what it takes.
+  std::optional<std::string> Start(const report::Traceability& trace = {}, const ReportFormatChoice& choice = {});
+  // The workbench's device layer, which outlives the run, for a choice at
+  // another format.
+  void SetFormatRoad(DeviceLayer& layer) { layer_ = &layer; }
   // Stops a run early, during the analysis too; its report is not made.
   void Stop();
   // The 100 ms step while a run goes on; once the capture is in, it begins
@@ -45,7 +53,7 @@ class ReportRun {
   // True until the report is taken, or the run stopped or refused.
   bool Running() const { return running_; }
   // The capture is in and the analysis not yet done.
-  bool Analysing() const { return analysing_; }
+  bool Analysing() const { return atFormat_ ? atFormat_->Analysing() : analysing_; }
   // 0..1 of the capture taken.
   double Progress() const { return progress_; }
   // The step's name as the user sees it: the segment coming back now.
@@ -81,10 +89,15 @@ class ReportRun {
   void StopTap();
   void BeginAnalysis(const Taken& taken, int64_t offset);
   void Finish(report::Report r);
+  std::optional<std::string> StartAtFormat(const ReportFormatChoice& choice);
+  void StepAtFormat();
 
   const MeasureBench bench_;
   Engine& engine_;
   std::unique_ptr<ReportAnalyser> analyser_;
+  DeviceLayer* layer_ = nullptr;
+  // The run at a chosen format, while it goes on.
+  std::unique_ptr<FormatReportRun> atFormat_;
   std::shared_ptr<const report::Stimulus> stimulus_;
   std::shared_ptr<const std::vector<int16_t>> samples_;
   bool running_ = false;

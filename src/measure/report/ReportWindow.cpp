@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -37,6 +38,7 @@ ReportWindow::ReportWindow(const MeasureBench& bench, Prompter& prompter, SaveDi
       prompter_(prompter),
       dialog_(dialog),
       display_(bench.Display),
+      playback_(bench.Playback),
       recording_(bench.Recording),
       format_(format),
       input_(prompter) {
@@ -89,9 +91,22 @@ ReportWindow::ReportWindow(const MeasureBench& bench, Prompter& prompter, SaveDi
   inputRow->addWidget(compared_);
   inputRow->addWidget(btnCompare_);
 
-  // The conditions of the run the user sets (rate, format, channel pair,
-  // buffer sizes) go in this row, between the measuring input and the station.
-  setupRow_ = new QHBoxLayout;
+  // The conditions of the run the user sets, between the measuring input
+  // and the station.
+  auto* setupRow = new QHBoxLayout;
+  const auto combo = [client, setupRow](const char* label, const char* name) {
+    auto* box = new QComboBox(client);
+    box->setObjectName(name);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    setupRow->addWidget(new QLabel(label, client));
+    setupRow->addWidget(box);
+    return box;
+  };
+  rates_ = combo("Rate:", "ComboRate");
+  formats_ = combo("Format:", "ComboFormat");
+  outPairs_ = combo("Output channels:", "ComboOutPair");
+  inPairs_ = combo("Input channels:", "ComboInPair");
+  setupRow->addStretch(1);
 
   table_ = new QTableWidget(0, 4, client);
   table_->setObjectName("Summary");
@@ -146,7 +161,7 @@ ReportWindow::ReportWindow(const MeasureBench& bench, Prompter& prompter, SaveDi
   auto* all = new QVBoxLayout(client);
   all->addLayout(top);
   all->addLayout(inputRow);
-  all->addLayout(setupRow_);
+  all->addLayout(setupRow);
   all->addWidget(station_);
   all->addWidget(body, 1);
 
@@ -162,6 +177,8 @@ ReportWindow::ReportWindow(const MeasureBench& bench, Prompter& prompter, SaveDi
 
 void ReportWindow::Refresh() {
   station_->Poll();
+  // The devices may be chosen again in the main window meanwhile.
+  if (!run_.Running()) ShowOffer();
   // The plots follow a change of the colour scheme, run or no run.
   if (display_.ColorScheme != shownScheme_) ShowFiguresAndPlots();
   if (!run_.Running()) return;
@@ -179,7 +196,7 @@ void ReportWindow::BtnStartClick() {
     return ShowProgress();
   }
   TakeDevice();
-  if (const auto refused = run_.Start(station_->Trace())) {
+  if (const auto refused = run_.Start(station_->Trace(), Choice())) {
     prompter_.Message(*refused);
   }
   ShowProgress();
@@ -193,6 +210,59 @@ void ReportWindow::TakeDevice() {
   // The device lists are the window thread's own.
   input_.SetDevice(recording_.RecDeviceName[ReportRun::Slot]);
   ApplyInput();
+  ShowOffer();
+}
+
+namespace {
+
+// The range the device `index` of `caps` takes; unknown for one not listed.
+FormatRange TakesOf(const std::array<DeviceCaps, CapsRecords>& caps, int count, int index) {
+  return HasCapsRecord(index) && index < count ? caps[static_cast<size_t>(index + 1)].Takes : FormatRange{};
+}
+
+// Fills `box` with `texts` and their `values`' indices, keeping the value
+// chosen where it is still among them, else the first (the default).
+template <typename T>
+void Fill(QComboBox& box, const std::vector<T>& values, const std::vector<T>& before, const QStringList& texts) {
+  const int chosen = box.currentIndex();
+  int at = 0;
+  if (chosen >= 0 && chosen < static_cast<int>(before.size())) {
+    const auto found = std::find(values.begin(), values.end(), before[static_cast<size_t>(chosen)]);
+    if (found != values.end()) at = static_cast<int>(found - values.begin());
+  }
+  box.clear();
+  box.addItems(texts);
+  box.setCurrentIndex(at);
+}
+
+template <typename T, typename Name>
+QStringList Texts(const std::vector<T>& values, Name name) {
+  QStringList texts;
+  for (const T& v : values) texts << QString::fromStdString(name(v));
+  return texts;
+}
+
+}  // namespace
+
+void ReportWindow::ShowOffer() {
+  const ReportFormatOffer offer =
+      OfferFor(TakesOf(playback_.OutCaps, playback_.OutDeviceCount, playback_.PlaybackDeviceIndex),
+               TakesOf(recording_.InCaps, recording_.InDeviceCount, recording_.RecDeviceIndex2));
+  if (offer == offer_ && rates_->count() > 0) return;
+  Fill(*rates_, offer.Rates, offer_.Rates, Texts(offer.Rates, RateText));
+  Fill(*formats_, offer.Formats, offer_.Formats, Texts(offer.Formats, FormatText));
+  Fill(*outPairs_, offer.OutPairs, offer_.OutPairs, Texts(offer.OutPairs, PairText));
+  Fill(*inPairs_, offer.InPairs, offer_.InPairs, Texts(offer.InPairs, PairText));
+  offer_ = offer;
+}
+
+ReportFormatChoice ReportWindow::Choice() const {
+  const auto at = [](const QComboBox& box, const auto& values) {
+    const int i = box.currentIndex();
+    return values.at(i >= 0 && i < static_cast<int>(values.size()) ? static_cast<size_t>(i) : 0);
+  };
+  return {at(*rates_, offer_.Rates), at(*formats_, offer_.Formats), at(*outPairs_, offer_.OutPairs),
+          at(*inPairs_, offer_.InPairs)};
 }
 
 void ReportWindow::ApplyInput() {
@@ -246,6 +316,7 @@ void ReportWindow::showEvent(QShowEvent* event) {
 
 void ReportWindow::ShowProgress() {
   btnStart_->setText(run_.Running() ? "Stop" : "Start");
+  for (QComboBox* box : {rates_, formats_, outPairs_, inPairs_}) box->setEnabled(!run_.Running());
   progress_->setValue(static_cast<int>(run_.Progress() * 1000));
   if (run_.Running()) step_->setText(QString::fromStdString(run_.StepName()));
   btnSave_->setEnabled(!run_.Running() && run_.Result() && !run_.Result()->Refusal);
@@ -314,7 +385,9 @@ namespace {
 class ReportHandle final : public MeasureWindowHandle {
  public:
   ReportHandle(const MeasureWindowServices& services, QWidget* owner)
-      : window_(services.Plot.Bench, services.Plot.Ask, services.Plot.Dialog, services.Plot.Format, owner) {}
+      : window_(services.Plot.Bench, services.Plot.Ask, services.Plot.Dialog, services.Plot.Format, owner) {
+    window_.Model().SetFormatRoad(services.Workbench.Layer());
+  }
   QWidget& Widget() override { return window_; }
   bool RefreshDue() override { return true; }
   void Refresh() override { window_.Refresh(); }

@@ -13,7 +13,13 @@
 // of a full-scale sine for the recording device (InputChoice, remembered per
 // device), applied to the report shown and saved, and "Compare with...",
 // which draws a saved report's curves over this one's.
+//
+// Then the run's conditions: the rates, sample formats and channel pairs
+// the chosen devices take (ReportFormatChoices.h), the window's own 44.1
+// kHz 16-bit 1,2 first; another choice runs on streams of the report's own
+// at that format.
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +36,7 @@
 #include "files/NumberFormat.h"
 #include "measure/ExportFlow.h"
 #include "measure/InputChoice.h"
+#include "measure/report/ReportFormatChoices.h"
 #include "measure/report/ReportRun.h"
 #include "report/SavedReport.h"
 #include "ui/PlotGrid.h"
@@ -64,6 +71,9 @@ class ReportWindow final : public QMainWindow {
   void CloseWithOwner();
 
   const InputChoice& Input() const { return input_; }
+  // What the row offers for the devices chosen now, and what is chosen in it.
+  const ReportFormatOffer& Offer() const { return offer_; }
+  ReportFormatChoice Choice() const;
   // The saved report drawn over this one's plots, if any.
   const std::optional<report::SavedReport>& Overlay() const { return overlay_; }
 
@@ -80,11 +90,15 @@ class ReportWindow final : public QMainWindow {
   // The recording device's choice, applied to the run and shown.
   void TakeDevice();
   void ApplyInput();
+  // The row's choices for the devices chosen now, keeping what is chosen
+  // where it is still offered.
+  void ShowOffer();
 
   ReportRun run_;
   Prompter& prompter_;
   SaveDialog& dialog_;
   const DisplaySettings& display_;
+  const PlaybackDevices& playback_;
   const RecordingDevices& recording_;
   FormatSettings format_;
   InputChoice input_;
@@ -104,8 +118,12 @@ class ReportWindow final : public QMainWindow {
   QPushButton* btnCompare_;
   QLabel* compared_;
   StationPanel* station_;
-  QHBoxLayout* setupRow_;  // the run's conditions; empty until they land
-  PlotGrid* plots_;        // one for each of report::ReportPlots()
+  ReportFormatOffer offer_;
+  QComboBox* rates_;
+  QComboBox* formats_;
+  QComboBox* outPairs_;
+  QComboBox* inPairs_;
+  PlotGrid* plots_;  // one for each of report::ReportPlots()
 };
 
 }  // namespace brevanto
