@@ -37,7 +37,8 @@ void DrawLinearScales(Canvas& canvas, const GraphState& graph, int ampScale, int
     canvas.TextOut(l - 8 + (k * (r - l)) / 10, b + 2,
                    Str(static_cast<long double>(k) * span / 10, 3, frequencyDecimals));
   }
-  canvas.TextOut(l + (r - l) / 2 - 25, b + 12, "Frequency [Hz]");
+  // The labels count kHz; the logarithmic axis, labelled in Hz, keeps its own title.
+  canvas.TextOut(l + (r - l) / 2 - 25, b + 12, "Frequency [kHz]");
 
   BeginGridPen(canvas);
   for (int k = 1; k <= 9; ++k) {

@@ -101,6 +101,25 @@ TEST_F(SpectrumPlotTest, DeviceTitleWithoutOpenDeviceAndLnChoosesTheForm) {
   EXPECT_THROW(DrawSpectrum(canvas_, S(), graph_, 3), std::invalid_argument);
 }
 
+// The linear axis is labelled in kHz and its title says so; the logarithmic
+// axis, labelled in Hz, keeps "Frequency [Hz]". The title's ink ends where
+// its own text does, a letter's width apart between the two.
+TEST_F(SpectrumPlotTest, FrequencyAxisTitleNamesTheUnitOfItsLabels) {
+  const int l = graph_.PlotLeft, r = graph_.PlotRight, b = graph_.PlotBottom;
+  const int start = l + (r - l) / 2 - 25;
+  const struct {
+    bool Log;
+    const char* Title;
+  } cases[] = {{false, "Frequency [kHz]"}, {true, "Frequency [Hz]"}};
+  for (const auto& c : cases) {
+    Display().LogSpectrum[2] = c.Log;
+    DrawSpectrum(canvas_, S(), graph_, 2);
+    const Box title = InkBox(canvas_, start - 2, b + 14, canvas_.Width(), canvas_.Height() - 1, Black);
+    ASSERT_FALSE(title.Empty()) << c.Title;
+    EXPECT_NEAR(title.Right, start + canvas_.TextWidth(c.Title), 2) << c.Title;
+  }
+}
+
 TEST_F(SpectrumPlotTest, LightSchemeColours) {
   UseScheme(LightScheme);
   S().SpecL[2].fill(1);
