@@ -1,7 +1,8 @@
 // How long the plots take at their heaviest settings. Goals: one refresh of
 // the four main-window plots (10 ms time scale on both panels, log spectra,
-// channels not split) under 4 ms; the averaged plot with four curves under
-// 2 ms.
+// channels not split) under 4 ms, and at the largest analyser size (65536
+// points, Blackman-Harris) well inside the 100 ms between refreshes; the
+// averaged plot with four curves under 2 ms.
 //
 //   QT_QPA_PLATFORM=offscreen graph_bench
 
@@ -59,6 +60,35 @@ void BM_MainWindowRefresh(benchmark::State& bench) {
   }
 }
 BENCHMARK(BM_MainWindowRefresh)->Unit(benchmark::kMillisecond);
+
+// The same refresh at the largest analyser size through Blackman-Harris:
+// both panels' newest 65536 frames copied out of the history, transformed
+// and mapped onto the log plot's columns.
+void BM_MainWindowRefresh65536(benchmark::State& bench) {
+  Scene scene;
+  scene.Demo->Display.AnalyserSize = 65536;
+  scene.Demo->Display.AnalyserWindow = SpectrumWindow::BlackmanHarris;
+  for (int slot = 1; slot <= 2; ++slot) {
+    for (int block = 0; block < 15; ++block) {
+      scene.State->History[slot].Append(scene.State->AnalysisL[slot], scene.State->AnalysisR[slot]);
+    }
+  }
+  auto panel = std::make_unique<PanelSnapshot>();
+  Canvas wave1(MainImageWidth, MainImageHeight), spectrum1(MainImageWidth, MainImageHeight);
+  Canvas wave2(MainImageWidth, MainImageHeight), spectrum2(MainImageWidth, MainImageHeight);
+  for (auto _ : bench) {
+    TakePanelSnapshot(*scene.State, scene.Demo->Display, scene.Demo->Recording, 1, *panel);
+    AnalyseSnapshot(*panel);
+    DrawWaveform(wave1, *panel, scene.Graph);
+    DrawSpectrum(spectrum1, *panel, scene.Graph);
+    TakePanelSnapshot(*scene.State, scene.Demo->Display, scene.Demo->Recording, 2, *panel);
+    AnalyseSnapshot(*panel);
+    DrawWaveform(wave2, *panel, scene.Graph);
+    DrawSpectrum(spectrum2, *panel, scene.Graph);
+    benchmark::DoNotOptimize(spectrum2.Image().constBits());
+  }
+}
+BENCHMARK(BM_MainWindowRefresh65536)->Unit(benchmark::kMillisecond);
 
 void BM_AveragedSpectrum(benchmark::State& bench) {
   Scene scene;

@@ -397,6 +397,12 @@ void MainController::AnalyserWindowClick(SpectrumWindow window) {
   display_.AnalyserWindow = window;
 }
 
+void MainController::AnalyserSizeClick(int points) {
+  if (!IsAnalyserSize(points)) return;
+  view_.AnalyserSize = points;
+  display_.AnalyserSize = points;
+}
+
 void MainController::TBarAXChange(int panel, int position) {
   ScaleBarChange(panel, position, &AnalyserPanelView::TimeScaleBar, PlotScale::TimeScale);
 }

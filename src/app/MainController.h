@@ -97,6 +97,8 @@ class MainController {
   void ChBoxLnClick(int panel, bool checked);
   void ChBoxDBClick(bool checked);
   void AnalyserWindowClick(SpectrumWindow window);
+  // Options > Analyser Size: one of AnalyserSizes; any other is ignored.
+  void AnalyserSizeClick(int points);
   void TBarAXChange(int panel, int position);
   void TBarAYChange(int panel, int position);
   void TBarFXChange(int panel, int position);

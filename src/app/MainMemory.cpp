@@ -59,6 +59,7 @@ RememberedSettings MainController::Remembered() {
   }
   r.LevelInDb = view_.DbBox.Checked;
   r.AnalyserWindow = std::string(SpectrumWindowName(view_.AnalyserWindow));
+  r.AnalyserSize = view_.AnalyserSize;
   r.MainWindow = windowPlace_;
   return r;
 }
@@ -95,6 +96,7 @@ void MainController::RestoreRemembered(const RememberedSettings& r) {
   if (r.AnalyserWindow) {
     if (const std::optional<SpectrumWindow> w = ParseSpectrumWindow(*r.AnalyserWindow)) AnalyserWindowClick(*w);
   }
+  if (r.AnalyserSize) AnalyserSizeClick(*r.AnalyserSize);
 }
 
 }  // namespace brevanto

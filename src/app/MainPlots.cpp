@@ -17,10 +17,7 @@ void MainPlots::RefreshPanel(Engine& engine, const DisplaySettings& display, con
     auto lock = engine.Lock();
     TakePanelSnapshot(engine.State(), display, devices, panel, *snapshot_);
   }
-  if (snapshot_->Window != SpectrumWindow::None) {
-    WindowedMagnitudes(snapshot_->WaveL, snapshot_->Window, snapshot_->SpecL);
-    WindowedMagnitudes(snapshot_->WaveR, snapshot_->Window, snapshot_->SpecR);
-  }
+  AnalyseSnapshot(*snapshot_);
   DrawWaveform(*wave_[panel], *snapshot_, graph_);
   DrawSpectrum(*spectrum_[panel], *snapshot_, graph_);
 }

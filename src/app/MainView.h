@@ -87,6 +87,8 @@ struct MainView {
   ButtonView DbBox{.Caption = "dB", .Checked = true};
   // Options > Analyser Window: the window function the panels' spectra are taken through.
   SpectrumWindow AnalyserWindow = SpectrumWindow::None;
+  // Options > Analyser Size: the points of the panels' spectra.
+  int AnalyserSize = PlainAnalyserSize;
 
   // Recorder.
   ButtonView SourceGenerator{"1-Generator"};

@@ -7,6 +7,7 @@ void CopyToAnalysis(SlotAnalysis& a, int slot, const int16_t* block) {
     a.AnalysisL[slot][i] = block[2 * i];
     a.AnalysisR[slot][i] = block[2 * i + 1];
   }
+  a.History[slot].Append(a.AnalysisL[slot], a.AnalysisR[slot]);
 }
 
 }  // namespace brevanto

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <random>
 
+#include "engine/CaptureHistory.h"
 #include "engine/SignalFormat.h"
 
 namespace brevanto {
@@ -60,6 +61,9 @@ struct SlotAnalysis {
   uint32_t AvgCount = 0;                    // spectra folded in, both slots
   PerSlot<uint32_t> AvgSlotCount{};         // spectra folded in, per slot
   bool AveragingOn = false;
+
+  // Each slot's blocks as analysed, for the window's larger analyser sizes.
+  PerSlot<CaptureHistory> History{};
 };
 
 // What the devices share with the tick: the buffers the recording devices

@@ -113,6 +113,7 @@ RememberedSettings ReadRememberedSettings() {
   }
   r.LevelInDb = Flag(s, "Levels In dB");
   r.AnalyserWindow = Name(s, "Analyser Window");
+  r.AnalyserSize = Whole(s, "Analyser Size", 1, 1 << 20);
   const std::optional<int> x = Whole(s, "Window X", -MostCoordinate, MostCoordinate);
   const std::optional<int> y = Whole(s, "Window Y", -MostCoordinate, MostCoordinate);
   const std::optional<int> w = Whole(s, "Window Width", 1, MostCoordinate);
@@ -150,6 +151,7 @@ void WriteRememberedSettings(const RememberedSettings& r, Prompter& prompter) {
   }
   Put(s, "Levels In dB", r.LevelInDb);
   Put(s, "Analyser Window", r.AnalyserWindow);
+  Put(s, "Analyser Size", r.AnalyserSize);
   if (r.MainWindow) {
     s.setValue("Window X", r.MainWindow->X);
     s.setValue("Window Y", r.MainWindow->Y);

@@ -39,6 +39,7 @@ struct RememberedSettings {
   std::array<RememberedPanel, 2> Panels;  // panels 1 and 2
   std::optional<bool> LevelInDb;
   std::optional<std::string> AnalyserWindow;  // a window function's name
+  std::optional<int> AnalyserSize;            // points of the live analyser's transform
   std::optional<WindowPlace> MainWindow;      // its frame's top-left and its size
   bool operator==(const RememberedSettings&) const = default;
 };

@@ -29,6 +29,9 @@ struct DisplaySettings {
   bool AverageShowGenerator = true, AverageShowRecDev = true;
   // The live analyser's window function, for both panels' spectra.
   SpectrumWindow AnalyserWindow = SpectrumWindow::None;
+  // Its size in points (AnalyserSizes); above the tick's 4096 the panels'
+  // spectra are taken on the window thread from the capture's history.
+  int32_t AnalyserSize = PlainAnalyserSize;
 };
 
 }  // namespace brevanto

@@ -43,9 +43,28 @@ void TakePanelSnapshot(const SignalState& state, const DisplaySettings& display,
   snapshot.WaveR = state.AnalysisR[p];
   snapshot.SpecL = state.SpecL[p];
   snapshot.SpecR = state.SpecR[p];
+  snapshot.Size = display.AnalyserSize;
+  snapshot.FineL.clear();
+  snapshot.FineR.clear();
+  const bool full =
+      snapshot.Size > PlainAnalyserSize && state.History[p].Newest(snapshot.Size, snapshot.HistoryL, snapshot.HistoryR);
+  if (!full) {
+    snapshot.HistoryL.clear();
+    snapshot.HistoryR.clear();
+  }
   const bool sine = state.SineMode();
   snapshot.Tone[0] = sine ? MarkTone(state.FreqL, state.ToneAmpL[p]) : ToneMark{};
   snapshot.Tone[1] = sine ? MarkTone(state.FreqR, state.ToneAmpR[p]) : ToneMark{};
+}
+
+void AnalyseSnapshot(PanelSnapshot& snapshot) {
+  if (!snapshot.HistoryL.empty()) {
+    WindowedMagnitudes(snapshot.HistoryL, snapshot.Window, snapshot.FineL);
+    WindowedMagnitudes(snapshot.HistoryR, snapshot.Window, snapshot.FineR);
+  } else if (snapshot.Window != SpectrumWindow::None) {
+    WindowedMagnitudes(snapshot.WaveL, snapshot.Window, snapshot.SpecL);
+    WindowedMagnitudes(snapshot.WaveR, snapshot.Window, snapshot.SpecR);
+  }
 }
 
 }  // namespace brevanto

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "audio/DeviceLists.h"
 #include "engine/SignalState.h"
@@ -45,12 +46,31 @@ struct PanelSnapshot {
   Block WaveL{}, WaveR{};
   SpectrumRow SpecL{}, SpecR{};
   std::array<ToneMark, 2> Tone{};
+
+  // A larger analyser size: the newest Size frames of the panel's capture
+  // (empty while fewer have come in), and once analysed their bins 0 ..
+  // Size / 2, 44100 / Size Hz apart, which the spectrum plot then draws
+  // instead of SpecL and SpecR.
+  int Size = PlainAnalyserSize;
+  std::vector<int16_t> HistoryL, HistoryR;
+  std::vector<float> FineL, FineR;
+
+  // Above the plain size with its frames in hand.
+  bool HasFineSpectrum() const { return Size > PlainAnalyserSize && !FineL.empty(); }
+  // Above the plain size, with fewer frames captured than it takes so far.
+  bool Filling() const { return Size > PlainAnalyserSize && HistoryL.empty(); }
 };
 
 // Copies panel 1 or 2 of `state`, with the panel's display settings and the
 // name of its recording device, into `snapshot`, which is large enough to be
 // kept and refilled rather than returned. Throws std::invalid_argument for
 // any other panel number.
+// The spectra the window thread takes of a snapshot after releasing the
+// lock: the larger size's from the history when it is full, otherwise the
+// plain block's again through the chosen window (nothing to do for the
+// plain analyser, whose spectrum the tick took).
+void AnalyseSnapshot(PanelSnapshot& snapshot);
+
 void TakePanelSnapshot(const SignalState& state, const DisplaySettings& display, const RecordingDevices& devices,
                        int panel, PanelSnapshot& snapshot);
 

@@ -2,6 +2,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "graph/PanelPlots.h"
 #include "graph/PlotFrame.h"
@@ -18,8 +19,16 @@ void DrawSpectrumHead(Canvas& canvas, const PanelSnapshot& panel, const GraphSta
   const int l = graph.PlotLeft, t = graph.PlotTop;
   DrawPlotFrame(canvas, graph, canvas.Width(), canvas.Height(), l, t, graph.PlotRight, graph.PlotBottom);
   std::string title = PanelTitle(panel, "Generator : Spectrum", " : Spectrum");
-  // A spectrum taken through a window says so.
-  if (panel.Window != SpectrumWindow::None) title += " (" + std::string(SpectrumWindowName(panel.Window)) + ")";
+  // A spectrum taken through a window, or at a larger size, says so; the
+  // larger size says too while its frames are still coming in, when the
+  // plain spectrum stands in for it.
+  std::string note;
+  if (panel.Window != SpectrumWindow::None) note = SpectrumWindowName(panel.Window);
+  if (panel.Size > PlainAnalyserSize) {
+    note += (note.empty() ? "" : ", ") + std::to_string(panel.Size) + " points";
+    if (panel.Filling()) note += ", filling";
+  }
+  if (!note.empty()) title += " (" + note + ")";
   canvas.TextOut(l + 80, t - 15, title);
   DrawLevelCaption(canvas, l, t, caption);
   DrawChannelLegend(canvas, graph, panel, title);
@@ -37,7 +46,8 @@ void DrawLinearScales(Canvas& canvas, const GraphState& graph, int ampScale, int
     canvas.TextOut(l - 8 + (k * (r - l)) / 10, b + 2,
                    Str(static_cast<long double>(k) * span / 10, 3, frequencyDecimals));
   }
-  canvas.TextOut(l + (r - l) / 2 - 25, b + 12, "Frequency [Hz]");
+  // The labels count kHz; the logarithmic axis, labelled in Hz, keeps its own title.
+  canvas.TextOut(l + (r - l) / 2 - 25, b + 12, "Frequency [kHz]");
 
   BeginGridPen(canvas);
   for (int k = 1; k <= 9; ++k) {
@@ -129,6 +139,41 @@ void DrawLogCurve(Canvas& canvas, const ChannelCurve& curve, int lastBin, const 
   }
 }
 
+// A larger size's bins on the plot's columns: each column stands at the
+// loudest of its bins, which is the level a tone or a peak there reaches,
+// and the columns are joined in turn (a column without a bin is bridged).
+// `column` and `row` place a frequency and a magnitude.
+template <typename Column, typename Row>
+void DrawColumnPeaks(Canvas& canvas, const std::vector<float>& bins, int lastBin, Column column, Row row) {
+  const double binHz = static_cast<double>(SampleRateHz) / static_cast<double>(2 * (bins.size() - 1));
+  bool started = false;
+  int x = column(0.0);
+  float peak = bins[0];
+  auto put = [&] {
+    if (started) return canvas.LineTo(x, row(peak));
+    canvas.MoveTo(x, row(peak));
+    started = true;
+  };
+  for (int i = 1; i <= lastBin; ++i) {
+    const float magnitude = bins[static_cast<size_t>(i)];
+    const int c = column(i * binHz);
+    if (c == x) {
+      peak = std::max(peak, magnitude);
+      continue;
+    }
+    put();
+    x = c;
+    peak = magnitude;
+  }
+  put();
+}
+
+// The highest bin of `bins` (Size / 2 + 1 of them) at or below `hertz`.
+int LastFineBin(const std::vector<float>& bins, long double hertz) {
+  const long double binHz = static_cast<long double>(SampleRateHz) / (2 * (bins.size() - 1));
+  return std::clamp(static_cast<int>(hertz / binHz), 0, static_cast<int>(bins.size()) - 1);
+}
+
 }  // namespace
 
 void DrawSpectrumLinear(Canvas& canvas, const PanelSnapshot& panel, const GraphState& graph) {
@@ -147,6 +192,20 @@ void DrawSpectrumLinear(Canvas& canvas, const PanelSnapshot& panel, const GraphS
   DrawLinearScales(canvas, graph, ampScale, span);
   canvas.EndBackdrop();
 
+  if (panel.HasFineSpectrum()) {
+    auto column = [&](double hertz) { return l + RoundHalfEven(static_cast<double>(xs) * hertz); };
+    auto row = [&](float magnitude) {
+      const int y = b - RoundHalfEven(static_cast<double>(ys) * magnitude);
+      return y <= t ? t + 1 : y;
+    };
+    const int lastBin = LastFineBin(panel.FineL, static_cast<long double>(span) * 1000);
+    canvas.SetPenColor(graph.PlotColors.Trace[p].Left);
+    DrawColumnPeaks(canvas, panel.FineL, lastBin, column, row);
+    canvas.SetPenColor(graph.PlotColors.Trace[p].Right);
+    DrawColumnPeaks(canvas, panel.FineR, lastBin, column, row);
+    canvas.SetPenColor(Black);
+    return;
+  }
   canvas.SetPenColor(graph.PlotColors.Trace[p].Left);
   DrawLinearCurve(canvas, {panel.SpecL, panel.Tone[0]}, binCount, xs, ys, graph);
   canvas.SetPenColor(graph.PlotColors.Trace[p].Right);
@@ -164,10 +223,24 @@ void DrawSpectrumLog(Canvas& canvas, const PanelSnapshot& panel, const GraphStat
   DrawLogScales(canvas, axes);
   canvas.EndBackdrop();
 
-  canvas.SetPenColor(graph.PlotColors.Trace[p].Left);
-  DrawLogCurve(canvas, {panel.SpecL, panel.Tone[0]}, lastBin, axes);
-  canvas.SetPenColor(graph.PlotColors.Trace[p].Right);
-  DrawLogCurve(canvas, {panel.SpecR, panel.Tone[1]}, lastBin, axes);
+  if (panel.HasFineSpectrum()) {
+    // Bins below the axis' first frequency join its left edge, as the plain
+    // curve's first bins do.
+    auto column = [&](double hertz) {
+      return hertz <= 0 ? axes.Left : std::max(axes.Left, axes.LogX(static_cast<float>(hertz)));
+    };
+    auto row = [&](float magnitude) { return axes.DbY(magnitude); };
+    const int fineLast = LastFineBin(panel.FineL, lastBin * BinWidthHz);
+    canvas.SetPenColor(graph.PlotColors.Trace[p].Left);
+    DrawColumnPeaks(canvas, panel.FineL, fineLast, column, row);
+    canvas.SetPenColor(graph.PlotColors.Trace[p].Right);
+    DrawColumnPeaks(canvas, panel.FineR, fineLast, column, row);
+  } else {
+    canvas.SetPenColor(graph.PlotColors.Trace[p].Left);
+    DrawLogCurve(canvas, {panel.SpecL, panel.Tone[0]}, lastBin, axes);
+    canvas.SetPenColor(graph.PlotColors.Trace[p].Right);
+    DrawLogCurve(canvas, {panel.SpecR, panel.Tone[1]}, lastBin, axes);
+  }
   canvas.SetPenColor(Black);
   canvas.SetPenWidth(1);
 }

@@ -1,8 +1,11 @@
 #include "graph/SpectrumWindow.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <complex>
+#include <map>
+#include <mutex>
 #include <numbers>
 #include <vector>
 
@@ -25,20 +28,31 @@ constexpr std::array<Named, 3> Names{{{SpectrumWindow::None, "None"},
 // Periodic windows of the transform's length (the four-term Blackman-Harris
 // of 92 dB side lobes), scaled so that they sum to the length: a sine on a
 // bin then reads its amplitude as without a window.
-std::vector<double> Coefficients(SpectrumWindow window) {
-  std::vector<double> w(Points, 1.0);
+std::vector<double> Coefficients(SpectrumWindow window, int points = Points) {
+  std::vector<double> w(static_cast<size_t>(points), 1.0);
   if (window == SpectrumWindow::None) return w;
   const std::array<double, 4> a = window == SpectrumWindow::Hann
                                       ? std::array<double, 4>{0.5, 0.5, 0, 0}
                                       : std::array<double, 4>{0.35875, 0.48829, 0.14128, 0.01168};
   double sum = 0;
-  for (int n = 0; n < Points; ++n) {
-    const double phase = 2 * std::numbers::pi * n / Points;
+  for (int n = 0; n < points; ++n) {
+    const double phase = 2 * std::numbers::pi * n / points;
     w[static_cast<size_t>(n)] = a[0] - a[1] * std::cos(phase) + a[2] * std::cos(2 * phase) - a[3] * std::cos(3 * phase);
     sum += w[static_cast<size_t>(n)];
   }
-  for (double& c : w) c *= Points / sum;
+  for (double& c : w) c *= points / sum;
   return w;
+}
+
+// The coefficients of the larger sizes, made on first use; the map's
+// entries never move, so a reference stays good after the lock is let go.
+const std::vector<double>& CoefficientsOf(SpectrumWindow window, int points) {
+  static std::mutex lock;
+  static std::map<std::pair<SpectrumWindow, int>, std::vector<double>> made;
+  const std::lock_guard hold(lock);
+  auto at = made.find({window, points});
+  if (at == made.end()) at = made.emplace(std::pair{window, points}, Coefficients(window, points)).first;
+  return at->second;
 }
 
 const std::vector<double>& CoefficientsOf(SpectrumWindow window) {
@@ -67,6 +81,20 @@ void WindowedMagnitudes(const Block& block, SpectrumWindow window, SpectrumRow& 
   for (int b = 0; b <= SpectrumBinsConst; ++b) {
     out[static_cast<size_t>(b)] = static_cast<float>(std::abs(bins[static_cast<size_t>(b)]) * 2 / Points);
   }
+}
+
+bool IsAnalyserSize(int points) {
+  return std::find(AnalyserSizes.begin(), AnalyserSizes.end(), points) != AnalyserSizes.end();
+}
+
+void WindowedMagnitudes(std::span<const int16_t> samples, SpectrumWindow window, std::vector<float>& out) {
+  const int points = static_cast<int>(samples.size());
+  const std::vector<double>& w = CoefficientsOf(window, points);
+  std::vector<double> x(samples.size());
+  for (size_t n = 0; n < x.size(); ++n) x[n] = samples[n] * w[n];
+  const dsp::Spectrum bins = dsp::ForwardTransform(x, points);
+  out.resize(bins.size());
+  for (size_t b = 0; b < bins.size(); ++b) out[b] = static_cast<float>(std::abs(bins[b]) * 2 / points);
 }
 
 }  // namespace brevanto

@@ -5,8 +5,12 @@
 // window has its spectrum taken again from the same block on the window
 // thread, after the snapshot, so the tick and the measurements never see it.
 
+#include <array>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "engine/SignalFormat.h"
 
@@ -24,5 +28,18 @@ std::optional<SpectrumWindow> ParseSpectrumWindow(std::string_view name);
 // there (the window's coherent gain is divided out), as the tick's
 // spectrum does. `window` None gives the plain transform.
 void WindowedMagnitudes(const Block& block, SpectrumWindow window, SpectrumRow& out);
+
+// The live analyser's sizes under Options > Analyser Size. The tick's own
+// transform is the first; the larger ones are taken on the window thread
+// from the newest captured frames, each refresh overlapping the one before.
+constexpr int PlainAnalyserSize = 4096;
+constexpr std::array<int, 3> AnalyserSizes{PlainAnalyserSize, 16384, 65536};
+bool IsAnalyserSize(int points);
+
+// Magnitudes of bins 0..n/2 of the n = samples.size() points through
+// `window`, in sample units as above (bins 44100 / n Hz apart). The
+// window's coefficients and the transform's plan are made once per size.
+// Any thread.
+void WindowedMagnitudes(std::span<const int16_t> samples, SpectrumWindow window, std::vector<float>& out);
 
 }  // namespace brevanto

@@ -539,6 +539,18 @@ void MainWindow::BuildMenu() {
     windowGroup->addAction(item);
     connect(item, &QAction::triggered, this, [this, w] { Act([&] { controller_.AnalyserWindowClick(w); }); });
   }
+  // Its size: the tick's own 4096 points unless the user asks for finer bins.
+  QMenu* sizes = options->addMenu("Analyser &Size");
+  auto* sizeGroup = new QActionGroup(sizes);
+  for (const int points : AnalyserSizes) {
+    QAction* item = sizes->addAction(QString::number(points));
+    item->setObjectName(QString("menuSize%1").arg(points));
+    item->setCheckable(true);
+    item->setChecked(points == PlainAnalyserSize);
+    item->setData(points);
+    sizeGroup->addAction(item);
+    connect(item, &QAction::triggered, this, [this, points] { Act([&] { controller_.AnalyserSizeClick(points); }); });
+  }
 
   QMenu* help = menuBar()->addMenu("&Help");
   menuHelpContents =
@@ -659,6 +671,10 @@ void MainWindow::Sync() {
   if (menuColor1->isChecked() != v.DarkBackgroundChecked) menuColor1->setChecked(v.DarkBackgroundChecked);
   for (QAction* item : menuBar()->findChildren<QAction*>(QRegularExpression("^menuWindow"))) {
     const bool chosen = item->data().toInt() == static_cast<int>(v.AnalyserWindow);
+    if (item->isChecked() != chosen) item->setChecked(chosen);
+  }
+  for (QAction* item : menuBar()->findChildren<QAction*>(QRegularExpression("^menuSize"))) {
+    const bool chosen = item->data().toInt() == v.AnalyserSize;
     if (item->isChecked() != chosen) item->setChecked(chosen);
   }
   for (QAction* command : {menuFolder, menuPlaybackDevice, menuSoundDevice}) {

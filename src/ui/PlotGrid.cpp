@@ -13,6 +13,9 @@ namespace {
 constexpr int Gap = 6;
 // Below this share of its width a plot's labels no longer read.
 constexpr int LeastWidthPercent = 50;
+// Two a row from this share of their width on: a wide window shows more
+// plots at once rather than one very large one.
+constexpr int PairWidthPercent = 75;
 }  // namespace
 
 int CanvasScaleFor(const QWidget& widget) {
@@ -83,15 +86,23 @@ void PlotGrid::SetImage(size_t index, const QImage& image) {
   update(CellRect(index));
 }
 
-int PlotGrid::ColumnsFor(int width) const { return width >= 2 * natural_.width() + Gap ? 2 : 1; }
+int PlotGrid::ColumnsFor(int width) const {
+  return width >= 2 * (natural_.width() * PairWidthPercent / 100) + Gap ? 2 : 1;
+}
 
 int PlotGrid::Columns() const { return ColumnsFor(width()); }
 
 QSize PlotGrid::CellSizeFor(int width) const {
   const int columns = ColumnsFor(width);
   const int least = natural_.width() * LeastWidthPercent / 100;
-  const int w = std::clamp((width - (columns - 1) * Gap) / columns, least, natural_.width());
+  const int w = std::max((width - (columns - 1) * Gap) / columns, least);
   return {w, w * natural_.height() / natural_.width()};
+}
+
+int PlotGrid::PictureScale() const {
+  const double widened = static_cast<double>(CellSizeFor(width()).width()) / natural_.width();
+  const int scale = static_cast<int>(std::ceil(devicePixelRatioF() * std::max(1.0, widened) - 0.01));
+  return std::clamp(std::max(scale, CanvasScaleFor(*this)), 1, 8);
 }
 
 int PlotGrid::heightForWidth(int width) const {
@@ -123,6 +134,11 @@ void PlotGrid::resizeEvent(QResizeEvent* event) {
   // takes the new height from here.
   const int height = heightForWidth(event->size().width());
   if (minimumHeight() != height) setMinimumHeight(height);
+  const int scale = PictureScale();
+  if (redraw_ && scale != drawnScale_) {
+    drawnScale_ = scale;
+    redraw_();
+  }
 }
 
 void PlotGrid::paintEvent(QPaintEvent*) {

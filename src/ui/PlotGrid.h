@@ -1,9 +1,10 @@
 #pragma once
-// A column of plot pictures for a window that may be narrower than they are:
-// two to a row where both fit at their own size, one to a row otherwise,
-// each shrunk to the width it has (never enlarged) with its proportions
+// A column of plot pictures for a window that may be narrower or wider than
+// they are: two to a row where both fit at 75% of their own size or more,
+// one to a row otherwise, each shrunk or widened to the width it has with its proportions
 // kept. The grid is as tall as its rows, so a scroll area round it scrolls
-// the rows that do not fit.
+// the rows that do not fit. A widened picture is drawn again at a larger
+// scale (PictureScale), so it stays as sharp as the screen shows it.
 
 #include <QImage>
 #include <QScrollArea>
@@ -42,6 +43,12 @@ class PlotGrid final : public QWidget {
   // Where picture `index` is drawn, in the grid's coordinates.
   QRect CellRect(size_t index) const;
   int Columns() const;
+  // The canvas scale the pictures are to be drawn at for their cells: the
+  // screen's pixel ratio, times as much more as a cell is wider than the
+  // pictures' own size (at least 1, at most 8).
+  int PictureScale() const;
+  // Called when a resize changes PictureScale, to draw the pictures again.
+  void SetRedraw(std::function<void()> redraw) { redraw_ = std::move(redraw); }
 
   // What the point `at` (in the pictures' units) of picture `index` reads,
   // shown in a label that follows the pointer; empty where it reads nothing.
@@ -78,6 +85,8 @@ class PlotGrid final : public QWidget {
   QSize natural_;
   std::vector<QImage> images_;
   Readout readout_;
+  std::function<void()> redraw_;
+  int drawnScale_ = 0;  // PictureScale when redraw_ was last called
   PointerReadout* hover_;
   std::vector<Pin> pins_;
 };

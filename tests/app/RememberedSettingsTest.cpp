@@ -48,6 +48,7 @@ TEST_F(RememberedTest, TheNextRunStartsAsTheUserLeftThisOne) {
   Window().TBarFYChange(2, 4);
   Window().ChBoxDBClick(false);
   Window().AnalyserWindowClick(SpectrumWindow::Hann);
+  Window().AnalyserSizeClick(65536);
   Window().RememberWindowPlace({10, 20, 800, 600});
   const std::string microphone = View().Panels[2].Selector.Items[1];
   ASSERT_TRUE(Window().FormCloseQuery());
@@ -77,6 +78,8 @@ TEST_F(RememberedTest, TheNextRunStartsAsTheUserLeftThisOne) {
   EXPECT_FALSE(Display().LevelInDb);
   EXPECT_EQ(View().AnalyserWindow, SpectrumWindow::Hann);
   EXPECT_EQ(Display().AnalyserWindow, SpectrumWindow::Hann);
+  EXPECT_EQ(View().AnalyserSize, 65536);
+  EXPECT_EQ(Display().AnalyserSize, 65536);
   EXPECT_EQ(Window().RememberedWindowPlace(), (WindowPlace{10, 20, 800, 600}));
 
   // The playback device, closed at start-up, takes the remembered volume
@@ -102,6 +105,7 @@ TEST_F(RememberedTest, BadValuesKeepTheStartUpValues) {
       {"Panel 2 Split", "maybe"},
       {"Levels In dB", QStringList{"true", "false"}},
       {"Window X", 5},  // and no Y
+      {"Analyser Size", 5000},
   };
   for (const auto& [key, value] : bad) Store(key, value);
   Create();
@@ -116,6 +120,7 @@ TEST_F(RememberedTest, BadValuesKeepTheStartUpValues) {
   EXPECT_FALSE(View().Panels[2].SplitBox.Checked);
   EXPECT_TRUE(View().DbBox.Checked);
   EXPECT_FALSE(Window().RememberedWindowPlace());
+  EXPECT_EQ(Display().AnalyserSize, 4096);
   EXPECT_TRUE(prompter_.Messages.empty());
 }
 

@@ -1,5 +1,10 @@
+#include <array>
+#include <cmath>
 #include "PanelPlotFixture.h"
+
+#include "engine/Blocks.h"
 #include "engine/Measurements.h"
+#include "engine/Spectrum.h"
 #include "graph/PlotFrame.h"
 
 namespace brevanto::test {
@@ -99,6 +104,80 @@ TEST_F(SpectrumPlotTest, DeviceTitleWithoutOpenDeviceAndLnChoosesTheForm) {
   const Box title = InkBox(canvas_, 100, 0, 115 + width, 14, Black);
   EXPECT_NEAR(title.Right, 105 + width, 3);
   EXPECT_THROW(DrawSpectrum(canvas_, S(), graph_, 3), std::invalid_argument);
+}
+
+// The linear axis is labelled in kHz and its title says so; the logarithmic
+// axis, labelled in Hz, keeps "Frequency [Hz]". The title's ink ends where
+// its own text does, a letter's width apart between the two.
+TEST_F(SpectrumPlotTest, FrequencyAxisTitleNamesTheUnitOfItsLabels) {
+  const int l = graph_.PlotLeft, r = graph_.PlotRight, b = graph_.PlotBottom;
+  const int start = l + (r - l) / 2 - 25;
+  const struct {
+    bool Log;
+    const char* Title;
+  } cases[] = {{false, "Frequency [kHz]"}, {true, "Frequency [Hz]"}};
+  for (const auto& c : cases) {
+    Display().LogSpectrum[2] = c.Log;
+    DrawSpectrum(canvas_, S(), graph_, 2);
+    const Box title = InkBox(canvas_, start - 2, b + 14, canvas_.Width(), canvas_.Height() - 1, Black);
+    ASSERT_FALSE(title.Empty()) << c.Title;
+    EXPECT_NEAR(title.Right, start + canvas_.TextWidth(c.Title), 2) << c.Title;
+  }
+}
+
+// A tone between bins at both sizes, its blocks analysed as the tick does:
+// through the same window, the larger size's skirt round it stays above a
+// level over fewer columns of the log plot. Until the size's frames have
+// come in, the plain spectrum stands in and the title says so.
+TEST_F(SpectrumPlotTest, LargerAnalyserSizeNarrowsTheSkirtOfAToneBetweenBins) {
+  const double hz = 1000.3;  // bin 92.9 at 4096 points, 371.6 at 16384
+  int k = 0;
+  auto capture = [&](int blocks) {
+    for (const int end = k + blocks; k < end; ++k) {
+      std::array<int16_t, BlockSamplesConst> block{};
+      for (int i = 0; i < BlockFramesConst; ++i) {
+        const double t = (k * BlockFramesConst + i) / static_cast<double>(SampleRateHz);
+        block[2 * static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(16000 * std::sin(2 * M_PI * hz * t)));
+      }
+      CopyToAnalysis(S(), 2, block.data());
+      CalcSpectrum(S(), 2);
+    }
+  };
+  const LogAxes axes = LogAxes::For(graph_.PlotLeft, graph_.PlotTop, graph_.PlotRight, graph_.PlotBottom);
+  PanelSnapshot snapshot;
+  auto skirtColumns = [&](int size, SpectrumWindow window, float above) {
+    Display().AnalyserSize = size;
+    Display().AnalyserWindow = window;
+    TakePanelSnapshot(S(), Display(), Devices(), 2, snapshot);
+    AnalyseSnapshot(snapshot);
+    brevanto::DrawSpectrumLog(canvas_, snapshot, graph_);
+    int columns = 0;
+    for (int x = axes.Left + 1; x < axes.Right; ++x) {
+      if (!InkBox(canvas_, x, axes.Top + 1, x + 1, axes.DbY(above), Trace(2).Left).Empty()) ++columns;
+    }
+    return columns;
+  };
+
+  capture(3);  // 13230 frames: too few for 16384 points
+  const int plain = skirtColumns(4096, SpectrumWindow::None, 50);
+  EXPECT_EQ(skirtColumns(16384, SpectrumWindow::None, 50), plain) << "the plain spectrum stands in";
+  EXPECT_TRUE(snapshot.Filling());
+  const int width = canvas_.TextWidth(" : Spectrum (16384 points, filling)");
+  EXPECT_NEAR(InkBox(canvas_, 100, 0, 115 + width, 14, Black).Right, 105 + width, 3);
+
+  capture(2);
+  const struct {
+    SpectrumWindow Window;
+    float Above;   // in sample units, the tone being 16000
+    int Narrower;  // at least this many times
+  } cases[] = {{SpectrumWindow::None, 50, 1}, {SpectrumWindow::Hann, 0.5f, 2}};
+  for (const auto& c : cases) {
+    const int at4096 = skirtColumns(4096, c.Window, c.Above);
+    const int at16384 = skirtColumns(16384, c.Window, c.Above);
+    EXPECT_FALSE(snapshot.Filling());
+    EXPECT_GT(at16384, 0) << SpectrumWindowName(c.Window);
+    EXPECT_LT(at16384 * c.Narrower, at4096) << SpectrumWindowName(c.Window);
+  }
 }
 
 TEST_F(SpectrumPlotTest, LightSchemeColours) {

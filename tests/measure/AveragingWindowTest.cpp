@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -104,6 +107,37 @@ TEST(AveragingWindow, ClosingStopsAveragingAndKeepsTheAverages) {
   EXPECT_EQ(window.findChild<QPushButton*>("BtnStart")->text(), "Start");
   m.Run(500);
   EXPECT_EQ(m.State().AvgCount, count);
+}
+
+// The legend names the four curves in the colours the plot draws them with
+// (the generator's pair runs the other way round from the device's), and
+// follows a change of colour scheme while the averaging stands still.
+TEST(AveragingWindow, LegendShowsEachCurveInItsPlotColourAndFollowsTheScheme) {
+  MeasureWindowsFixture m;
+  m.workbench.Display().ColorScheme = DarkScheme;
+  m.windows.ShowWindow<AveragingWindow>();
+  AveragingWindow& window = m.windows.Window<AveragingWindow>();
+  const char* names[] = {"Generator Left", "Generator Right", "Device Left", "Device Right"};
+  const struct {
+    int Scheme;
+    std::array<QRgb, 4> Colors;
+  } cases[] = {{DarkScheme, {0x00FF00, 0xFFFF00, 0xFFFF00, 0x00FF00}},
+               {LightScheme, {0x00AF00, 0x000000, 0xB4B400, 0x009600}}};
+  for (const auto& c : cases) {
+    m.workbench.Display().ColorScheme = c.Scheme;
+    m.Run(200);
+    for (size_t i = 0; i < 4; ++i) {
+      const auto* name = window.findChild<QLabel*>(QString("LegendName%1").arg(i));
+      auto* swatch = window.findChild<QLabel*>(QString("LegendSwatch%1").arg(i));
+      ASSERT_TRUE(name && swatch) << i;
+      EXPECT_EQ(name->text(), names[i]) << i;
+      EXPECT_TRUE(name->isVisible() && swatch->isVisible()) << i;
+      EXPECT_TRUE(QRect(QPoint(), window.centralWidget()->size()).contains(name->geometry())) << names[i];
+      const QImage shown = swatch->grab().toImage();
+      EXPECT_EQ(shown.pixel(shown.width() / 2, shown.height() / 2) & 0xFFFFFFu, c.Colors[i])
+          << names[i] << " in scheme " << c.Scheme;
+    }
+  }
 }
 
 }  // namespace

@@ -336,8 +336,9 @@ TEST(ReportWindow, StopOrCloseWhileAnalysingDropsTheReport) {
 }
 
 // The least window fits a 1024 x 600 screen with its title bar, every button
-// on it; the plots shrink to one column there and stand two a row at their
-// own size where there is room.
+// on it; the plots shrink to one column there, stand two a row where there
+// is room, and widen with a wider window, drawn again at a scale that keeps
+// a picture pixel to every screen pixel of their cells.
 TEST(ReportWindow, FitsASmallScreenWithEveryButtonOnItAndThePlotsShrunk) {
   MeasureWindowsFixture m;
   m.windows.ShowWindow<ReportWindow>();
@@ -359,10 +360,18 @@ TEST(ReportWindow, FitsASmallScreenWithEveryButtonOnItAndThePlotsShrunk) {
   EXPECT_LE(plots->CellRect(0).width(), report::PlotWidth);
   EXPECT_LE(plots->CellRect(0).right(), plots->width());
 
-  window.resize(1900, 1000);
+  window.resize(1600, 1000);
   window.grab();
   EXPECT_EQ(plots->Columns(), 2);
-  EXPECT_EQ(plots->CellRect(1).size(), QSize(report::PlotWidth, report::PlotHeight));
+  const QSize cell = plots->CellRect(1).size();
+  EXPECT_GT(cell.width(), report::PlotWidth);
+  EXPECT_NEAR(cell.height(), cell.width() * report::PlotHeight / report::PlotWidth, 1);
+  EXPECT_LE(plots->CellRect(1).right(), plots->width());
+  const qreal ratio = plots->devicePixelRatioF();
+  for (size_t i : {size_t{0}, report::ReportPlots().size() - 1}) {
+    EXPECT_GE(plots->Image(i).width(), cell.width() * ratio) << i;
+    EXPECT_EQ(plots->Image(i).devicePixelRatio(), plots->PictureScale()) << i;
+  }
 }
 
 // Before any run the plots say "no data" readably on either background, and

@@ -443,6 +443,19 @@ TEST_F(MainWindowTest, DarkBackgroundTogglesTheScheme) {
   EXPECT_TRUE(window_.menuColor1->isChecked());
 }
 
+// Options > Analyser Size: 4096 checked at start, one size checked at a
+// time, the choice reaching the display the panels are drawn with.
+TEST_F(MainWindowTest, AnalyserSizeMenuChoosesOneSizeForThePanels) {
+  ASSERT_TRUE(Item("menuSize4096") && Item("menuSize16384") && Item("menuSize65536"));
+  EXPECT_TRUE(Item("menuSize4096")->isChecked());
+  EXPECT_EQ(Display().AnalyserSize, 4096);
+  Item("menuSize65536")->trigger();
+  EXPECT_EQ(Display().AnalyserSize, 65536);
+  window_.RunStatus();
+  EXPECT_TRUE(Item("menuSize65536")->isChecked());
+  EXPECT_FALSE(Item("menuSize4096")->isChecked());
+}
+
 TEST_F(MainWindowTest, OptionsCommandsDoNothingWhileRecording) {
   desktop_.InstalledProgram = "/usr/bin/pavucontrol";
   QTest::mouseClick(window_.RBtnGenerator, Qt::LeftButton);

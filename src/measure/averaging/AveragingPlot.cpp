@@ -65,6 +65,15 @@ void DrawHeader(Canvas& canvas, const AveragedSpectra& averages, int left, int y
 
 }  // namespace
 
+std::array<AverageCurve, 4> AverageCurves(const GraphState& graph) {
+  const auto& trace = graph.PlotColors.Trace;
+  // The generator's colours run the other way round from the device's.
+  return {{{"Generator Left", trace[0].Right},
+           {"Generator Right", trace[0].Left},
+           {"Device Left", trace[2].Left},
+           {"Device Right", trace[2].Right}}};
+}
+
 void DrawSpecAverLn(Canvas& canvas, const AveragedSpectra& averages, const GraphState& graph) {
   const LogAxes axes = LogAxes::For(graph.TestPlotLeft, graph.TestPlotTop, graph.TestPlotRight, graph.TestPlotBottom);
   DrawPlotFrame(canvas, graph, canvas.Width(), canvas.Height(), axes.Left, axes.Top, axes.Right, axes.Bottom);
@@ -72,15 +81,11 @@ void DrawSpecAverLn(Canvas& canvas, const AveragedSpectra& averages, const Graph
   DrawHeader(canvas, averages, axes.Left, axes.Top - 15);
   DrawLogAxes(canvas, axes);
 
-  const auto& trace = graph.PlotColors.Trace;
-  if (averages.ShowGenerator) {
-    // The generator's colours run the other way round from the device's.
-    DrawAverageCurve(canvas, averages.Rows[0], trace[0].Right, axes);
-    DrawAverageCurve(canvas, averages.Rows[1], trace[0].Left, axes);
-  }
-  if (averages.ShowRecordingDevice) {
-    DrawAverageCurve(canvas, averages.Rows[2], trace[2].Left, axes);
-    DrawAverageCurve(canvas, averages.Rows[3], trace[2].Right, axes);
+  const std::array<AverageCurve, 4> curves = AverageCurves(graph);
+  for (size_t row = 0; row < curves.size(); ++row) {
+    if (row < 2 ? averages.ShowGenerator : averages.ShowRecordingDevice) {
+      DrawAverageCurve(canvas, averages.Rows[row], curves[row].Color, axes);
+    }
   }
   canvas.SetPenStyle(PenStyle::Solid);
   canvas.SetPenWidth(1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QCloseEvent>
+#include <QColor>
 
 #include "ui/MeasureWindowStyle.h"
 #include "ui/MeasureWindowTable.h"
@@ -41,6 +42,17 @@ AveragingWindow::AveragingWindow(const MeasurePlotServices& services, QWidget* o
   btnStart_->setObjectName("BtnStart");
   QPushButton* btnClose = PlaceButton(client, 488, 439, 70, 25, "Close", "Close");
   btnClose->setObjectName("BtnClose");
+  // The legend stands right of the buttons, a line per curve, inside the
+  // window's own size.
+  for (size_t i = 0; i < swatches_.size(); ++i) {
+    const int y = 430 + static_cast<int>(i) * 11;
+    swatches_[i] = new QLabel(client);
+    swatches_[i]->setObjectName(QString("LegendSwatch%1").arg(i));
+    swatches_[i]->setGeometry(570, y + 2, 14, 8);
+    names_[i] = PlaceLabel(client, 590, y, "", 10);
+    names_[i]->setObjectName(QString("LegendName%1").arg(i));
+  }
+  ShowLegend();
 
   connect(chBoxShow1_, &QCheckBox::clicked, this, [this] { ChBoxShow1Click(); });
   connect(chBoxShow2_, &QCheckBox::clicked, this, [this] { ChBoxShow2Click(); });
@@ -51,7 +63,21 @@ AveragingWindow::AveragingWindow(const MeasurePlotServices& services, QWidget* o
   FixSize();
 }
 
-void AveragingWindow::DrawSpecAverLn() { ShowPlot(); }
+void AveragingWindow::DrawSpecAverLn() {
+  ShowPlot();
+  ShowLegend();
+}
+
+void AveragingWindow::ShowLegend() {
+  shownScheme_ = averaging_.ColorScheme();
+  const std::array<AverageCurve, 4> curves = averaging_.Curves();
+  for (size_t i = 0; i < curves.size(); ++i) {
+    const QColor color(static_cast<QRgb>(curves[i].Color));
+    swatches_[i]->setStyleSheet(QString("background-color: %1; border: 1px solid black;").arg(color.name()));
+    names_[i]->setText(QString::fromUtf8(curves[i].Name.data(), static_cast<qsizetype>(curves[i].Name.size())));
+    names_[i]->adjustSize();
+  }
+}
 
 void AveragingWindow::Refresh() {
   DrawSpecAverLn();
@@ -92,7 +118,10 @@ class AveragingHandle final : public MeasureWindowHandle {
   AveragingHandle(const MeasureWindowServices& services, QWidget* owner)
       : engine_(services.Plot.Bench.Engine), window_(services.Plot, owner) {}
   QWidget& Widget() override { return window_; }
+  // While averaging runs, and once after a change of colour scheme so the
+  // plot and its legend follow it.
   bool RefreshDue() override {
+    if (window_.isVisible() && window_.SchemeChanged()) return true;
     auto lock = engine_.Lock();
     return engine_.State().AveragingOn;
   }

@@ -3,7 +3,10 @@
 // switches, the plot and the exports live in SpectrumAveraging; this window
 // shows the plot and the count and forwards the user's actions.
 
+#include <array>
+
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -29,6 +32,9 @@ class AveragingWindow final : public MeasurePlotWindow {
   void menuSaveAsClick();
   void menuSavePictureClick();
 
+  // The display's colour scheme is not the one the plot and legend show.
+  bool SchemeChanged() const { return averaging_.ColorScheme() != shownScheme_; }
+
  protected:
   MeasureResults& Results() override { return averaging_; }
   void closeEvent(QCloseEvent* event) override;
@@ -39,6 +45,12 @@ class AveragingWindow final : public MeasurePlotWindow {
   QCheckBox* chBoxShow2_;
   QLineEdit* editN_;
   QPushButton* btnStart_;
+  // The legend: a colour swatch and a name per curve, in the plot's order.
+  std::array<QLabel*, 4> swatches_{};
+  std::array<QLabel*, 4> names_{};
+  int shownScheme_ = 0;
+
+  void ShowLegend();
 };
 
 }  // namespace brevanto

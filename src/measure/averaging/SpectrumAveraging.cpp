@@ -64,6 +64,10 @@ SaveRequest SpectrumAveraging::CsvRequest() { return AverageCsvRequest(stamp_.Te
 
 SaveRequest SpectrumAveraging::BitmapRequest() { return AverageBitmapRequest(stamp_.TestStamp); }
 
+std::array<AverageCurve, 4> SpectrumAveraging::Curves() const {
+  return AverageCurves(MeasurePlotGraph(bench_.Display.ColorScheme));
+}
+
 bool SpectrumAveraging::Running() {
   auto lock = engine_.Lock();
   return engine_.State().AveragingOn;

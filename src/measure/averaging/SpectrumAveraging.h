@@ -3,10 +3,12 @@
 // running means that the tick folds in, the show switches, the count text,
 // the plot and the exports. The command line drives the same object.
 
+#include <array>
 #include <string>
 
 #include "measure/MeasureResults.h"
 #include "measure/averaging/AveragedSpectra.h"
+#include "measure/averaging/AveragingPlot.h"
 
 namespace brevanto {
 
@@ -27,6 +29,11 @@ class SpectrumAveraging final : public MeasureResults {
   void SaveCsv(const std::string& path) override;
   SaveRequest CsvRequest() override;
   SaveRequest BitmapRequest() override;
+
+  // The plot's curves as the legend shows them, in the colour scheme the
+  // display has now.
+  std::array<AverageCurve, 4> Curves() const;
+  int ColorScheme() const { return bench_.Display.ColorScheme; }
 
   bool Running();
   const std::string& StartCaption() const { return startCaption_; }

@@ -134,6 +134,8 @@ ReportWindow::ReportWindow(const MeasureBench& bench, Prompter& prompter, SaveDi
   plotArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   plots_ = new PlotGrid(static_cast<int>(report::ReportPlots().size()), {report::PlotWidth, report::PlotHeight});
   plots_->setObjectName("Plots");
+  // Widened past their own size, the plots are drawn again at a larger scale.
+  plots_->SetRedraw([this] { DrawPlots(); });
   plots_->SetReadout([this](size_t index, QPoint at) {
     const report::Report empty;
     const std::optional<report::PlotOverlay> overlay =
@@ -349,13 +351,19 @@ void ReportWindow::ShowFiguresAndPlots() {
     for (int column = 0; column < 4; ++column) table_->setItem(row, column, new QTableWidgetItem(texts[column]));
   }
   table_->resizeColumnsToContents();
+  DrawPlots();
+}
+
+void ReportWindow::DrawPlots() {
+  const report::Report empty;
+  const report::Report& r = run_.Result() ? *run_.Result() : empty;
   // The scheme is the UI thread's own setting, read without the lock.
   shownScheme_ = display_.ColorScheme;
   const GraphState graph = MeasurePlotGraph(shownScheme_);
   const std::optional<report::PlotOverlay> overlay =
       overlay_ ? std::optional<report::PlotOverlay>({overlay_->Record, "A", "B"}) : std::nullopt;
   for (size_t i = 0; i < report::ReportPlots().size(); ++i) {
-    Canvas canvas(report::PlotWidth, report::PlotHeight, CanvasScaleFor(*this));
+    Canvas canvas(report::PlotWidth, report::PlotHeight, plots_->PictureScale());
     report::DrawReportPlot(canvas, r, report::ReportPlots()[i], graph, overlay ? &*overlay : nullptr);
     plots_->SetImage(i, canvas.Image());
   }

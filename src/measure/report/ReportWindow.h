@@ -87,6 +87,8 @@ class ReportWindow final : public QMainWindow {
   // The table and the plots of the result as it stands (the input's
   // calibration applied, the comparison drawn over).
   void ShowFiguresAndPlots();
+  // The plots alone, at the scale their cells ask for.
+  void DrawPlots();
   // The recording device's choice, applied to the run and shown.
   void TakeDevice();
   void ApplyInput();
