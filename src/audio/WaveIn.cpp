@@ -47,6 +47,7 @@ OpenStatus WaveIn::OpenRecordingDevice(SignalState& s, int slot, int device) {
   QueueCaptureBuffer(s, slot, 1);
   if (slot == 2) RestartCaptureCount(s.Loop);
   devices_.RecDeviceName[slot] = caps.ProductName;
+  s.History[slot].Clear();
   s.RecDeviceOpen[slot] = true;  // last: from now on the tick collects
   return {};
 }

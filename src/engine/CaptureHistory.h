@@ -22,6 +22,12 @@ class CaptureHistory {
 
   // The tick, for each block the slot analyses.
   void Append(const Block& left, const Block& right);
+  // Forgets every frame: a newly opened device's spectrum mixes in none of
+  // the previous device's.
+  void Clear() {
+    end_ = 0;
+    filled_ = 0;
+  }
   // The newest `frames` frames, oldest first, into `left` and `right`;
   // false, copying nothing, while fewer than that have been appended (or
   // `frames` is past Frames).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "FakeDevices.h"
 #include "engine/Defaults.h"
@@ -147,7 +148,13 @@ TEST_F(WaveInTest, ChangingTheDeviceOfAnOpenSlotClosesAndOpensOnce) {
   in.CloseRecordingDevice(s, 2);
   EXPECT_FALSE(s.RecDeviceOpen[2]);
   EXPECT_FALSE(firstAlive) << "a closed device is released";
+  // The larger analyser sizes read the slot's history: the new device's
+  // spectrum starts from its own frames, none of the previous device's.
+  std::vector<int16_t> left, right;
+  s.History[2].Append(Block{}, Block{});
+  ASSERT_TRUE(s.History[2].Newest(4096, left, right));
   in.OpenRecordingDevice(s, 2, 1);
+  EXPECT_FALSE(s.History[2].Newest(4096, left, right));
   EXPECT_EQ(layer.OpenedInputs, (std::vector<int>{0, 1}));
   EXPECT_EQ(in.Devices().RecDeviceName[2], "USB Mic");
   in.OpenRecordingDevice(s, 2, 0);  // already open: nothing happens
