@@ -70,6 +70,11 @@ std::vector<std::string> WarningsOf(const SavedReport& a, const SavedReport& b) 
   Differ(w, "The formats", a.Format, b.Format);
   Differ(w, "The calibration files", Quoted(a.Context.CalibrationFile), Quoted(b.Context.CalibrationFile));
   Differ(w, "The full-scale voltages", volts(a.Context.FullScaleVolts), volts(b.Context.FullScaleVolts));
+  // Reports saved before the volume was kept say nothing of it: no warning.
+  if (a.Context.VolumePercent && b.Context.VolumePercent) {
+    Differ(w, "The playback volumes", FigureNumber(*a.Context.VolumePercent) + " %",
+           FigureNumber(*b.Context.VolumePercent) + " %");
+  }
   return w;
 }
 

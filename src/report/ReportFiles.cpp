@@ -53,6 +53,12 @@ std::string StreamRows(const Report& r) {
   return rows;
 }
 
+// The playback volume's row of the head table, when the run knew it.
+std::string VolumeRow(const ReportContext& context) {
+  if (!context.VolumePercent) return "";
+  return "<tr><th>Volume</th><td>" + FigureNumber(*context.VolumePercent, 4) + " %</td></tr>\n";
+}
+
 }  // namespace
 
 std::string HtmlEscaped(const std::string& text) {
@@ -115,7 +121,7 @@ std::string ReportHtml(const Report& r, const ReportContext& context) {
        << "<h1>Sound card report</h1>\n<table>\n<tr><th>Playback</th><td>" << HtmlEscaped(context.PlaybackDevice)
        << "</td></tr>\n<tr><th>Recording</th><td>" << HtmlEscaped(context.RecordingDevice) << "</td></tr>\n"
        << "<tr><th>Format</th><td>" << HtmlEscaped(r.Measured.Text()) << "</td></tr>\n"
-       << StreamRows(r) << TraceRows(context.Trace);
+       << VolumeRow(context) << StreamRows(r) << TraceRows(context.Trace);
   if (!context.CalibrationFile.empty()) {
     html << "<tr><th>Calibration</th><td>" << HtmlEscaped(context.CalibrationFile) << "</td></tr>\n";
   }

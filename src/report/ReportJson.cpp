@@ -29,6 +29,7 @@ nlohmann::ordered_json ReportJsonObject(const Report& r, const ReportContext& co
   j["recording_device"] = context.RecordingDevice;
   j["rate"] = r.Measured.Rate;
   j["format"] = r.Measured.Name();
+  if (context.VolumePercent) j["volume_percent"] = *context.VolumePercent;
   if (!context.CalibrationFile.empty()) j["calibration_file"] = context.CalibrationFile;
   if (context.FullScaleVolts) j["full_scale_volts"] = *context.FullScaleVolts;
   j["serial"] = TextOrNull(context.Trace.Serial);

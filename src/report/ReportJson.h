@@ -20,6 +20,9 @@ struct ReportContext {
   // RMS volts of its full-scale sine, when the report was given them.
   std::string CalibrationFile{};
   std::optional<double> FullScaleVolts{};
+  // The playback volume the stimulus went out at, 0..100 %, when known:
+  // every level in the report scales with it.
+  std::optional<double> VolumePercent{};
 };
 
 // The object, its keys in the order the file lists them.

@@ -159,6 +159,7 @@ SavedReport ParseSavedReport(const std::string& text) {
   r.Context.Date = TextOf(j, "date", "", false);
   r.Context.CalibrationFile = TextOf(j, "calibration_file", "", false);
   r.Context.FullScaleVolts = NumberOrNull(j, "full_scale_volts", "", false);
+  r.Context.VolumePercent = NumberOrNull(j, "volume_percent", "", false);
   if (const std::optional<double> rate = NumberOrNull(j, "rate", "", false)) {
     if (!(*rate > 0)) Fail("", "'rate' is not above 0");
     r.Rate = *rate;

@@ -129,17 +129,19 @@ INSTANTIATE_TEST_SUITE_P(Cable, ReportCommand, ::testing::ValuesIn(Cases),
                          [](const auto& row) { return row.param.Name; });
 
 // The refusal is also the record the files keep, as sweep and locate
-// print theirs.
+// print theirs, with the volume it played at.
 TEST(ReportCommand, RefusesASilentCableWithStatusOne) {
   const ScopedEnv virtualSetup("BREVANTO_VIRTUAL", "gain_db=-200,noise_db=-300");
   const TempDir dir;
-  const CliResult r = RunCli({"report", "--fast", "--json", dir / "r.json", "--html", dir / "r.html"});
+  const CliResult r =
+      RunCli({"report", "--fast", "--volume", "80", "--json", dir / "r.json", "--html", dir / "r.html"});
   EXPECT_EQ(r.Status, 1);
   EXPECT_EQ(r.Out, "");
   EXPECT_NE(r.Err.find("Nothing comes back"), std::string::npos) << r.Err;
   const nlohmann::json json = nlohmann::json::parse(ReadFile(dir / "r.json"));
   EXPECT_NE(json.at("refusal").get<std::string>().find("Nothing comes back"), std::string::npos) << json;
   EXPECT_TRUE(json.at("figures").empty());
+  EXPECT_EQ(json.at("volume_percent"), 80);
   EXPECT_NE(ReadFile(dir / "r.html").find("Nothing comes back"), std::string::npos);
 }
 

@@ -70,6 +70,8 @@ TEST(ReportWindow, RunsShowsEveryFigureAndSavesHtmlWithJsonBeside) {
   window.BtnSaveClick();
   EXPECT_NE(ReadFile(dir / "card.html").find("<h1>Sound card report</h1>"), std::string::npos);
   EXPECT_NE(ReadFile(dir / "card.json").find("\"thd_db_left\""), std::string::npos);
+  // The report states the volume it played at.
+  EXPECT_NE(ReadFile(dir / "card.json").find("\"volume_percent\": 100"), std::string::npos);
   EXPECT_TRUE(m.prompter.Messages.empty());
 
   // Volts typed after the run apply to the report shown and saved.
@@ -120,6 +122,11 @@ TEST(ReportWindow, OffersWhatTheDevicesTakeAndMeasuresAtTheChoice) {
   Choose(window, "ComboFormat", "24-bit");
   Choose(window, "ComboOutPair", "3,4");
   Choose(window, "ComboInPair", "3,4");
+  {
+    // At the main window's volume, half of full scale: 6 dB down.
+    auto lock = m.workbench.GetEngine().Lock();
+    m.workbench.Out().SetPlaybackVolume(m.State(), 32768);
+  }
   window.BtnStartClick();
   ASSERT_TRUE(m.prompter.Messages.empty()) << m.prompter.Messages.front();
   EXPECT_FALSE(window.findChild<QComboBox*>("ComboRate")->isEnabled());
@@ -137,7 +144,8 @@ TEST(ReportWindow, OffersWhatTheDevicesTakeAndMeasuresAtTheChoice) {
   const report::Report& r = *window.Model().Result();
   ASSERT_FALSE(r.Refusal) << *r.Refusal;
   EXPECT_EQ(r.Measured, (report::Format{96000, 24, false}));
-  EXPECT_NEAR(r.Find("level", report::Channel::Left)->Value, -4, 0.1);
+  EXPECT_NEAR(r.Find("level", report::Channel::Left)->Value, -4 - 6.02, 0.1);
+  EXPECT_NEAR(window.Model().Context().VolumePercent.value_or(0), 50, 0.01);
   EXPECT_GE(r.Find("dynamic_range", report::Channel::Left)->Value, 115);
   EXPECT_EQ(StepText(window), "Done");
   EXPECT_FALSE(m.State().Tap.Active);

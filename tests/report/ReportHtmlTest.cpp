@@ -45,9 +45,9 @@ TEST(ReportHtml, EachPageEscapesItsTextsAndShowsEveryFigure) {
   const Case cases[] = {
       {"Whole",
        whole,
-       {"Card \"A\" <b>&</b>", "Mic > line", "2026-12-15 14:30"},
+       {"Card \"A\" <b>&</b>", "Mic > line", "2026-12-15 14:30", {}, "", {}, 80},
        {"<td>Card &quot;A&quot; &lt;b&gt;&amp;&lt;/b&gt;</td>", "<td>Mic &gt; line</td>", "<td>2026-12-15 14:30</td>",
-        "<td>Brevanto " BREVANTO_VERSION "</td>",
+        "<tr><th>Volume</th><td>80 %</td></tr>", "<td>Brevanto " BREVANTO_VERSION "</td>",
         "<p class=\"warning\">Input clips: &lt;script&gt;alert(1)&lt;/script&gt; &amp; more</p>",
         "<tr><td>THD at 1 kHz, -3 dBFS</td><td>left</td><td class=\"n\">-96.25</td><td>dB</td><td>very "
         "good</td><td class=\"key\"><code>thd_db_left</code></td></tr>",
@@ -65,7 +65,7 @@ TEST(ReportHtml, EachPageEscapesItsTextsAndShowsEveryFigure) {
        {"Out", "In", ""},
        {"<p class=\"warning\">Nothing comes back from &quot;&lt;Card&gt;&quot;</p>",
         "<p class=\"warning\">Right &amp; left?</p>"},
-       {"<h2>Figures</h2>", "<h2>Plots</h2>", "<img", "<Card>"}},
+       {"<h2>Figures</h2>", "<h2>Plots</h2>", "<img", "<Card>", "<th>Volume</th>"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -31,8 +31,9 @@ report::Report SmallReport() {
 }
 
 TEST(SavedReport, ReadsBackWhatTheReportSaved) {
-  report::ReportContext context{"Card \"A\"", "Mic <in>", "2026-12-15 14:30", {}, "mic.cal", 1.228};
+  report::ReportContext context{"Card \"A\"", "Mic <in>", "2026-12-15 14:30", {}, "mic.cal", 1.228, 80};
   const report::SavedReport saved = report::ParseSavedReport(report::ReportJson(SmallReport(), context));
+  EXPECT_EQ(saved.Context.VolumePercent, 80);
   EXPECT_EQ(saved.Context.PlaybackDevice, "Card \"A\"");
   EXPECT_EQ(saved.Context.RecordingDevice, "Mic <in>");
   EXPECT_EQ(saved.Context.CalibrationFile, "mic.cal");
@@ -196,6 +197,12 @@ TEST(Compare, WarnsWhenTheReportsWereNotMeasuredAlike) {
                                                 "The full-scale voltages differ: A none, B 1.5 V",
                                             }));
   EXPECT_TRUE(report::Compare(a, a).Warnings.empty());
+  // Volumes are compared where both reports state one.
+  const report::SavedReport loud = Saved("", "", R"(, "volume_percent": 100)");
+  const report::SavedReport quiet = Saved("", "", R"(, "volume_percent": 50)");
+  EXPECT_EQ(report::Compare(loud, quiet).Warnings,
+            std::vector<std::string>{"The playback volumes differ: A 100 %, B 50 %"});
+  EXPECT_TRUE(report::Compare(a, quiet).Warnings.empty());
 }
 
 }  // namespace

@@ -224,6 +224,7 @@ int RunReport(const CliOptions& options, CliIo& io) {
   const report::Report& r = outcome.Result;
   report::ReportContext context = outcome.Context;
   context.Trace = TraceOf(options);
+  context.VolumePercent = options.VolumePercent;
   const std::vector<std::string> outside = limits ? store::OutsideLimits(r, *limits) : std::vector<std::string>{};
   const int status = store::ReportExitStatus(r, outside);
   // Kept first, so that a file that can not be written costs not the run;

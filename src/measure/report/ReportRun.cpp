@@ -77,8 +77,14 @@ ReportRun::ReportRun(const MeasureBench& bench, std::unique_ptr<ReportAnalyser> 
 
 std::optional<std::string> ReportRun::Start(const report::Traceability& trace, const ReportFormatChoice& choice) {
   if (running_) return std::nullopt;
+  std::optional<double> volumePercent;
+  if (volume_) {
+    auto lock = engine_.Lock();
+    volumePercent = volume_(engine_.State()) * 100.0 / 65535;
+  }
   if (!IsDefaultChoice(choice)) {
-    if (auto refused = StartAtFormat(choice)) return refused;
+    if (auto refused = StartAtFormat(choice, volumePercent.value_or(100) / 100)) return refused;
+    context_.VolumePercent = volumePercent;
     {
       // The tick's streams, where open, play silence meanwhile: on a sound
       // server's device they would mix into the loop measured.
@@ -110,6 +116,7 @@ std::optional<std::string> ReportRun::Start(const report::Traceability& trace, c
     context_.RecordingDevice = bench_.Recording.RecDeviceName[Slot];
     context_.Date.clear();
     context_.Trace = trace;
+    context_.VolumePercent = volumePercent;
   }
   running_ = true;
   analysing_ = false;
@@ -123,7 +130,7 @@ std::optional<std::string> ReportRun::Start(const report::Traceability& trace, c
   return std::nullopt;
 }
 
-std::optional<std::string> ReportRun::StartAtFormat(const ReportFormatChoice& choice) {
+std::optional<std::string> ReportRun::StartAtFormat(const ReportFormatChoice& choice, double volume) {
   if (!layer_) return "This report runs at 44.1 kHz, 16-bit, on channels 1,2 only.";
   const int playback = bench_.Playback.PlaybackDeviceIndex;
   const int recording = bench_.Recording.RecDeviceIndex2;
@@ -132,7 +139,7 @@ std::optional<std::string> ReportRun::StartAtFormat(const ReportFormatChoice& ch
     return "No recording device is chosen.";
   }
   auto run = std::make_unique<FormatReportRun>(*layer_, engine_.GetClock(), *analyser_);
-  const OpenStatus opened = run->Start(playback, recording, choice);
+  const OpenStatus opened = run->Start(playback, recording, choice, volume);
   if (opened.Code != DeviceOk) {
     // A card's device opens once: the main window's streams may hold it.
     const std::string busy =

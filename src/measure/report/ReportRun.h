@@ -7,6 +7,7 @@
 // analysis may run elsewhere (ReportAnalyser.h).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,10 @@ class ReportRun {
   // The workbench's device layer, which outlives the run, for a choice at
   // another format.
   void SetFormatRoad(DeviceLayer& layer) { layer_ = &layer; }
+  // The playback device's volume, 0..65535, read under the engine lock when
+  // a run starts: the report states it, and a run at another format plays
+  // at it. Without one a run plays at full scale and states no volume.
+  void SetPlaybackVolume(std::function<int(const DeviceState&)> volume) { volume_ = std::move(volume); }
   // Stops a run early, during the analysis too; its report is not made.
   void Stop();
   // The 100 ms step while a run goes on; once the capture is in, it begins
@@ -89,13 +94,14 @@ class ReportRun {
   void StopTap();
   void BeginAnalysis(const Taken& taken, int64_t offset);
   void Finish(report::Report r);
-  std::optional<std::string> StartAtFormat(const ReportFormatChoice& choice);
+  std::optional<std::string> StartAtFormat(const ReportFormatChoice& choice, double volume);
   void StepAtFormat();
 
   const MeasureBench bench_;
   Engine& engine_;
   std::unique_ptr<ReportAnalyser> analyser_;
   DeviceLayer* layer_ = nullptr;
+  std::function<int(const DeviceState&)> volume_;
   // The run at a chosen format, while it goes on.
   std::unique_ptr<FormatReportRun> atFormat_;
   std::shared_ptr<const report::Stimulus> stimulus_;

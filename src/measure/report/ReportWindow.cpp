@@ -395,6 +395,8 @@ class ReportHandle final : public MeasureWindowHandle {
   ReportHandle(const MeasureWindowServices& services, QWidget* owner)
       : window_(services.Plot.Bench, services.Plot.Ask, services.Plot.Dialog, services.Plot.Format, owner) {
     window_.Model().SetFormatRoad(services.Workbench.Layer());
+    window_.Model().SetPlaybackVolume(
+        [&out = services.Workbench.Out()](const DeviceState& d) { return out.GetPlaybackVolume(d); });
   }
   QWidget& Widget() override { return window_; }
   bool RefreshDue() override { return true; }
