@@ -41,6 +41,15 @@ constexpr unsigned StreamPeriodMicros = 10000;
 // the same 10 ms periods, though each is a message through the server: with
 // 50 ms periods the playing and recording times it tells are placed only to
 // within a period, and the report's capture came out 40 ms off its stimulus.
+// Streams asked for untimed (BufferRequest::Timed false) take the long
+// periods there: every period wakes the server, its client thread and our
+// I/O thread, so 10 ms periods cost those a few percent of a core. The
+// playback buffer keeps two periods of slack against a late wake-up; a
+// capture buffer holds audio only until the thread reads it, so a long one
+// adds no latency, and it is read a third at a time as on every device.
+constexpr unsigned UntimedServerPeriodMicros = 100000;
+constexpr unsigned UntimedServerPlaybackBufferMicros = 300000;
+constexpr unsigned UntimedServerCaptureBufferMicros = 300000;
 
 class AlsaDeviceLayer final : public DeviceLayer {
  public:

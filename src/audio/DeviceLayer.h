@@ -117,6 +117,11 @@ OpenStatus OpenRefusal(int code, const std::string& detail = {});
 struct BufferRequest {
   unsigned BufferMicros = 0;
   unsigned PeriodMicros = 0;
+  // With the layer's own sizes: whether anything reads the times the
+  // streams tell of playing and recording (a measurement that places its
+  // capture against its stimulus by them). Streams whose blocks are only
+  // counted may take the longer periods that cost a sound server less.
+  bool Timed = true;
 };
 
 template <typename Stream>
