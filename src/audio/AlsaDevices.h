@@ -64,6 +64,8 @@ class AlsaDeviceLayer final : public DeviceLayer {
   // listed after the cards' devices, named by its PCM name.
   std::optional<OpenStatus> AddNamedDevice(bool capture, const std::string& name) override;
   void RequestBuffering(const BufferRequest& request) override;
+  // A sound server's device takes longer periods for untimed streams.
+  bool TimingSetsBuffering() override { return true; }
   // On each card's own device (hw, not its converting plughw twin).
   OpenResult<DuplexRun> OpenDuplex(int playback, int capture, const DuplexPlan& plan) override;
 

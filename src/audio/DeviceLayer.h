@@ -152,6 +152,10 @@ class DeviceLayer {
   // DeviceBadBuffering naming what the device takes. Nothing for a layer
   // whose streams have no buffers.
   virtual void RequestBuffering(const BufferRequest&) {}
+  // Whether streams asked for untimed open otherwise than timed ones
+  // (BufferRequest::Timed), so that open devices must be opened again for
+  // a change to reach them.
+  virtual bool TimingSetsBuffering() { return false; }
   // A measurement's play-and-record at an exact format (FormatStreams.h),
   // on listed devices; `playback` -1 records alone. A format, rate or
   // channel pair a device does not take is refused with DeviceBadFormat

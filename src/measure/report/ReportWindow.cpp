@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "app/Workbench.h"
 #include "report/FigureText.h"
 #include "report/ReportPlots.h"
 #include "ui/MeasureWindowStyle.h"
@@ -241,6 +242,8 @@ void ReportWindow::BtnCompareClick() {
 
 void ReportWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
+  // Before the user can start a run, so the loop has settled by then.
+  if (useTimed_) useTimed_(true);
   if (!run_.Running()) TakeDevice();
 }
 
@@ -305,6 +308,8 @@ void ReportWindow::closeEvent(QCloseEvent* event) {
   run_.Stop();
   ShowProgress();
   event->accept();
+  // The program ending closes the devices anyway.
+  if (useTimed_ && !closingWithOwner_) useTimed_(false);
 }
 
 namespace {
@@ -314,7 +319,9 @@ namespace {
 class ReportHandle final : public MeasureWindowHandle {
  public:
   ReportHandle(const MeasureWindowServices& services, QWidget* owner)
-      : window_(services.Plot.Bench, services.Plot.Ask, services.Plot.Dialog, services.Plot.Format, owner) {}
+      : window_(services.Plot.Bench, services.Plot.Ask, services.Plot.Dialog, services.Plot.Format, owner) {
+    window_.SetStreamTiming([&workbench = services.Workbench](bool timed) { workbench.UseTimedStreams(timed); });
+  }
   QWidget& Widget() override { return window_; }
   bool RefreshDue() override { return true; }
   void Refresh() override { window_.Refresh(); }
