@@ -78,14 +78,9 @@ class FakeLayer final : public DeviceLayer {
  public:
   std::vector<DeviceCaps> Inputs, Outputs;
   int RefuseWith = DeviceOk;  // next opens fail with this code
-  std::vector<int> OpenedInputs, OpenedOutputs;
+  std::vector<int> OpenedInputs;
   FakeCapture* LastCapture = nullptr;
   FakePlayback* LastPlayback = nullptr;
-  bool TimingMatters = false;    // whether untimed streams open otherwise
-  std::vector<bool> TimedAsked;  // each RequestBuffering's Timed
-
-  void RequestBuffering(const BufferRequest& request) override { TimedAsked.push_back(request.Timed); }
-  bool TimingSetsBuffering() override { return TimingMatters; }
 
   std::vector<DeviceCaps> CaptureDevices() override { return Inputs; }
   std::vector<DeviceCaps> PlaybackDevices() override { return Outputs; }
@@ -104,7 +99,6 @@ class FakeLayer final : public DeviceLayer {
     if (RefuseWith != DeviceOk) return OpenFailure<PlaybackStream>(RefuseWith);
     if (device < 0 || device >= static_cast<int>(Outputs.size())) return OpenFailure<PlaybackStream>(DeviceBadId);
     if (format != StandardWaveFormat()) return OpenFailure<PlaybackStream>(DeviceBadFormat);
-    OpenedOutputs.push_back(device);
     auto stream = std::make_unique<FakePlayback>();
     LastPlayback = stream.get();
     OpenResult<PlaybackStream> r;
