@@ -118,6 +118,7 @@ void Workbench::OpenFirstRecordingDevice() {
 void Workbench::UseTimedStreams(bool timed) {
   if (timed == timedStreams_) return;
   timedStreams_ = timed;
+  // At the layer's own sizes: the window, the one caller, asks for no others.
   layer_->RequestBuffering(BufferRequest{.Timed = timed});
   if (!layer_->TimingSetsBuffering()) return;
   auto lock = engine_.Lock();
