@@ -7,17 +7,21 @@
 # output ran dry. BREVANTO_LOAD="stress-ng --cpu 4 --vm 2" replaces the busy
 # loops with that load (stress-ng is installed when missing).
 #
-#   bash scripts/realtime-run.sh [SECONDS] [--pulse]
+#   bash scripts/realtime-run.sh [SECONDS] [--pulse [--untimed]]
 #
 # On the virtual devices (BREVANTO_VIRTUAL applies), or with --pulse on
 # ALSA's "pulse" device through a private PulseAudio daemon's null-sink loop,
-# so the ALSA streams' own buffering is what is put to the test.
+# so the ALSA streams' own buffering is what is put to the test; --untimed
+# opens them as the main window's display and the sweep do, in the sound
+# server's longer periods.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${1:-60}"
 pcm=""
 if [ "${2:-}" = "--pulse" ]; then pcm=pulse; fi
+untimed=""
+if [ -n "$pcm" ] && [ "${3:-}" = "--untimed" ]; then untimed=untimed; fi
 build="${BUILD_DIR:-build}"
 
 bash scripts/setup.sh --test
@@ -50,4 +54,4 @@ finish() {
 }
 trap finish EXIT
 
-"./$build/bench/audio/audio_realtime_run" "$seconds" $pcm
+"./$build/bench/audio/audio_realtime_run" "$seconds" $pcm $untimed

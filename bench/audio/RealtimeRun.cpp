@@ -5,13 +5,15 @@
 // longest tick, how late the latest tick started and the largest gap between
 // two tick starts. Exits 1 when a block went missing or the output ran dry.
 //
-//   audio_realtime_run [SECONDS [PCM]]
+//   audio_realtime_run [SECONDS [PCM [untimed]]]
 //
 // Without PCM it runs on the virtual devices ("Virtual Output" into
 // "Virtual Loopback"), where the device time says how many blocks were due.
 // With PCM it runs on the ALSA devices of that name (e.g. "pulse" on a sound
 // server's null-sink loop); a sound server takes a moment to start its
 // capture, so there the blocks are counted from the first one received.
+// "untimed" opens the streams as the main window's display and the sweep
+// do (a sound server's device then takes its longer periods).
 // scripts/realtime-run.sh runs it beside a busy loop on the other core.
 
 #include <chrono>
@@ -65,7 +67,7 @@ int IndexOf(AlsaDeviceLayer& layer, bool capture, const std::string& pcm) {
   return -1;
 }
 
-int Run(int seconds, const std::string& pcm) {
+int Run(int seconds, const std::string& pcm, bool untimed) {
   const char* env = std::getenv("BREVANTO_VIRTUAL");
   SteadyClock clock;
   Engine engine(clock);
@@ -83,6 +85,7 @@ int Run(int seconds, const std::string& pcm) {
     }
     layer = std::move(alsa);
   }
+  if (untimed) layer->RequestBuffering(BufferRequest{.Timed = false});
   StderrPrompter prompter;
   WaveIn in(*layer, prompter);
   WaveOut out(*layer, prompter);
@@ -115,7 +118,8 @@ int Run(int seconds, const std::string& pcm) {
       pcm.empty() ? (DeviceFrames(clock) - openFrame) / BlockFramesConst
                   : (counter.LastMicros - counter.FirstMicros + 50000) / 100000 + (counter.Blocks > 0 ? 1 : 0);
   const unsigned underruns = out.Underruns(), overruns = in.Overruns(2);
-  std::printf("devices:              %s\n", pcm.empty() ? "virtual" : ("ALSA '" + pcm + "'").c_str());
+  std::printf("devices:              %s%s\n", pcm.empty() ? "virtual" : ("ALSA '" + pcm + "'").c_str(),
+              untimed ? ", untimed streams" : "");
   std::printf("seconds:              %d\n", seconds);
   std::printf("capture blocks:       %lld received, %lld expected\n", counter.Blocks, expected);
   std::printf("playback underruns:   %u\n", underruns);
@@ -135,11 +139,11 @@ int Run(int seconds, const std::string& pcm) {
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
   if (seconds <= 0) {
-    std::fprintf(stderr, "usage: %s [seconds > 0 [PCM]]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [seconds > 0 [PCM [untimed]]]\n", argv[0]);
     return 2;
   }
   try {
-    return brevanto::Run(seconds, argc > 2 ? argv[2] : "");
+    return brevanto::Run(seconds, argc > 2 ? argv[2] : "", argc > 3 && std::string(argv[3]) == "untimed");
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 2;

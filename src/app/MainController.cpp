@@ -48,6 +48,9 @@ MainController::MainController(const Services& services)
 // ---------------------------------------------------------------- life cycle
 
 void MainController::FormCreate() {
+  // The live display reads no device times; the report's window asks for
+  // timed streams while it is open.
+  workbench_.UseTimedStreams(false);
   workbench_.StartUp(StartUpSteps{});  // the window takes every step
   ShowDefaults();
   ShowRecordingDevices();

@@ -115,6 +115,29 @@ void Workbench::OpenFirstRecordingDevice() {
   waveIn_.OpenRecordingDevice(engine_.State(), 2, in.RecDeviceIndex2);
 }
 
+void Workbench::UseTimedStreams(bool timed) {
+  if (timed == timedStreams_) return;
+  timedStreams_ = timed;
+  // At the layer's own sizes: the window, the one caller, asks for no others.
+  layer_->RequestBuffering(BufferRequest{.Timed = timed});
+  if (!layer_->TimingSetsBuffering()) return;
+  auto lock = engine_.Lock();
+  SignalState& s = engine_.State();
+  if (s.PlaybackOpen && waveOut_.Device()) {
+    // Both channels' volumes as they were; the right one from the first frame.
+    const uint32_t volume = waveOut_.Device()->GetVolume();
+    waveOut_.ClosePlaybackDevice(s);
+    waveOut_.OpenPlaybackDevice(s, waveOut_.Devices().PlaybackDeviceIndex, static_cast<int>(volume >> 16));
+    if (waveOut_.Device()) waveOut_.Device()->SetVolume(volume);
+  }
+  const RecordingDevices& in = waveIn_.Devices();
+  for (int slot = 1; slot <= 2; ++slot) {
+    if (!s.RecDeviceOpen[slot]) continue;
+    waveIn_.CloseRecordingDevice(s, slot);
+    waveIn_.OpenRecordingDevice(s, slot, slot == 1 ? in.RecDeviceIndex1 : in.RecDeviceIndex2);
+  }
+}
+
 // ---------------------------------------------------------------- tick and timers
 
 void Workbench::StartTick() {

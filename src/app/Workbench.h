@@ -85,6 +85,17 @@ class Workbench {
   // as they stand, into the user's settings.
   void WriteStoredSettings();
 
+  // Whether the streams of the devices tell times that something reads: a
+  // measurement that places its capture against its stimulus by them (the
+  // sound card report) needs timed streams; the window's live display, a
+  // sweep or a recording only count blocks, and untimed streams take a
+  // sound server's longer periods, which cost it and us less. Applies to
+  // the devices opened from now on, and when it changes, opens the open
+  // ones again with their indices and volume (the display then misses a
+  // block or two) where the device layer's streams differ. Timed until
+  // asked otherwise. Without the engine lock.
+  void UseTimedStreams(bool timed);
+
   // Starts and stops the 20 ms tick: the real ticker's thread, or the
   // simulated schedule (which only moves in AdvanceMillis).
   void StartTick();
@@ -136,6 +147,7 @@ class Workbench {
   std::unique_ptr<Schedule> schedule_;
   std::unique_ptr<Ticker> ticker_;
   bool ticking_ = false;
+  bool timedStreams_ = true;
   Timers timers_;
   int64_t timerSteps_ = 0;  // 100 ms steps since the tick started
 };

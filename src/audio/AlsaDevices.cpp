@@ -198,7 +198,12 @@ int SetUp(snd_pcm_t* pcm, bool capture, const BufferRequest& asked, StreamTiming
   snd_pcm_sw_params_t* sw = nullptr;
   snd_pcm_hw_params_alloca(&hw);
   snd_pcm_sw_params_alloca(&sw);
+  const bool longPeriods = !asked.Timed && snd_pcm_type(pcm) == SND_PCM_TYPE_IOPLUG;
   unsigned bufferMicros = StreamBufferMicros, periodMicros = StreamPeriodMicros;
+  if (longPeriods) {
+    bufferMicros = capture ? UntimedServerCaptureBufferMicros : UntimedServerPlaybackBufferMicros;
+    periodMicros = UntimedServerPeriodMicros;
+  }
   snd_pcm_uframes_t bufferFrames = 0, periodFrames = 0;
   int err = 0;
   if ((err = snd_pcm_hw_params_any(pcm, hw)) < 0 || (err = snd_pcm_hw_params_set_rate_resample(pcm, hw, 1)) < 0 ||

@@ -41,6 +41,15 @@ constexpr unsigned StreamPeriodMicros = 10000;
 // the same 10 ms periods, though each is a message through the server: with
 // 50 ms periods the playing and recording times it tells are placed only to
 // within a period, and the report's capture came out 40 ms off its stimulus.
+// Streams asked for untimed (BufferRequest::Timed false) take the long
+// periods there: every period wakes the server, its client thread and our
+// I/O thread, so 10 ms periods cost those a few percent of a core. The
+// playback buffer keeps two periods of slack against a late wake-up; a
+// capture buffer holds audio only until the thread reads it, so a long one
+// adds no latency, and it is read a third at a time as on every device.
+constexpr unsigned UntimedServerPeriodMicros = 100000;
+constexpr unsigned UntimedServerPlaybackBufferMicros = 300000;
+constexpr unsigned UntimedServerCaptureBufferMicros = 300000;
 
 class AlsaDeviceLayer final : public DeviceLayer {
  public:
@@ -55,6 +64,8 @@ class AlsaDeviceLayer final : public DeviceLayer {
   // listed after the cards' devices, named by its PCM name.
   std::optional<OpenStatus> AddNamedDevice(bool capture, const std::string& name) override;
   void RequestBuffering(const BufferRequest& request) override;
+  // A sound server's device takes longer periods for untimed streams.
+  bool TimingSetsBuffering() override { return true; }
   // On each card's own device (hw, not its converting plughw twin).
   OpenResult<DuplexRun> OpenDuplex(int playback, int capture, const DuplexPlan& plan) override;
 

@@ -26,6 +26,12 @@ class ChainedDeviceLayer final : public DeviceLayer {
   void RequestBuffering(const BufferRequest& request) override {
     for (const auto& layer : layers_) layer->RequestBuffering(request);
   }
+  bool TimingSetsBuffering() override {
+    for (const auto& layer : layers_) {
+      if (layer->TimingSetsBuffering()) return true;
+    }
+    return false;
+  }
 
  private:
   std::vector<std::unique_ptr<DeviceLayer>> layers_;

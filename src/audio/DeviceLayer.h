@@ -117,6 +117,11 @@ OpenStatus OpenRefusal(int code, const std::string& detail = {});
 struct BufferRequest {
   unsigned BufferMicros = 0;
   unsigned PeriodMicros = 0;
+  // With the layer's own sizes: whether anything reads the times the
+  // streams tell of playing and recording (a measurement that places its
+  // capture against its stimulus by them). Streams whose blocks are only
+  // counted may take the longer periods that cost a sound server less.
+  bool Timed = true;
 };
 
 template <typename Stream>
@@ -147,6 +152,10 @@ class DeviceLayer {
   // DeviceBadBuffering naming what the device takes. Nothing for a layer
   // whose streams have no buffers.
   virtual void RequestBuffering(const BufferRequest&) {}
+  // Whether streams asked for untimed open otherwise than timed ones
+  // (BufferRequest::Timed), so that open devices must be opened again for
+  // a change to reach them.
+  virtual bool TimingSetsBuffering() { return false; }
   // A measurement's play-and-record at an exact format (FormatStreams.h),
   // on listed devices; `playback` -1 records alone. A format, rate or
   // channel pair a device does not take is refused with DeviceBadFormat

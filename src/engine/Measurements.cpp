@@ -5,6 +5,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <numbers>
 #include <vector>
 
@@ -17,37 +19,89 @@ constexpr double NearestBinLimitHz = 20000;
 constexpr int PulseGuardSamples = 441;  // 10 ms either side of the left peak
 constexpr float PulsePeriodMs = 100;
 
+// The tone's phase at position n of a block.
+long double ToneTheta(float freq, int n) { return 0.1L * freq * 2 * PiL * n / BlockFramesConst; }
+
+// Positions between two whose cos and sin are evaluated directly.
+constexpr int BasisStretch = 64;
+
 // cos and sin of the tone's phase at every position of a block, in extended
-// precision. Frequencies change seldom, and evaluating 17640 extended sines
-// per block would take most of a tick, so the last two are kept, per
-// thread (the tick's and the UI's never share one).
+// precision; immutable once filled. An extended cos and sin take about
+// 0.3 us (a block's worth 1.3 ms, more than the tick's own work), so only
+// the first position of each stretch is evaluated directly; the rest
+// turn it by their offset from it, whose sines are evaluated once for all
+// stretches along the line through the phase of position 1, and then by
+// the little (about 1e-15) that their phase lies off that line. Each value
+// stays within a few units of the last place of the direct one, far below
+// what the single-precision sums of ToneAmplitude can hold.
 struct ToneBasis {
   uint32_t FreqBits = 0;
-  bool Filled = false;
   std::vector<long double> Cos = std::vector<long double>(BlockFramesConst);
   std::vector<long double> Sin = std::vector<long double>(BlockFramesConst);
 
-  void Fill(float freq) {
-    for (int n = 0; n < BlockFramesConst; ++n) {
-      const long double theta = 0.1L * freq * 2 * PiL * n / BlockFramesConst;
-      Cos[n] = std::cos(theta);
-      Sin[n] = std::sin(theta);
+  explicit ToneBasis(float freq) : FreqBits(std::bit_cast<uint32_t>(freq)) {
+    const long double step = ToneTheta(freq, 1);
+    std::array<long double, BasisStretch> turnCos{}, turnSin{};
+    for (int i = 0; i < BasisStretch; ++i) {
+      turnCos[i] = std::cos(step * i);
+      turnSin[i] = std::sin(step * i);
     }
-    FreqBits = std::bit_cast<uint32_t>(freq);
-    Filled = true;
+    for (int first = 0; first < BlockFramesConst; first += BasisStretch) {
+      const long double from = ToneTheta(freq, first);
+      const long double c0 = std::cos(from), s0 = std::sin(from);
+      Cos[first] = c0;
+      Sin[first] = s0;
+      for (int i = 1; i < BasisStretch && first + i < BlockFramesConst; ++i) {
+        const long double off = (ToneTheta(freq, first + i) - from) - step * i;
+        const long double c = c0 * turnCos[i] - s0 * turnSin[i];
+        const long double s = s0 * turnCos[i] + c0 * turnSin[i];
+        Cos[first + i] = c - off * s;
+        Sin[first + i] = s + off * c;
+      }
+    }
   }
 };
 
-const ToneBasis& BasisFor(float freq) {
-  thread_local std::array<ToneBasis, 2> kept;
-  thread_local int older = 0;
-  for (const ToneBasis& b : kept) {
-    if (b.Filled && b.FreqBits == std::bit_cast<uint32_t>(freq)) return b;
+// Frequencies change seldom, and a basis still takes as long as a block's
+// tone levels, so the latest ones are kept for every thread: a sweep's tone
+// is measured by the tick as it plays and again by the UI thread once its
+// block has come back through the loop, up to a few tones later. The lock is held only to find or add
+// a basis, never while one is filled or read.
+class KeptBases {
+ public:
+  std::shared_ptr<const ToneBasis> For(float freq) {
+    const uint32_t bits = std::bit_cast<uint32_t>(freq);
+    if (auto found = Find(bits)) return found;
+    auto filled = std::make_shared<const ToneBasis>(freq);
+    std::lock_guard<std::mutex> guard(mutex_);
+    // Another thread may have filled it meanwhile; the first one stays.
+    for (const auto& b : kept_) {
+      if (b && b->FreqBits == bits) return b;
+    }
+    kept_[next_] = filled;
+    next_ = (next_ + 1) % kept_.size();
+    return filled;
   }
-  ToneBasis& replaced = kept[older];
-  older = 1 - older;
-  replaced.Fill(freq);
-  return replaced;
+
+ private:
+  std::shared_ptr<const ToneBasis> Find(uint32_t bits) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    for (const auto& b : kept_) {
+      if (b && b->FreqBits == bits) return b;
+    }
+    return nullptr;
+  }
+
+  std::mutex mutex_;
+  // Both channels' tones, and a sweep's tones on their way through a loop
+  // several steps long.
+  std::array<std::shared_ptr<const ToneBasis>, 8> kept_;
+  size_t next_ = 0;
+};
+
+std::shared_ptr<const ToneBasis> BasisFor(float freq) {
+  static KeptBases kept;
+  return kept.For(freq);
 }
 
 // The block's component at the basis frequency: a single DFT term summed in
@@ -88,7 +142,9 @@ void CalcToneLevels(SlotAnalysis& a, int slot, float freqL, float freqR) {
   a.ToneDbR[slot] = LevelDb(a.ToneAmpR[slot]);
 }
 
-float ToneAmplitudeAt(const Block& block, float freq) { return FlooredAmplitude(ToneAmplitude(block, BasisFor(freq))); }
+float ToneAmplitudeAt(const Block& block, float freq) {
+  return FlooredAmplitude(ToneAmplitude(block, *BasisFor(freq)));
+}
 
 float BinFrequency(int k) { return static_cast<float>(k * BinWidthHz); }
 

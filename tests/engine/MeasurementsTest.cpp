@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <vector>
 
 #include "EngineFixtures.h"
 #include "engine/Measurements.h"
@@ -39,6 +42,44 @@ TEST(ToneLevels, MeasureTheGeneratorFrequency) {
     EXPECT_EQ(s->ToneAmpR[2], s->ToneAmpL[2]) << c.Name;
     EXPECT_EQ(s->ToneDbR[2], s->ToneDbL[2]) << c.Name;
   }
+}
+
+// The tone levels as the definition reads: every term's cos and sin of its
+// own phase, in extended precision, summed in single precision.
+std::vector<float> DirectToneAmplitudes(const std::vector<Block>& blocks, float freq) {
+  constexpr long double Pi = std::numbers::pi_v<long double>;
+  std::vector<float> c(blocks.size()), s(blocks.size());
+  for (int n = 0; n < BlockFramesConst; ++n) {
+    const long double theta = 0.1L * freq * 2 * Pi * n / BlockFramesConst;
+    const long double cosine = std::cos(theta), sine = std::sin(theta);
+    for (size_t b = 0; b < blocks.size(); ++b) {
+      c[b] = static_cast<float>(c[b] + cosine * blocks[b][n] * 2 / BlockFramesConst);
+      s[b] = static_cast<float>(s[b] + sine * blocks[b][n] * 2 / BlockFramesConst);
+    }
+  }
+  std::vector<float> amplitudes;
+  for (size_t b = 0; b < blocks.size(); ++b)
+    amplitudes.push_back(std::max(std::sqrt(c[b] * c[b] + s[b] * s[b]), LevelFloor));
+  return amplitudes;
+}
+
+// The kept bases are turned from a few directly evaluated phases; the
+// levels must come out exactly as evaluating every phase gives them, from
+// 10 Hz to 20 kHz (a sweep's stored levels depend on it), at full scale,
+// near the floor, off the tone and in noise.
+TEST(ToneLevels, MatchTheDirectEvaluationExactly) {
+  const Block noise = test::NoiseBlock(7);
+  int compared = 0;
+  for (float freq = 10; freq <= 20000; freq = std::round(freq * 1.0443f * 100) / 100) {
+    const std::vector<Block> blocks = {SineBlock(32767, freq, 0.4), SineBlock(3, freq, 1.1),
+                                       SineBlock(20000, freq * 1.013 + 3), noise};
+    const std::vector<float> direct = DirectToneAmplitudes(blocks, freq);
+    for (size_t b = 0; b < blocks.size(); ++b) {
+      ASSERT_EQ(ToneAmplitudeAt(blocks[b], freq), direct[b]) << freq << " Hz, block " << b;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 4 * 150);
 }
 
 TEST(ToneLevels, LevelDbFloorsSmallAndInvalidAmplitudes) {

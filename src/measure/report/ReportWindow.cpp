@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "app/Workbench.h"
 #include "report/FigureText.h"
 #include "report/ReportPlots.h"
 #include "ui/MeasureWindowStyle.h"
@@ -313,6 +314,8 @@ void ReportWindow::BtnCompareClick() {
 
 void ReportWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
+  // Before the user can start a run, so the loop has settled by then.
+  if (useTimed_) useTimed_(true);
   if (!run_.Running()) TakeDevice();
 }
 
@@ -384,6 +387,8 @@ void ReportWindow::closeEvent(QCloseEvent* event) {
   run_.Stop();
   ShowProgress();
   event->accept();
+  // The program ending closes the devices anyway.
+  if (useTimed_ && !closingWithOwner_) useTimed_(false);
 }
 
 namespace {
@@ -397,6 +402,7 @@ class ReportHandle final : public MeasureWindowHandle {
     window_.Model().SetFormatRoad(services.Workbench.Layer());
     window_.Model().SetPlaybackVolume(
         [&out = services.Workbench.Out()](const DeviceState& d) { return out.GetPlaybackVolume(d); });
+    window_.SetStreamTiming([&workbench = services.Workbench](bool timed) { workbench.UseTimedStreams(timed); });
   }
   QWidget& Widget() override { return window_; }
   bool RefreshDue() override { return true; }

@@ -27,6 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,6 +70,11 @@ class ReportWindow final : public QMainWindow {
   void BtnCompareClick();
   // The main window closes: no question, a running report stops.
   void CloseWithOwner();
+  // Called with true as the window shows and with false as it closes: the
+  // report places its capture by the devices' times, which the devices'
+  // streams must then tell to within a few milliseconds (the main window's
+  // own streams need not).
+  void SetStreamTiming(std::function<void(bool)> useTimed) { useTimed_ = std::move(useTimed); }
 
   const InputChoice& Input() const { return input_; }
   // What the row offers for the devices chosen now, and what is chosen in it.
@@ -108,6 +114,7 @@ class ReportWindow final : public QMainWindow {
   std::string overlayName_;
   bool shownResult_ = false;
   bool closingWithOwner_ = false;
+  std::function<void(bool)> useTimed_;
   int shownScheme_ = 0;  // the colour scheme the plots were drawn in
   QPushButton* btnStart_;
   QPushButton* btnSave_;

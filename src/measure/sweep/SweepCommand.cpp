@@ -116,6 +116,10 @@ int RunSweep(const CliOptions& options, CliIo& io) {
     auto lock = engine.Lock();
     SilenceGenerator(engine.State());
   }
+  // The sweep pairs its tones with the blocks that hold them by counting
+  // blocks from the loop's marker, never by the devices' times, so its
+  // streams take a sound server's long periods.
+  session.RequestBuffering(BufferRequest{.Timed = false});
   session.StartMeasuring(options.PlaybackDevice(), options.RecordingDevice(), options.VolumePercent);
 
   SharedStamp stamp{MakeTestStamp};
