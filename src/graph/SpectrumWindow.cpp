@@ -28,7 +28,7 @@ constexpr std::array<Named, 3> Names{{{SpectrumWindow::None, "None"},
 // Periodic windows of the transform's length (the four-term Blackman-Harris
 // of 92 dB side lobes), scaled so that they sum to the length: a sine on a
 // bin then reads its amplitude as without a window.
-std::vector<double> Coefficients(SpectrumWindow window, int points = Points) {
+std::vector<double> Coefficients(SpectrumWindow window, int points) {
   std::vector<double> w(static_cast<size_t>(points), 1.0);
   if (window == SpectrumWindow::None) return w;
   const std::array<double, 4> a = window == SpectrumWindow::Hann
@@ -44,7 +44,7 @@ std::vector<double> Coefficients(SpectrumWindow window, int points = Points) {
   return w;
 }
 
-// The coefficients of the larger sizes, made on first use; the map's
+// The coefficients of each size, made on first use; the map's
 // entries never move, so a reference stays good after the lock is let go.
 const std::vector<double>& CoefficientsOf(SpectrumWindow window, int points) {
   static std::mutex lock;
@@ -53,13 +53,6 @@ const std::vector<double>& CoefficientsOf(SpectrumWindow window, int points) {
   auto at = made.find({window, points});
   if (at == made.end()) at = made.emplace(std::pair{window, points}, Coefficients(window, points)).first;
   return at->second;
-}
-
-const std::vector<double>& CoefficientsOf(SpectrumWindow window) {
-  static const std::array<std::vector<double>, 3> all = {Coefficients(SpectrumWindow::None),
-                                                         Coefficients(SpectrumWindow::Hann),
-                                                         Coefficients(SpectrumWindow::BlackmanHarris)};
-  return all[static_cast<size_t>(window)];
 }
 
 }  // namespace
@@ -74,13 +67,10 @@ std::optional<SpectrumWindow> ParseSpectrumWindow(std::string_view name) {
 }
 
 void WindowedMagnitudes(const Block& block, SpectrumWindow window, SpectrumRow& out) {
-  const std::vector<double>& w = CoefficientsOf(window);
-  std::vector<double> x(Points);
-  for (size_t n = 0; n < Points; ++n) x[n] = block[n + 1] * w[n];
-  const dsp::Spectrum bins = dsp::ForwardTransform(x, Points);
-  for (int b = 0; b <= SpectrumBinsConst; ++b) {
-    out[static_cast<size_t>(b)] = static_cast<float>(std::abs(bins[static_cast<size_t>(b)]) * 2 / Points);
-  }
+  // The tick's transform reads positions 1..Points of the block.
+  std::vector<float> bins;
+  WindowedMagnitudes(std::span<const int16_t>(block).subspan(1, Points), window, bins);
+  std::copy_n(bins.begin(), SpectrumBinsConst + 1, out.begin());
 }
 
 bool IsAnalyserSize(int points) {
