@@ -126,7 +126,9 @@ int Run(int seconds, const std::string& pcm, bool untimed) {
   std::printf("capture overruns:     %u\n", overruns);
   std::printf("longest tick:         %lld us\n", ticker.LongestTickMicros());
   std::printf("latest tick start:    %lld us after its deadline\n", ticker.LatestStartMicros());
-  std::printf("largest tick gap:     %lld us between two starts (period 20000 us)\n", ticker.LargestGapMicros());
+  std::printf("largest tick gap:     %lld us between two starts (period 20000 us, %lld us with slack)\n",
+              ticker.LargestGapMicros(), static_cast<long long>(Ticker::SlackPeriod.count()) * 1000);
+  std::printf("ticks:                %lld, %lld of them with slack\n", ticker.TickCount(), ticker.SlackTickCount());
   std::printf("loopback tone level:  %.2f dB (generator %.2f dB)\n", s.ToneDbL[2], s.ToneDbL[1]);
   in.CloseRecordingDevice(s, 2);
   out.ClosePlaybackDevice(s);

@@ -277,11 +277,16 @@ OpenResult<Stream> OpenPcm(const AlsaDeviceEntry& entry, bool capture, const Buf
     const int code = opened->SetUpFailed && opened->Error == -EINVAL ? DeviceBadFormat : OpenErrorCode(opened->Error);
     return OpenFailure<Stream>(code, name + ": " + snd_strerror(opened->Error));
   }
+  // Periods as long as a block (a sound server's untimed streams): capture
+  // is read a block at a time, so a full buffer has one block's time and a
+  // read more before it is needed again, and playback holds more than that
+  // written ahead. The 20 ms tick of shorter periods keeps its margin.
+  const bool slack = opened->Sizes.PeriodFrames >= BlockFramesConst;
   OpenResult<Stream> r;
   if constexpr (std::is_same_v<Stream, CaptureStream>) {
-    r.Device = std::make_unique<AlsaCapture>(opened->Pcm, opened->Sizes);
+    r.Device = std::make_unique<AlsaCapture>(opened->Pcm, opened->Sizes, slack);
   } else {
-    r.Device = std::make_unique<AlsaPlayback>(opened->Pcm, opened->Sizes);
+    r.Device = std::make_unique<AlsaPlayback>(opened->Pcm, opened->Sizes, slack);
   }
   return r;
 }

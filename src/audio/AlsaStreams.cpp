@@ -178,6 +178,11 @@ void AlsaIo::FinishFront() {
   h->Flags.fetch_or(WaveHeader::Done, std::memory_order_release);
 }
 
+void AlsaIo::WaitForQueue(std::chrono::microseconds most) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  wake_.wait_for(lock, most, [this] { return closing_ || stopsAsked_ != stopsDone_ || !queue_.empty(); });
+}
+
 void AlsaIo::NoteWait(double meanFrames, int64_t frames) {
   if (frames <= 0) return;
   std::lock_guard<std::mutex> guard(timingMutex_);
@@ -359,6 +364,15 @@ bool AlsaCaptureIo::Transfer() {
       room = (h->BufferLength - h->BytesRecorded.load(std::memory_order_relaxed)) / FrameBytes;
       buffered = true;
     }
+  }
+  // With no buffer to read into, the audio waits in the PCM while it can
+  // hold another period: the tick is only late handing a buffer back, and
+  // what is read away is lost. Only audio that would overrun the PCM is
+  // read away, and then all of it until a buffer comes, so the PCM runs on.
+  const int64_t spare = Sizes().BufferFrames - Sizes().PeriodFrames - static_cast<int64_t>(ready);
+  if (!buffered && !overflowing_ && spare > 0) {
+    WaitForQueue(std::chrono::microseconds(FramesMicros(static_cast<double>(spare))));
+    return true;
   }
   const uint32_t frames = std::min(avail, room);
   scratch_.resize(2 * frames);

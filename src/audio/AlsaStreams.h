@@ -89,6 +89,9 @@ class AlsaIo {
   uint32_t AvailableFrames();
   // Under mutex_: marks the front buffer done and takes it off the queue.
   void FinishFront();
+  // Waits up to `most` for a buffer to be queued or a request to come.
+  void WaitForQueue(std::chrono::microseconds most);
+  const StreamTiming& Sizes() const { return sizes_; }
 
   // Where a running PCM stands: when (microseconds on the monotonic clock,
   // the one both directions share) and its delay in frames, which for
@@ -166,7 +169,9 @@ class AlsaCaptureIo final : public AlsaIo {
 
 class AlsaPlayback final : public PlaybackStream {
  public:
-  AlsaPlayback(snd_pcm_t* pcm, StreamTiming sizes) : io_(std::make_shared<AlsaPlaybackIo>(pcm, sizes)), thread_(io_) {}
+  // `slack`: the PCM's buffer and periods are long enough for slack ticks.
+  AlsaPlayback(snd_pcm_t* pcm, StreamTiming sizes, bool slack = false)
+      : io_(std::make_shared<AlsaPlaybackIo>(pcm, sizes)), thread_(io_), slack_(slack) {}
   void Write(WaveHeader& header) override;
   void Poll() override { io_->Sync(); }
   void Reset() override { io_->Stop(); }
@@ -174,25 +179,30 @@ class AlsaPlayback final : public PlaybackStream {
   void SetVolume(uint32_t volume) override { io_->Volume.store(volume); }
   uint32_t Underruns() const override { return io_->Xruns(); }
   StreamTiming Timing() const override { return io_->Timing(); }
+  bool HasTickSlack() const override { return slack_; }
 
  private:
   std::shared_ptr<AlsaPlaybackIo> io_;
   AlsaIoThread thread_;
+  const bool slack_;
 };
 
 class AlsaCapture final : public CaptureStream {
  public:
-  AlsaCapture(snd_pcm_t* pcm, StreamTiming sizes) : io_(std::make_shared<AlsaCaptureIo>(pcm, sizes)), thread_(io_) {}
+  AlsaCapture(snd_pcm_t* pcm, StreamTiming sizes, bool slack = false)
+      : io_(std::make_shared<AlsaCaptureIo>(pcm, sizes)), thread_(io_), slack_(slack) {}
   void AddBuffer(WaveHeader& header) override { io_->Queue(header); }
   void Start() override { io_->Run(); }
   void Poll() override { io_->Sync(); }
   void Reset() override { io_->Stop(); }
   uint32_t Overruns() const override { return io_->Xruns() + io_->Dropped.load(); }
   StreamTiming Timing() const override { return io_->Timing(); }
+  bool HasTickSlack() const override { return slack_; }
 
  private:
   std::shared_ptr<AlsaCaptureIo> io_;
   AlsaIoThread thread_;
+  const bool slack_;
 };
 
 }  // namespace brevanto

@@ -85,6 +85,10 @@ class CaptureStream {
   // Times the device had audio but no queued buffer to put it in.
   virtual uint32_t Overruns() const = 0;
   virtual StreamTiming Timing() const { return {}; }
+  // Whether the stream records on a thread of its own into a buffer long
+  // enough that a full buffer may wait a slack tick (100 ms) to be queued
+  // again with time to spare; the tick then comes that seldom.
+  virtual bool HasTickSlack() const { return false; }
 };
 
 class PlaybackStream {
@@ -101,6 +105,8 @@ class PlaybackStream {
   // Times the device ran out of queued audio after it had started.
   virtual uint32_t Underruns() const = 0;
   virtual StreamTiming Timing() const { return {}; }
+  // As for capture: a done buffer may wait a slack tick to be refilled.
+  virtual bool HasTickSlack() const { return false; }
 };
 
 // What an open came to: DeviceOk, or the code it was refused with and the

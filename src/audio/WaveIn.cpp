@@ -97,6 +97,10 @@ StreamTiming WaveIn::Timing(int slot) const {
   return ValidSlot(slot) && slots_[slot].Device ? slots_[slot].Device->Timing() : StreamTiming{};
 }
 
+bool WaveIn::HasTickSlack(int slot) const {
+  return ValidSlot(slot) && slots_[slot].Device && slots_[slot].Device->HasTickSlack();
+}
+
 void WaveIn::CloseRecordingDevice(DeviceState& d, int slot) {
   if (!ValidSlot(slot) || !d.RecDeviceOpen[slot]) return;
   d.RecDeviceOpen[slot] = false;  // first: later ticks leave the slot alone

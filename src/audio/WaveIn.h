@@ -41,6 +41,7 @@ class WaveIn final : public CapturePort {
   BlockList FullCaptureBuffers(const DeviceState& d, int slot) override;
   int64_t RecordedAtMicros(int slot, int b) const override;
   StreamTiming Timing(int slot) const override;
+  bool HasTickSlack(int slot) const override;
   void CloseRecordingDevice(DeviceState& d, int slot);
 
   // For tests and the real-time run.

@@ -39,6 +39,7 @@ class WaveOut final : public PlaybackPort {
   BlockList FinishedPlaybackBlocks(const DeviceState& d) override;
   int64_t PlayedAtMicros(int b) const override;
   StreamTiming Timing() const override { return device_ ? device_->Timing() : StreamTiming{}; }
+  bool HasTickSlack() const override { return device_ && device_->HasTickSlack(); }
   void ClosePlaybackDevice(DeviceState& d);
   // The right channel's volume, 0..65535; 0 while closed.
   int GetPlaybackVolume(const DeviceState& d) const;

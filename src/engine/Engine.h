@@ -29,10 +29,12 @@ class Engine {
   void SetPorts(const TickPorts& ports) { ports_ = ports; }
   const TickPorts& Ports() const { return ports_; }
 
-  // One tick under the engine lock.
-  void Tick() {
+  // One tick under the engine lock; says whether the next may come a slack
+  // tick later (TickMayWait).
+  bool Tick() {
     std::lock_guard<PriorityMutex> guard(mutex_);
     TickProc(state_, ports_);
+    return TickMayWait(state_, ports_);
   }
 
  private:

@@ -83,6 +83,21 @@ BlockList CheckCaptureBuffers(SignalState& s, const TickPorts& ports, int slot) 
   return full;
 }
 
+bool TickMayWait(const SignalState& s, const TickPorts& ports) {
+  if (s.GeneratorOn && !s.PlaybackOpen) return false;
+  bool any = false;
+  if (s.PlaybackOpen) {
+    if (!ports.Playback || !ports.Playback->HasTickSlack()) return false;
+    any = true;
+  }
+  for (int slot = 1; slot <= 2; ++slot) {
+    if (!s.RecDeviceOpen[slot]) continue;
+    if (!ports.Capture || !ports.Capture->HasTickSlack(slot)) return false;
+    any = true;
+  }
+  return any;
+}
+
 void GenerateBlock(SignalState& s, int b) {
   FillGeneratorBlock(s, b);
   CopyToAnalysis(s, 1, GeneratorBlock(s, b));

@@ -34,6 +34,10 @@ class PlaybackPort {
   virtual int64_t PlayedAtMicros(int) const { return -1; }
   // The open device's buffering and how long frames wait in it.
   virtual StreamTiming Timing() const { return {}; }
+  // Whether the open device moves its audio on a thread of its own with
+  // room for a finished block to wait up to a slack tick (Ticker) to be
+  // refilled, and more.
+  virtual bool HasTickSlack() const { return false; }
 };
 
 // The recording devices: fill the two capture buffers of a slot in turn.
@@ -53,6 +57,9 @@ class CapturePort {
   virtual int64_t RecordedAtMicros(int, int) const { return -1; }
   // The slot's open device's buffering and how long frames wait in it.
   virtual StreamTiming Timing(int /*slot*/) const { return {}; }
+  // Whether the slot's open device records on a thread of its own with
+  // room for a full buffer to wait up to a slack tick to be taken, and more.
+  virtual bool HasTickSlack(int /*slot*/) const { return false; }
 };
 
 enum class RecordSource { Generator, Capture };
@@ -84,6 +91,12 @@ struct TickPorts {
 // Ports are asked only about devices whose open flag is set; a null port
 // skips its step. Appends happen only while Recording, for the chosen source.
 void TickProc(SignalState& s, const TickPorts& ports);
+
+// Whether the next tick may come a slack tick (100 ms) later instead of
+// 20 ms: some device is open, every open one has slack for it, and the
+// generator is not making blocks on the tick's count for want of a
+// playback device. Under the engine lock.
+bool TickMayWait(const SignalState& s, const TickPorts& ports);
 
 // The tick's first step: a new block generated into every playback header
 // the device has finished, 0 before 1, queued again and taken into slot 1.

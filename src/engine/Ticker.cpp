@@ -66,22 +66,43 @@ void Ticker::Run() {
   AskForRealTime();
   using clock = std::chrono::steady_clock;
   auto micros = [](clock::duration d) { return std::chrono::duration_cast<std::chrono::microseconds>(d).count(); };
-  const auto start = clock::now();
-  auto previous = start;
+  // Deadlines are counted from `start` on the period and from the
+  // previous deadline on SlackPeriod; going back to the period starts the
+  // count again.
+  clock::time_point start = clock::now();
+  clock::time_point deadline = start;
+  clock::time_point previous = start;
+  bool slack = false;
   for (long long n = 1;; ++n) {
-    const auto deadline = start + n * period_;
+    if (slack) {
+      deadline += SlackPeriod;
+    } else {
+      deadline = start + n * period_;
+    }
     {
       std::unique_lock<std::mutex> lock(mutex_);
       if (wake_.wait_until(lock, deadline, [this] { return stop_; })) return;
     }
     const auto begin = clock::now();
     Raise(latestStart_, micros(begin - deadline));
-    if (n > 1) Raise(largestGap_, micros(begin - previous));
+    if (ticks_.load() > 0) Raise(largestGap_, micros(begin - previous));
     previous = begin;
-    engine_.Tick();
+    const bool wasSlack = slack;
+    slack = engine_.Tick();
+    ++ticks_;
+    if (wasSlack) ++slackTicks_;
     Raise(longest_, micros(clock::now() - begin));
+    if (wasSlack && !slack) {
+      start = clock::now();
+      n = 0;
+      continue;
+    }
     // After a long stall, skip the deadlines already missed instead of
     // firing a burst of ticks.
+    if (slack) {
+      if (clock::now() - deadline > SlackPeriod) deadline = clock::now();
+      continue;
+    }
     const long long due = (clock::now() - start) / period_;
     if (due > n) n = due;
   }

@@ -21,6 +21,7 @@
 #include "audio/WaveOut.h"
 #include "engine/Defaults.h"
 #include "engine/Engine.h"
+#include "engine/SignalFormat.h"
 #include "engine/Ticker.h"
 
 namespace brevanto::test {
@@ -47,24 +48,39 @@ int IndexOfPcm(AlsaDeviceLayer& layer, bool capture, const std::string& pcm) {
   return -1;
 }
 
-TEST(AlsaLoop, ToneComesBackFromTheNullSinkMonitorWithoutLosingBlocks) {
+// Plays and captures for 10 s through the loop and checks that the tone
+// comes back at the level played and that no block is lost. Untimed
+// streams on a sound server take its long periods, and the tick slows to
+// its slack period for them.
+// The loop's ALSA device, with the private server's sink and source made
+// the defaults; empty when there is none (the caller then fails in CI and
+// skips elsewhere).
+std::string LoopPcm() {
   const char* loopPcm = std::getenv("BREVANTO_LOOP_PCM");
-  const std::string pcm = loopPcm ? loopPcm : "pulse";
+  if (loopPcm) return loopPcm;
   const char* sink = std::getenv("BREVANTO_PULSE_SINK");
   const char* source = std::getenv("BREVANTO_PULSE_SOURCE");
-  if (!loopPcm && (!sink || !source)) {
-    const char* ci = std::getenv("CI");
-    if (ci && std::string(ci) == "true") FAIL() << "CI needs the sound server of scripts/test.sh";
-    GTEST_SKIP() << "no sound server: run through scripts/test.sh";
+  if (!sink || !source) return {};
+  setenv("PULSE_SINK", sink, 1);
+  setenv("PULSE_SOURCE", source, 1);
+  return "pulse";
+}
+
+#define REQUIRE_LOOP(pcm)                                                                          \
+  const std::string pcm = LoopPcm();                                                               \
+  if (pcm.empty()) {                                                                               \
+    const char* ci = std::getenv("CI");                                                            \
+    if (ci && std::string(ci) == "true") FAIL() << "CI needs the sound server of scripts/test.sh"; \
+    GTEST_SKIP() << "no sound server: run through scripts/test.sh";                                \
   }
-  if (!loopPcm) {
-    setenv("PULSE_SINK", sink, 1);
-    setenv("PULSE_SOURCE", source, 1);
-  }
+
+void CheckLoop(bool untimed) {
+  REQUIRE_LOOP(pcm);
 
   SteadyClock clock;
   Engine engine(clock);
   AlsaDeviceLayer layer;
+  if (untimed) layer.RequestBuffering(BufferRequest{.Timed = false});
   ScriptedPrompter prompter;
   WaveIn in(layer, prompter);
   WaveOut out(layer, prompter);
@@ -111,13 +127,66 @@ TEST(AlsaLoop, ToneComesBackFromTheNullSinkMonitorWithoutLosingBlocks) {
   EXPECT_LT(longestGap, 0.35);
   EXPECT_EQ(in.Overruns(2), 0u);
   EXPECT_EQ(out.Underruns(), 0u);
+  if (untimed) {
+    EXPECT_GT(ticker.SlackTickCount(), 50) << "untimed streams on a sound server leave the tick slack";
+  } else {
+    EXPECT_EQ(ticker.SlackTickCount(), 0) << "timed streams keep the 20 ms tick";
+  }
   std::printf(
-      "%s loop: %zu capture blocks over %.2f s, tone %.2f/%.2f dB vs played %.2f/%.2f dB, "
-      "longest tick %lld us\n",
-      pcm.c_str(), times.size(), span, s.ToneDbL[2], s.ToneDbR[2], s.ToneDbL[1], s.ToneDbR[1],
-      ticker.LongestTickMicros());
+      "%s loop%s: %zu capture blocks over %.2f s, tone %.2f/%.2f dB vs played %.2f/%.2f dB, "
+      "longest tick %lld us, %lld ticks (%lld slack)\n",
+      pcm.c_str(), untimed ? " (untimed)" : "", times.size(), span, s.ToneDbL[2], s.ToneDbR[2], s.ToneDbL[1],
+      s.ToneDbR[1], ticker.LongestTickMicros(), ticker.TickCount(), ticker.SlackTickCount());
   in.CloseRecordingDevice(s, 2);
   out.ClosePlaybackDevice(s);
+}
+
+TEST(AlsaLoop, ToneComesBackFromTheNullSinkMonitorWithoutLosingBlocks) { CheckLoop(false); }
+
+TEST(AlsaLoop, UntimedStreamsOnSlackTicksLoseNoBlock) { CheckLoop(true); }
+
+// A capture buffer handed back late, while the PCM can still hold what was
+// recorded meanwhile, loses nothing: the audio waits there instead of being
+// read away. Both buffers are full after 200 ms; they come back 150 ms
+// later, within the 300 ms the untimed stream's PCM holds.
+TEST(AlsaLoop, CaptureWaitsInThePcmForABufferHandedBackLate) {
+  REQUIRE_LOOP(pcm);
+  AlsaDeviceLayer layer;
+  layer.RequestBuffering(BufferRequest{.Timed = false});
+  const int input = IndexOfPcm(layer, true, pcm);
+  ASSERT_GE(input, 0);
+  layer.CaptureDevices();
+  OpenResult<CaptureStream> opened = layer.OpenCapture(input, StandardWaveFormat());
+  ASSERT_TRUE(opened.Device) << opened.Text;
+  CaptureStream& stream = *opened.Device;
+  std::vector<int16_t> data(2 * BlockSamplesConst);
+  WaveHeader headers[2];
+  auto queue = [&](int b) {
+    headers[b].Data = data.data() + b * BlockSamplesConst;
+    headers[b].BufferLength = BlockSamplesConst * 2;
+    headers[b].BytesRecorded.store(0);
+    headers[b].Flags.store(0);
+    stream.AddBuffer(headers[b]);
+  };
+  auto waitDone = [&](int b) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!headers[b].IsDone() && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return headers[b].IsDone();
+  };
+  queue(0);
+  queue(1);
+  stream.Start();
+  for (int round = 0; round < 5; ++round) {
+    ASSERT_TRUE(waitDone(0) && waitDone(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    queue(0);
+    queue(1);
+  }
+  ASSERT_TRUE(waitDone(0) && waitDone(1));
+  EXPECT_EQ(stream.Overruns(), 0u);
+  stream.Reset();
 }
 
 }  // namespace

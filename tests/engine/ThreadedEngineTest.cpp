@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -83,6 +84,43 @@ TEST(ThreadedEngine, TickerAndUiShareTheStateUnderTheLock) {
   EXPECT_GT(capture.Calls(), 50);
   EXPECT_GT(round, 100);
   EXPECT_GT(copy->Spectrum[0] + engine.State().AvgCount, 0);
+}
+
+// A recording device whose slack for slow ticks the test switches.
+class SwitchedSlackCapture : public CapturePort {
+ public:
+  BlockList FullCaptureBuffers(const DeviceState&, int) override { return {}; }
+  void QueueCaptureBuffer(DeviceState&, int, int) override {}
+  bool HasTickSlack(int) const override { return slack.load(); }
+  std::atomic<bool> slack{true};
+};
+
+// While the only open device has slack the ticker ticks every 100 ms, not
+// every 20 ms; once it has none, the 20 ms ticks come back. The counts are
+// bounds a loaded machine keeps: the slack ticks can not come more often,
+// and the period's ticks come at least twice as often.
+TEST(ThreadedEngine, TickerSlowsOnlyWhileTheDevicesHaveSlack) {
+  SteadyClock clock;
+  Engine engine(clock);
+  SwitchedSlackCapture capture;
+  {
+    auto lock = engine.Lock();
+    ApplyEngineDefaults(engine.State());
+    engine.State().GeneratorOn = false;
+    engine.State().RecDeviceOpen[2] = true;
+  }
+  engine.SetPorts({nullptr, &capture, nullptr});
+  Ticker ticker(engine);
+  ticker.Start();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const long long slow = ticker.TickCount();
+  capture.slack = false;
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const long long fast = ticker.TickCount() - slow;
+  ticker.Stop();
+  EXPECT_LE(slow, 1 + 1000 / Ticker::SlackPeriod.count() + 1);
+  EXPECT_GE(ticker.SlackTickCount(), 1);
+  EXPECT_GE(fast, 20) << "the 20 ms ticks did not come back";
 }
 
 }  // namespace

@@ -211,5 +211,58 @@ TEST(Tick, PlannedToneStartsOnTheBlockPlanned) {
   EXPECT_EQ(s->Loop.PlannedBlock, -1);
 }
 
+// The ticker may slow to its slack period only while every open device
+// says it can wait that long and the generator does not count on ticks.
+TEST(Tick, MayWaitOnlyWhileEveryOpenDeviceHasSlack) {
+  class SlackPlayback : public PlaybackPort {
+   public:
+    explicit SlackPlayback(bool slack) : slack_(slack) {}
+    BlockList FinishedPlaybackBlocks(const DeviceState&) override { return {}; }
+    void WritePlaybackBlock(GeneratorState&, int) override {}
+    bool HasTickSlack() const override { return slack_; }
+
+   private:
+    bool slack_;
+  };
+  class SlackCapture : public CapturePort {
+   public:
+    SlackCapture(bool slack1, bool slack2) : slack_{false, slack1, slack2} {}
+    BlockList FullCaptureBuffers(const DeviceState&, int) override { return {}; }
+    void QueueCaptureBuffer(DeviceState&, int, int) override {}
+    bool HasTickSlack(int slot) const override { return slack_[slot]; }
+
+   private:
+    bool slack_[3];
+  };
+  struct Case {
+    const char* name;
+    bool generator, playbackOpen, playbackSlack, rec1Open, rec1Slack, rec2Open, rec2Slack;
+    bool mayWait;
+  };
+  const Case cases[] = {
+      {"nothing open", false, false, false, false, false, false, false, false},
+      {"playback and capture with slack", true, true, true, false, false, true, true, true},
+      {"a capture slot without slack", true, true, true, true, false, true, true, false},
+      {"playback without slack", true, true, false, false, false, true, true, false},
+      {"generator on without playback", true, false, false, false, false, true, true, false},
+      {"generator off, capture alone", false, false, false, true, true, false, false, true},
+      {"slack reported by closed devices only", false, false, true, false, true, false, true, false},
+  };
+  for (const Case& c : cases) {
+    auto s = DefaultState();
+    s->GeneratorOn = c.generator;
+    s->PlaybackOpen = c.playbackOpen;
+    s->RecDeviceOpen[1] = c.rec1Open;
+    s->RecDeviceOpen[2] = c.rec2Open;
+    SlackPlayback playback(c.playbackSlack);
+    SlackCapture capture(c.rec1Slack, c.rec2Slack);
+    EXPECT_EQ(TickMayWait(*s, {&playback, &capture, nullptr}), c.mayWait) << c.name;
+  }
+  auto s = DefaultState();
+  s->GeneratorOn = false;
+  s->RecDeviceOpen[2] = true;
+  EXPECT_FALSE(TickMayWait(*s, {nullptr, nullptr, nullptr})) << "no port to ask";
+}
+
 }  // namespace
 }  // namespace brevanto
