@@ -281,12 +281,12 @@ OpenResult<Stream> OpenPcm(const AlsaDeviceEntry& entry, bool capture, const Buf
   // is read a block at a time, so a full buffer has one block's time and a
   // read more before it is needed again, and playback holds more than that
   // written ahead. The 20 ms tick of shorter periods keeps its margin.
-  const bool slack = opened->Sizes.PeriodFrames >= BlockFramesConst;
+  const StreamRole role{.Timed = asked.Timed, .Slack = opened->Sizes.PeriodFrames >= BlockFramesConst};
   OpenResult<Stream> r;
   if constexpr (std::is_same_v<Stream, CaptureStream>) {
-    r.Device = std::make_unique<AlsaCapture>(opened->Pcm, opened->Sizes, slack);
+    r.Device = std::make_unique<AlsaCapture>(opened->Pcm, opened->Sizes, role);
   } else {
-    r.Device = std::make_unique<AlsaPlayback>(opened->Pcm, opened->Sizes, slack);
+    r.Device = std::make_unique<AlsaPlayback>(opened->Pcm, opened->Sizes, role);
   }
   return r;
 }

@@ -51,10 +51,18 @@ int OpenErrorCode(int err);
 int SetExactSizes(snd_pcm_t* pcm, snd_pcm_hw_params_t* hw, const BufferRequest& asked, uint32_t rate,
                   std::string& refusal);
 
+// How an open stream is used: whether anything reads the times it tells of
+// playing and recording (BufferRequest::Timed), and whether its periods
+// are long enough for slack ticks (HasTickSlack).
+struct StreamRole {
+  bool Timed = true;
+  bool Slack = false;
+};
+
 class AlsaIo {
  public:
   // `sizes`: the buffer and period the PCM was set up with.
-  AlsaIo(snd_pcm_t* pcm, StreamTiming sizes) : pcm_(pcm), sizes_(sizes) {}
+  AlsaIo(snd_pcm_t* pcm, StreamTiming sizes, bool timed = true) : pcm_(pcm), timed_(timed), sizes_(sizes) {}
   virtual ~AlsaIo() = default;
   AlsaIo(const AlsaIo&) = delete;
   AlsaIo& operator=(const AlsaIo&) = delete;
@@ -97,13 +105,19 @@ class AlsaIo {
   // the one both directions share) and its delay in frames, which for
   // playback is how long the next frame written waits to be heard and for
   // capture how long ago the next frame to be read was recorded. Nothing
-  // while the PCM is not running or does not tell.
+  // while the PCM is not running or does not tell, and nothing on an
+  // untimed stream: no one reads its times, and on a sound server's device
+  // every status is a round through the server's client library.
   using Position = PcmPosition;
-  std::optional<Position> RunningPosition() { return brevanto::RunningPosition(pcm_); }
+  std::optional<Position> RunningPosition() {
+    if (!timed_) return std::nullopt;
+    return brevanto::RunningPosition(pcm_);
+  }
   // Adds `frames` frames that waited `meanFrames` each on average.
   void NoteWait(double meanFrames, int64_t frames);
 
   snd_pcm_t* const pcm_;
+  const bool timed_;
   std::mutex mutex_;  // the queue, the requests and the abandoned state
   std::deque<WaveHeader*> queue_;
   bool abandoned_ = false;        // the caller gave up on this thread
@@ -169,9 +183,8 @@ class AlsaCaptureIo final : public AlsaIo {
 
 class AlsaPlayback final : public PlaybackStream {
  public:
-  // `slack`: the PCM's buffer and periods are long enough for slack ticks.
-  AlsaPlayback(snd_pcm_t* pcm, StreamTiming sizes, bool slack = false)
-      : io_(std::make_shared<AlsaPlaybackIo>(pcm, sizes)), thread_(io_), slack_(slack) {}
+  AlsaPlayback(snd_pcm_t* pcm, StreamTiming sizes, StreamRole role = {})
+      : io_(std::make_shared<AlsaPlaybackIo>(pcm, sizes, role.Timed)), thread_(io_), slack_(role.Slack) {}
   void Write(WaveHeader& header) override;
   void Poll() override { io_->Sync(); }
   void Reset() override { io_->Stop(); }
@@ -189,8 +202,8 @@ class AlsaPlayback final : public PlaybackStream {
 
 class AlsaCapture final : public CaptureStream {
  public:
-  AlsaCapture(snd_pcm_t* pcm, StreamTiming sizes, bool slack = false)
-      : io_(std::make_shared<AlsaCaptureIo>(pcm, sizes)), thread_(io_), slack_(slack) {}
+  AlsaCapture(snd_pcm_t* pcm, StreamTiming sizes, StreamRole role = {})
+      : io_(std::make_shared<AlsaCaptureIo>(pcm, sizes, role.Timed)), thread_(io_), slack_(role.Slack) {}
   void AddBuffer(WaveHeader& header) override { io_->Queue(header); }
   void Start() override { io_->Run(); }
   void Poll() override { io_->Sync(); }

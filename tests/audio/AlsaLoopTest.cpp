@@ -186,6 +186,7 @@ TEST(AlsaLoop, CaptureWaitsInThePcmForABufferHandedBackLate) {
   }
   ASSERT_TRUE(waitDone(0) && waitDone(1));
   EXPECT_EQ(stream.Overruns(), 0u);
+  EXPECT_EQ(headers[0].Started(), -1) << "an untimed stream tells no times";
   stream.Reset();
 }
 
