@@ -142,10 +142,7 @@ void AlsaIo::Loop() {
         // After a drop the PCM is back in its set-up state.
         if (!started && snd_pcm_state(pcm_) == SND_PCM_STATE_SETUP) snd_pcm_prepare(pcm_);
         started = true;
-        if (!Transfer()) {
-          std::unique_lock<std::mutex> lock(mutex_);
-          wake_.wait_for(lock, IdleWait, [this] { return closing_ || stopsAsked_ != stopsDone_ || !queue_.empty(); });
-        }
+        if (!Transfer()) WaitForQueue(IdleWait);
         break;
     }
   }

@@ -47,8 +47,10 @@ void TakeBlock(SignalState& s, RecorderPort* recorder, const BlockOrigin& from) 
 
 // Without a playback device to pace it, the generator makes one block per
 // five ticks so that panel 1 keeps moving.
+bool GeneratorCountsTicks(const SignalState& s) { return s.GeneratorOn && !s.PlaybackOpen; }
+
 void MakeDisplayBlock(SignalState& s, const TickPorts& ports) {
-  if (!s.GeneratorOn || s.PlaybackOpen || s.TickPhase != 0) return;
+  if (!GeneratorCountsTicks(s) || s.TickPhase != 0) return;
   FillGeneratorBlock(s, 0);
   TakeBlock(s, ports.Recorder, {RecordSource::Generator, 1, 0});
 }
@@ -84,7 +86,7 @@ BlockList CheckCaptureBuffers(SignalState& s, const TickPorts& ports, int slot) 
 }
 
 bool TickMayWait(const SignalState& s, const TickPorts& ports) {
-  if (s.GeneratorOn && !s.PlaybackOpen) return false;
+  if (GeneratorCountsTicks(s)) return false;
   bool any = false;
   if (s.PlaybackOpen) {
     if (!ports.Playback || !ports.Playback->HasTickSlack()) return false;
