@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "store/Database.h"
 
@@ -18,6 +20,7 @@ namespace {
 // Four stations writing at once each hold the lock for milliseconds; a
 // file still busy after this is held by something that has stopped.
 constexpr int BusyTimeoutMs = 30000;
+constexpr std::chrono::milliseconds WalRetryWait{5};
 
 // The folders leading to `file`, each one that is missing made 0700.
 void MakeFolders(const std::filesystem::path& file) {
@@ -42,8 +45,7 @@ class SqliteDatabase final : public Database {
     sqlite3_busy_timeout(db_, BusyTimeoutMs);
     sqlite3_extended_result_codes(db_, 1);
     try {
-      // Write-ahead logging: readers do not hold up a writer, nor it them.
-      Query("PRAGMA journal_mode = WAL", {});
+      UseWriteAheadLog();
       Execute("PRAGMA foreign_keys = ON", {});
     } catch (...) {
       Close();
@@ -81,6 +83,21 @@ class SqliteDatabase final : public Database {
   void LockSchema() override {}
 
  private:
+  // Write-ahead logging: readers do not hold up a writer, nor it them.
+  // Switching a new file to it takes the file whole. Stations that open a
+  // new file at once each ask holding a read lock, and SQLite answers all
+  // but one busy at once instead of waiting into a deadlock: they ask
+  // again, in turn, until the switch is made or the busy timeout has passed.
+  void UseWriteAheadLog() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(BusyTimeoutMs);
+    for (;;) {
+      const int code = sqlite3_exec(db_, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+      if (code == SQLITE_OK) return;
+      if ((code & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= until) Fail();
+      std::this_thread::sleep_for(WalRetryWait);
+    }
+  }
+
   void Close() {
     for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
     statements_.clear();

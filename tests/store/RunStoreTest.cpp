@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 #include <thread>
 
@@ -166,6 +167,35 @@ TEST_P(RunStore, FourStationsStoringAtOnceLoseNothing) {
   for (const store::HistoryRun& run : all) serials.insert(run.Trace.Serial);
   EXPECT_EQ(all.size(), static_cast<size_t>(Stations * RunsEach));
   EXPECT_EQ(serials.size(), static_cast<size_t>(Stations * RunsEach));
+}
+
+// Stations that open a new SQLite file at the same moment each get it:
+// switching it to write-ahead logging once found them all asking together,
+// and all but one were told "database is locked" at once.
+TEST(SqliteStore, StationsOpeningANewFileTogetherAllGetIt) {
+  constexpr int Stations = 4, Rounds = 60;
+  int refused = 0;
+  for (int round = 0; round < Rounds; ++round) {
+    TempDir dir;
+    const std::string path = dir / "line.sqlite";
+    std::atomic<int> waiting{Stations};
+    std::atomic<int> failed{0};
+    std::vector<std::thread> stations;
+    for (int s = 0; s < Stations; ++s) {
+      stations.emplace_back([&] {
+        waiting.fetch_sub(1);
+        while (waiting.load() > 0) std::this_thread::yield();
+        try {
+          store::OpenSqlite(path);
+        } catch (const store::StoreError&) {
+          failed.fetch_add(1);
+        }
+      });
+    }
+    for (std::thread& t : stations) t.join();
+    refused += failed.load();
+  }
+  EXPECT_EQ(refused, 0);
 }
 
 TEST_P(RunStore, MakesItsSchemaOnceAndLeavesANewerOneAlone) {
