@@ -31,9 +31,9 @@ class Engine {
 
   // One tick under the engine lock; says whether the next may come a slack
   // tick later (TickMayWait).
-  bool Tick() {
+  bool Tick(TickSpan span = TickSpan::Period) {
     std::lock_guard<PriorityMutex> guard(mutex_);
-    TickProc(state_, ports_);
+    TickProc(state_, ports_, span);
     return TickMayWait(state_, ports_);
   }
 

@@ -86,7 +86,6 @@ BlockList CheckCaptureBuffers(SignalState& s, const TickPorts& ports, int slot) 
 }
 
 bool TickMayWait(const SignalState& s, const TickPorts& ports) {
-  if (GeneratorCountsTicks(s)) return false;
   bool any = false;
   if (s.PlaybackOpen) {
     if (!ports.Playback || !ports.Playback->HasTickSlack()) return false;
@@ -116,7 +115,8 @@ void QueueFirstPlaybackBlocks(SignalState& s, PlaybackPort& port) {
   }
 }
 
-void TickProc(SignalState& s, const TickPorts& ports) {
+void TickProc(SignalState& s, const TickPorts& ports, TickSpan span) {
+  if (span == TickSpan::WholeBlock) s.TickPhase = 0;
   RefillPlayback(s, ports);
   MakeDisplayBlock(s, ports);
   CheckCaptureBuffers(s, ports, 1);

@@ -87,15 +87,19 @@ struct TickPorts {
   RecorderPort* Recorder = nullptr;
 };
 
+// What a tick stands for: one 20 ms period, or, on a slack tick, a whole
+// block's five. Without a playback device the generator makes its block on
+// the first period of each five, so a slack tick makes one every time.
+enum class TickSpan { Period, WholeBlock };
+
 // One tick, the five steps in order. The caller holds the engine lock.
 // Ports are asked only about devices whose open flag is set; a null port
 // skips its step. Appends happen only while Recording, for the chosen source.
-void TickProc(SignalState& s, const TickPorts& ports);
+void TickProc(SignalState& s, const TickPorts& ports, TickSpan span = TickSpan::Period);
 
 // Whether the next tick may come a slack tick (100 ms) later instead of
-// 20 ms: some device is open, every open one has slack for it, and the
-// generator is not making blocks on the tick's count for want of a
-// playback device. Under the engine lock.
+// 20 ms: some device is open and every open one has slack for it. Under the
+// engine lock.
 bool TickMayWait(const SignalState& s, const TickPorts& ports);
 
 // The tick's first step: a new block generated into every playback header

@@ -88,7 +88,7 @@ void Ticker::Run() {
     if (ticks_.load() > 0) Raise(largestGap_, micros(begin - previous));
     previous = begin;
     const bool wasSlack = slack;
-    slack = engine_.Tick();
+    slack = engine_.Tick(wasSlack ? TickSpan::WholeBlock : TickSpan::Period);
     ++ticks_;
     if (wasSlack) ++slackTicks_;
     Raise(longest_, micros(clock::now() - begin));

@@ -89,6 +89,24 @@ TEST(Tick, GeneratesOnTheFirstTickAfterThePhaseIsReset) {
   EXPECT_NE(s->PhaseL, phase);
 }
 
+// A slack tick stands for a whole block: without a playback device it
+// makes the generator's block wherever the count of periods stood, and the
+// period ticks after it make the next one a block later.
+TEST(Tick, ASlackTickMakesTheGeneratorsBlockWhateverTheCount) {
+  auto s = DefaultState();
+  s->FreqL = 441;
+  const std::vector<TickSpan> spans = {TickSpan::Period, TickSpan::Period, TickSpan::WholeBlock, TickSpan::WholeBlock,
+                                       TickSpan::Period, TickSpan::Period, TickSpan::Period,     TickSpan::Period,
+                                       TickSpan::Period, TickSpan::Period};
+  std::vector<int> changedAt;
+  for (size_t tick = 0; tick < spans.size(); ++tick) {
+    const Block before = s->AnalysisL[1];
+    TickProc(*s, {}, spans[tick]);
+    if (s->AnalysisL[1] != before) changedAt.push_back(static_cast<int>(tick));
+  }
+  EXPECT_EQ(changedAt, (std::vector<int>{0, 2, 3, 8}));
+}
+
 TEST(Tick, NothingIsGeneratedBeforeTheGeneratorIsOn) {
   auto s = std::make_unique<SignalState>();
   for (int tick = 0; tick < 10; ++tick) TickProc(*s, {});
@@ -244,7 +262,8 @@ TEST(Tick, MayWaitOnlyWhileEveryOpenDeviceHasSlack) {
       {"playback and capture with slack", true, true, true, false, false, true, true, true},
       {"a capture slot without slack", true, true, true, true, false, true, true, false},
       {"playback without slack", true, true, false, false, false, true, true, false},
-      {"generator on without playback", true, false, false, false, false, true, true, false},
+      {"generator on without playback", true, false, false, false, false, true, true, true},
+      {"generator on, capture without slack", true, false, false, false, false, true, false, false},
       {"generator off, capture alone", false, false, false, true, true, false, false, true},
       {"slack reported by closed devices only", false, false, true, false, true, false, true, false},
   };
