@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace brevanto {
@@ -106,13 +107,32 @@ std::shared_ptr<const ToneBasis> BasisFor(float freq) {
 
 // The block's component at the basis frequency: a single DFT term summed in
 // single precision from terms computed in extended precision.
-float ToneAmplitude(const Block& x, const ToneBasis& basis) {
-  float c = 0, s = 0;
-  for (int n = 0; n < BlockFramesConst; ++n) {
-    c = static_cast<float>(c + basis.Cos[n] * x[n] * 2 / BlockFramesConst);
-    s = static_cast<float>(s + basis.Sin[n] * x[n] * 2 / BlockFramesConst);
+struct ToneSums {
+  float C = 0, S = 0;
+  void Add(const ToneBasis& basis, const Block& x, int n) {
+    C = static_cast<float>(C + basis.Cos[n] * x[n] * 2 / BlockFramesConst);
+    S = static_cast<float>(S + basis.Sin[n] * x[n] * 2 / BlockFramesConst);
   }
-  return std::sqrt(c * c + s * s);
+  float Amplitude() const { return std::sqrt(C * C + S * S); }
+};
+
+float ToneAmplitude(const Block& x, const ToneBasis& basis) {
+  ToneSums sums;
+  for (int n = 0; n < BlockFramesConst; ++n) sums.Add(basis, x, n);
+  return sums.Amplitude();
+}
+
+// Both channels' components in one pass, each summed exactly as
+// ToneAmplitude sums it. Each sum waits on its previous term's rounding,
+// so the four sums side by side take little longer than two.
+std::pair<float, float> ToneAmplitudes(const Block& left, const ToneBasis& basisL, const Block& right,
+                                       const ToneBasis& basisR) {
+  ToneSums l, r;
+  for (int n = 0; n < BlockFramesConst; ++n) {
+    l.Add(basisL, left, n);
+    r.Add(basisR, right, n);
+  }
+  return {l.Amplitude(), r.Amplitude()};
 }
 
 float FlooredAmplitude(float a) { return a >= LevelFloor ? a : LevelFloor; }
@@ -136,8 +156,9 @@ float LevelDb(float amplitude) {
 }
 
 void CalcToneLevels(SlotAnalysis& a, int slot, float freqL, float freqR) {
-  a.ToneAmpL[slot] = ToneAmplitudeAt(a.AnalysisL[slot], freqL);
-  a.ToneAmpR[slot] = ToneAmplitudeAt(a.AnalysisR[slot], freqR);
+  const auto [left, right] = ToneAmplitudes(a.AnalysisL[slot], *BasisFor(freqL), a.AnalysisR[slot], *BasisFor(freqR));
+  a.ToneAmpL[slot] = FlooredAmplitude(left);
+  a.ToneAmpR[slot] = FlooredAmplitude(right);
   a.ToneDbL[slot] = LevelDb(a.ToneAmpL[slot]);
   a.ToneDbR[slot] = LevelDb(a.ToneAmpR[slot]);
 }

@@ -66,9 +66,11 @@ std::vector<float> DirectToneAmplitudes(const std::vector<Block>& blocks, float 
 // The kept bases are turned from a few directly evaluated phases; the
 // levels must come out exactly as evaluating every phase gives them, from
 // 10 Hz to 20 kHz (a sweep's stored levels depend on it), at full scale,
-// near the floor, off the tone and in noise.
+// near the floor, off the tone and in noise; one channel alone, and both
+// channels together as the tick measures them.
 TEST(ToneLevels, MatchTheDirectEvaluationExactly) {
   const Block noise = test::NoiseBlock(7);
+  auto s = DefaultState();
   int compared = 0;
   for (float freq = 10; freq <= 20000; freq = std::round(freq * 1.0443f * 100) / 100) {
     const std::vector<Block> blocks = {SineBlock(32767, freq, 0.4), SineBlock(3, freq, 1.1),
@@ -76,6 +78,12 @@ TEST(ToneLevels, MatchTheDirectEvaluationExactly) {
     const std::vector<float> direct = DirectToneAmplitudes(blocks, freq);
     for (size_t b = 0; b < blocks.size(); ++b) {
       ASSERT_EQ(ToneAmplitudeAt(blocks[b], freq), direct[b]) << freq << " Hz, block " << b;
+      const size_t right = (b + 1) % blocks.size();
+      s->AnalysisL[2] = blocks[b];
+      s->AnalysisR[2] = blocks[right];
+      CalcToneLevels(*s, 2, freq, freq);
+      ASSERT_EQ(s->ToneAmpL[2], direct[b]) << freq << " Hz, block " << b << " on the left";
+      ASSERT_EQ(s->ToneAmpR[2], direct[right]) << freq << " Hz, block " << right << " on the right";
       ++compared;
     }
   }
