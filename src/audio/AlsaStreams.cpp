@@ -16,7 +16,16 @@ namespace brevanto {
 namespace {
 
 constexpr uint32_t FrameBytes = 4;
-constexpr std::chrono::milliseconds IdleWait{10};  // longest the thread sleeps between passes
+constexpr std::chrono::milliseconds IdleWait{10};  // a broken device's pause between passes
+// A time-out is a timer that the kernel arms for the wait and cancels when
+// the wait ends first; cancelling the timer due next sets the machine's
+// timer again, which in a virtual machine is a trip to the hypervisor
+// that costs more than the wake-up. Every request (a buffer queued, a start,
+// a stop, a close) wakes the thread at once, and a running PCM wakes it every
+// period, so the time-outs only guard against a PCM that has stopped waking
+// it: they last several periods, where they are seldom the timer due next.
+constexpr int GuardPeriods = 4;
+constexpr std::chrono::milliseconds QueueGuard{500};
 // A recording device that hands over audio faster than real time (ALSA's
 // "null" device, with no clock at all) would have the thread spin and the
 // tick take ten blocks where one was recorded. What is read is held to the
@@ -107,15 +116,15 @@ void AlsaIo::Loop() {
   // The PCM wakes the thread once as much as its set-up asks (a period, or
   // for capture several) is free or full. Waiting less wakes it for nothing
   // and moves a sliver, which a sound server's plugin passes on as a
-  // message of its own; requests wait for the wait to end, well within
-  // AlsaAnswerDeadline.
+  // message of its own; requests wait for the wait to end, a period while
+  // the PCM runs and GuardPeriods at most, well within AlsaAnswerDeadline.
   snd_pcm_sw_params_t* sw = nullptr;
   snd_pcm_sw_params_alloca(&sw);
   snd_pcm_uframes_t wakeFrames = 0;
   if (snd_pcm_sw_params_current(pcm_, sw) == 0 && snd_pcm_sw_params_get_avail_min(sw, &wakeFrames) == 0 &&
       wakeFrames > 0) {
     const auto wakeMs = static_cast<int>((wakeFrames * 1000 + SampleRateHz - 1) / SampleRateHz);
-    pcmWaitMs_ = std::max(static_cast<int>(IdleWait.count()), wakeMs);
+    pcmWaitMs_ = std::max(static_cast<int>(IdleWait.count()), GuardPeriods * wakeMs);
     wakeFrames_ = static_cast<uint32_t>(wakeFrames);
   }
   bool started = false;
@@ -142,7 +151,7 @@ void AlsaIo::Loop() {
         // After a drop the PCM is back in its set-up state.
         if (!started && snd_pcm_state(pcm_) == SND_PCM_STATE_SETUP) snd_pcm_prepare(pcm_);
         started = true;
-        if (!Transfer()) WaitForQueue(IdleWait);
+        if (!Transfer()) WaitForQueue(QueueGuard);
         break;
     }
   }

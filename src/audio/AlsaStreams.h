@@ -123,7 +123,7 @@ class AlsaIo {
   bool abandoned_ = false;        // the caller gave up on this thread
   uint32_t position_ = 0;         // bytes done of the front buffer
   std::vector<int16_t> scratch_;  // I/O thread only
-  int pcmWaitMs_ = 10;            // I/O thread only: until the PCM wakes it, at least 10 ms
+  int pcmWaitMs_ = 10;            // I/O thread only: the guard on waiting for the PCM, at least 10 ms
   uint32_t wakeFrames_ = 0;       // I/O thread only: what the PCM is to wake it for (avail_min)
 
  private:
