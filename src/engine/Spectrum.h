@@ -1,7 +1,8 @@
 #pragma once
-// The amplitude spectrum of each analysed block and the running averages.
+// Magnitude spectra of the blocks in the two analysis slots, and their
+// running averages.
 //
-// CalcSpectrum runs on the tick right after a block enters a slot; the
+// The tick calls CalcSpectrum for every block it copies into a slot; the
 // averaging window and the command line start and stop the averages under
 // the engine lock.
 
@@ -9,10 +10,11 @@
 
 namespace brevanto {
 
-// Spectrum of the slot's block (positions 1..4096 of each channel) into
-// SpecL/SpecR[slot], bins 0..SpectrumBinsConst, in sample units: a sine on
-// a bin reads its amplitude there. While averaging, also folds the spectrum
-// into the slot's rows of AvgSpectra.
+// Transforms samples 1 to 4096 of the slot's left and right block
+// (MagnitudeSpectra) and writes bins 0..SpectrumBinsConst of each to
+// SpecL/SpecR[slot], scaled so that a sine centred on a bin gives its peak
+// sample value there. While averaging, also folds both into the slot's rows
+// of AvgSpectra.
 void CalcSpectrum(SlotAnalysis& a, int slot);
 
 // Clears the averages and their counts, then starts folding spectra in.

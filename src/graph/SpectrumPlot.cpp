@@ -63,7 +63,7 @@ void DrawLinearScales(Canvas& canvas, const GraphState& graph, int ampScale, int
   EndGridPen(canvas);
 }
 
-// Every bin stands at i x BinWidthHz but a tone mark's, so the logarithms of
+// Bin i is drawn at i x BinWidthHz, except a tone mark's, so the logarithms of
 // those frequencies are worked out once; the columns are the same as from
 // LogX.
 struct PlainBinLogs {

@@ -26,8 +26,8 @@ constexpr std::array<Named, 3> Names{{{SpectrumWindow::None, "None"},
                                       {SpectrumWindow::BlackmanHarris, "Blackman-Harris"}}};
 
 // Periodic windows of the transform's length (the four-term Blackman-Harris
-// of 92 dB side lobes), scaled so that they sum to the length: a sine on a
-// bin then reads its amplitude as without a window.
+// of 92 dB side lobes), scaled so that they sum to the length: a sine
+// centred on a bin then gives the same magnitude as without a window.
 std::vector<double> Coefficients(SpectrumWindow window, int points) {
   std::vector<double> w(static_cast<size_t>(points), 1.0);
   if (window == SpectrumWindow::None) return w;
@@ -67,7 +67,7 @@ std::optional<SpectrumWindow> ParseSpectrumWindow(std::string_view name) {
 }
 
 void WindowedMagnitudes(const Block& block, SpectrumWindow window, SpectrumRow& out) {
-  // The tick's transform reads positions 1..Points of the block.
+  // Samples 1..Points, the ones the tick's transform reads.
   std::vector<float> bins;
   WindowedMagnitudes(std::span<const int16_t>(block).subspan(1, Points), window, bins);
   std::copy_n(bins.begin(), SpectrumBinsConst + 1, out.begin());
