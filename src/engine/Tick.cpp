@@ -47,10 +47,8 @@ void TakeBlock(SignalState& s, RecorderPort* recorder, const BlockOrigin& from) 
 
 // Without a playback device to pace it, the generator makes one block per
 // five ticks so that panel 1 keeps moving.
-bool GeneratorCountsTicks(const SignalState& s) { return s.GeneratorOn && !s.PlaybackOpen; }
-
 void MakeDisplayBlock(SignalState& s, const TickPorts& ports) {
-  if (!GeneratorCountsTicks(s) || s.TickPhase != 0) return;
+  if (!s.GeneratorOn || s.PlaybackOpen || s.TickPhase != 0) return;
   FillGeneratorBlock(s, 0);
   TakeBlock(s, ports.Recorder, {RecordSource::Generator, 1, 0});
 }
