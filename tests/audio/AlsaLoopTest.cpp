@@ -48,10 +48,6 @@ int IndexOfPcm(AlsaDeviceLayer& layer, bool capture, const std::string& pcm) {
   return -1;
 }
 
-// Plays and captures for 10 s through the loop and checks that the tone
-// comes back at the level played and that no block is lost. Untimed
-// streams on a sound server take its long periods, and the tick slows to
-// its slack period for them.
 // The loop's ALSA device, with the private server's sink and source made
 // the defaults; empty when there is none (the caller then fails in CI and
 // skips elsewhere).
@@ -74,6 +70,10 @@ std::string LoopPcm() {
     GTEST_SKIP() << "no sound server: run through scripts/test.sh";                                \
   }
 
+// Plays and captures for 10 s through the loop and checks that the tone
+// comes back at the level played and that no block is lost. Untimed
+// streams on a sound server take its long periods, and the tick slows to
+// its slack period for them.
 void CheckLoop(bool untimed) {
   REQUIRE_LOOP(pcm);
 
